@@ -9,7 +9,7 @@
 //
 // String resources: LoadString and construction from MAKEINTRESOURCE(id)
 // look in the module that the framework layer names when it is loaded (its
-// exported AfxFindStringResourceHandle walks the application's resource
+// exported extern "C" __cdecl AfxFindStringResourceHandle walks the application's resource
 // chain), otherwise in the calling module and then in the executable.
 
 #include <windows.h>
@@ -61,7 +61,7 @@ inline HMODULE CallingModule() {
 inline std::wstring_view LoadStringResource(HINSTANCE module, UINT id) {
     if (module)
         return FindStringResource(module, id);
-    using FindHandle = HINSTANCE(WINAPI*)(UINT);
+    using FindHandle = HINSTANCE(__cdecl*)(UINT);
     if (HMODULE framework = GetModuleHandleA("platform_mfc.dll")) {
         auto find = reinterpret_cast<FindHandle>(
             reinterpret_cast<void*>(GetProcAddress(framework, "AfxFindStringResourceHandle")));
