@@ -29,7 +29,7 @@ bool CFrameBuffer::Append(const uint8_t* bytes, size_t n) {
 
 FrameResult CFrameBuffer::HasFrame() const {
   if (m_held < kWireHeaderSize) return FrameResult::NoFrame;
-  const auto length = static_cast<int16_t>(LoadLE16(m_data + 2));
+  const auto length = static_cast<int16_t>(wire::LoadLE16(m_data + 2));
   if (length >= 0 && m_held < static_cast<size_t>(length) + kWireHeaderSize) {
     return FrameResult::NoFrame;
   }

@@ -494,7 +494,7 @@ bool EncodeRecord(const RECORD_HEADER& record, WIRE_FRAME& out) {
 size_t DecodeRecord(const uint8_t* frame, size_t size, RECORD_HEADER*& record) {
   record = nullptr;
   if (!frame || size < kWireMinFrameSize || frame[0] != kWireMagic) return 0;
-  const auto length = static_cast<int16_t>(LoadLE16(frame + 2));
+  const auto length = static_cast<int16_t>(wire::LoadLE16(frame + 2));
   if (length < 4 || size < static_cast<size_t>(length) + kWireHeaderSize) return 0;
   const size_t frameSize = static_cast<size_t>(length) + kWireHeaderSize;
   const uint32_t type = frame[1];

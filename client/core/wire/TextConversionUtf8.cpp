@@ -44,7 +44,7 @@ uint32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& i) {
 
 }  // namespace
 
-size_t NarrowToWide(const char* text, size_t length, WideChar* out, size_t capacity) {
+size_t wire::NarrowToWide(const char* text, size_t length, WideChar* out, size_t capacity) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   size_t n = 0;
   auto put = [&](uint32_t unit) {
@@ -63,7 +63,7 @@ size_t NarrowToWide(const char* text, size_t length, WideChar* out, size_t capac
   return n;
 }
 
-size_t WideToNarrow(const WideChar* text, size_t length, char* out, size_t capacity) {
+size_t wire::WideToNarrow(const WideChar* text, size_t length, char* out, size_t capacity) {
   size_t n = 0;
   auto put = [&](uint32_t byte) {
     if (out && n < capacity) out[n] = static_cast<char>(byte);

@@ -29,7 +29,9 @@ class UnitBuffer {
 };
 
 void LoadUnits(const uint8_t* bytes, size_t count, WideChar* units) {
-  for (size_t i = 0; i < count; ++i) units[i] = static_cast<WideChar>(LoadLE16(bytes + 2 * i));
+  for (size_t i = 0; i < count; ++i) {
+    units[i] = static_cast<WideChar>(wire::LoadLE16(bytes + 2 * i));
+  }
 }
 
 }  // namespace
@@ -75,7 +77,7 @@ bool CWireArchive::Finish() {
     m_buffer = nullptr;
     return false;
   }
-  StoreLE16(m_buffer + 2, static_cast<uint32_t>(m_position - kWireHeaderSize));
+  wire::StoreLE16(m_buffer + 2, static_cast<uint32_t>(m_position - kWireHeaderSize));
   if (auto* trimmed = static_cast<uint8_t*>(std::realloc(m_buffer, m_position))) m_buffer = trimmed;
   m_frame->bytes.reset(m_buffer);
   m_frame->length = static_cast<uint32_t>(m_position);
@@ -137,32 +139,32 @@ void CWireArchive::U8(uint8_t& value) {
 
 void CWireArchive::U16(uint16_t& value) {
   if (m_reading) {
-    if (const uint8_t* p = Take(2)) value = LoadLE16(p);
+    if (const uint8_t* p = Take(2)) value = wire::LoadLE16(p);
   } else if (uint8_t* p = Reserve(2)) {
-    StoreLE16(p, value);
+    wire::StoreLE16(p, value);
   }
 }
 
 void CWireArchive::U32(uint32_t& value) {
   if (m_reading) {
-    if (const uint8_t* p = Take(4)) value = LoadLE32(p);
+    if (const uint8_t* p = Take(4)) value = wire::LoadLE32(p);
   } else if (uint8_t* p = Reserve(4)) {
-    StoreLE32(p, value);
+    wire::StoreLE32(p, value);
   }
 }
 
 void CWireArchive::Block16(WIRE_GUID& value) {
   if (m_reading) {
     if (const uint8_t* p = Take(16)) {
-      value.data1 = LoadLE32(p);
-      value.data2 = LoadLE16(p + 4);
-      value.data3 = LoadLE16(p + 6);
+      value.data1 = wire::LoadLE32(p);
+      value.data2 = wire::LoadLE16(p + 4);
+      value.data3 = wire::LoadLE16(p + 6);
       std::memcpy(value.data4, p + 8, 8);
     }
   } else if (uint8_t* p = Reserve(16)) {
-    StoreLE32(p, value.data1);
-    StoreLE16(p + 4, value.data2);
-    StoreLE16(p + 6, value.data3);
+    wire::StoreLE32(p, value.data1);
+    wire::StoreLE16(p + 4, value.data2);
+    wire::StoreLE16(p + 6, value.data3);
     std::memcpy(p + 8, value.data4, 8);
   }
 }
@@ -203,8 +205,8 @@ void CWireArchive::PutUnits(const WideChar* units, size_t count) {
   U32(bytes);
   uint8_t* p = Reserve(bytes);
   if (!p) return;
-  for (size_t i = 0; i < count; ++i) StoreLE16(p + 2 * i, static_cast<uint16_t>(units[i]));
-  StoreLE16(p + 2 * count, 0);
+  for (size_t i = 0; i < count; ++i) wire::StoreLE16(p + 2 * i, static_cast<uint16_t>(units[i]));
+  wire::StoreLE16(p + 2 * count, 0);
 }
 
 // Reading: takes a text's count and bytes and gives the units before its first
@@ -253,13 +255,13 @@ void CWireArchive::Text(char*& text) {
       return;
     }
     LoadUnits(p, count, units.get());
-    const size_t length = WideToNarrow(units.get(), count, nullptr, 0);
+    const size_t length = wire::WideToNarrow(units.get(), count, nullptr, 0);
     auto* narrow = static_cast<char*>(std::malloc(length + 1));
     if (!narrow) {
       Fail();
       return;
     }
-    const size_t written = WideToNarrow(units.get(), count, narrow, length);
+    const size_t written = wire::WideToNarrow(units.get(), count, narrow, length);
     narrow[written < length ? written : length] = '\0';
     text = narrow;
     return;
@@ -270,12 +272,12 @@ void CWireArchive::Text(char*& text) {
     Fail();
     return;
   }
-  const size_t count = NarrowToWide(text, length, nullptr, 0);
+  const size_t count = wire::NarrowToWide(text, length, nullptr, 0);
   UnitBuffer units(count);
   if (!units.get()) {
     Fail();
     return;
   }
-  const size_t written = NarrowToWide(text, length, units.get(), count);
+  const size_t written = wire::NarrowToWide(text, length, units.get(), count);
   PutUnits(units.get(), written < count ? written : count);
 }

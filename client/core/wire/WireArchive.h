@@ -18,13 +18,13 @@ constexpr size_t kWireMinFrameSize = kWireHeaderSize + 4;  // header and variant
 constexpr size_t kWireMaxLength = 32767;                   // bytes after the header
 constexpr size_t kWireMaxFrameSize = kWireHeaderSize + kWireMaxLength;
 
-struct FreeDeleter {
+struct WireFrameDeleter {
   void operator()(void* p) const noexcept { std::free(p); }
 };
 
 // An encoded frame on its way from the codec to the transport.
 struct WIRE_FRAME {
-  std::unique_ptr<uint8_t[], FreeDeleter> bytes;
+  std::unique_ptr<uint8_t[], WireFrameDeleter> bytes;
   uint32_t length = 0;  // header included
 };
 
