@@ -117,7 +117,9 @@ void Decode(benchmark::State& state) {
   EncodeRecord(sample.record, frame);
   for (auto _ : state) {
     RECORD_HEADER* record = nullptr;
-    if (!DecodeRecord(frame.bytes.get(), frame.length, record)) state.SkipWithError("decoding failed");
+    if (!DecodeRecord(frame.bytes.get(), frame.length, record)) {
+      state.SkipWithError("decoding failed");
+    }
     benchmark::DoNotOptimize(record);
     FreeRecord(record);
   }

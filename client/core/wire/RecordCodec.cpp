@@ -60,13 +60,19 @@ void Transfer(Ar& ar, CONTACT_ITEM& item) {
   ar.U32(item.status);
 }
 
+// Type 31 and the items of type 33 share their fields.
+template <class Ar, class T>
+void TransferReserved31(Ar& ar, T& r) {
+  ar.U32(r.word1);
+  ar.U32(r.word2);
+  ar.U8(r.byte);
+  ar.Text(r.text);
+  ar.U32(r.word3);
+}
+
 template <class Ar>
 void Transfer(Ar& ar, RESERVED_33_ITEM& item) {
-  ar.U32(item.word1);
-  ar.U32(item.word2);
-  ar.U8(item.byte);
-  ar.Text(item.text);
-  ar.U32(item.word3);
+  TransferReserved31(ar, item);
 }
 
 template <class Ar>
@@ -279,11 +285,7 @@ void Transfer(Ar& ar, MSG_CALL_SIGNAL_RECORD& r) {
 
 template <class Ar>
 void Transfer(Ar& ar, MSG_RESERVED_31_RECORD& r) {
-  ar.U32(r.word1);
-  ar.U32(r.word2);
-  ar.U8(r.byte);
-  ar.Text(r.text);
-  ar.U32(r.word3);
+  TransferReserved31(ar, r);
 }
 
 template <class Ar>

@@ -57,7 +57,8 @@ std::vector<Sample> LayoutSamples() {
                                     0x55, 0x08, 0x20003},
                                    Text("1,2"), 0x51, 0x7FFF};
   static MSG_CALL_SIGNAL_RECORD signal{{MSG_CALL_SIGNAL, 0}, 0x30};
-  static MSG_RESERVED_31_RECORD reserved31{{MSG_RESERVED_31, 0}, 0x311, 0x312, 0x31, Text("r31"), 0x313};
+  static MSG_RESERVED_31_RECORD reserved31{
+      {MSG_RESERVED_31, 0}, 0x311, 0x312, 0x31, Text("r31"), 0x313};
   static RESERVED_33_ITEM items33[] = {{1, 2, 3, Text("a"), 4}, {5, 6, 7, Text("b"), 8}};
   static MSG_RESERVED_33_RECORD reserved33{{MSG_RESERVED_33, 0}, 2, items33};
   static MSG_RESERVED_34_RECORD reserved34{
@@ -174,7 +175,8 @@ std::vector<Sample> LayoutSamples() {
 TEST(RecordCodecTest, EveryRecordTypeTravelsInCatalogueOrderAndRoundTrips) {
   std::vector<Sample> samples = LayoutSamples();
   static std::vector<RECORD_HEADER> bare;
-  for (uint32_t type : {1, 2, 4, 7, 12, 14, 18, 19, 20, 21, 22, 32, 36, 42, 44, 45, 46, 47, 54, 55}) {
+  for (uint32_t type :
+       {1, 2, 4, 7, 12, 14, 18, 19, 20, 21, 22, 32, 36, 42, 44, 45, 46, 47, 54, 55}) {
     bare.push_back({type, type * 3});
   }
   for (const RECORD_HEADER& record : bare) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CipherTestData.h"
+#include "wire/TransportCipherSettings.h"
 
 namespace {
 
@@ -75,13 +76,13 @@ TEST(StreamCipherTest, BlowfishVariableKeyLengths) {
 class CipherFixture : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(encryptor.SetKey(key, sizeof key));
-    encryptor.SetRegister(iv);
-    decryptor = encryptor;
+    encryptor.Setup(settings);
+    decryptor.Setup(settings);
   }
 
-  const uint8_t key[5] = {0x10, 0x32, 0x54, 0x76, 0x98};
-  const uint8_t iv[8] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
+  const TRANSPORT_CIPHER_SETTINGS settings = {{0x10, 0x32, 0x54, 0x76, 0x98},
+                                              {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7}};
+  const uint8_t* iv = settings.initialRegister;
   CStreamCipher encryptor;
   CStreamCipher decryptor;
 };

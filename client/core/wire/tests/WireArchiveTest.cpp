@@ -29,27 +29,20 @@ std::vector<uint8_t> Written(Write write) {
   return {frame.bytes.get() + 8, frame.bytes.get() + frame.length};
 }
 
+std::vector<uint8_t> WrittenText(char* text) {
+  return Written([&](CWireArchive& ar) { ar.Text(text); });
+}
+
+std::vector<uint8_t> WrittenWideText(WideChar* text) {
+  return Written([&](CWireArchive& ar) { ar.WideText(text); });
+}
+
 TEST(WireArchiveTest, TextsAsTheyTravel) {
   const std::vector<uint8_t> empty{0x02, 0x00, 0x00, 0x00, 0x00, 0x00};
-  EXPECT_EQ(Written([](CWireArchive& ar) {
-              char* none = nullptr;
-              ar.Text(none);
-            }),
-            empty);
-  EXPECT_EQ(Written([](CWireArchive& ar) {
-              char* text = Text("");
-              ar.Text(text);
-            }),
-            empty);
-  EXPECT_EQ(Written([](CWireArchive& ar) {
-              WideChar* none = nullptr;
-              ar.WideText(none);
-            }),
-            empty);
-  EXPECT_EQ(Written([](CWireArchive& ar) {
-              char* text = Text("abc");
-              ar.Text(text);
-            }),
+  EXPECT_EQ(WrittenText(nullptr), empty);
+  EXPECT_EQ(WrittenText(Text("")), empty);
+  EXPECT_EQ(WrittenWideText(nullptr), empty);
+  EXPECT_EQ(WrittenText(Text("abc")),
             (std::vector<uint8_t>{0x08, 0, 0, 0, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x00, 0x00}));
 }
 
