@@ -19,7 +19,7 @@ struct Sample {
 };
 
 // One sample of every layout, each field with its own value, and the frame
-// that the catalogue gives for it.
+// it must travel as.
 std::vector<Sample> LayoutSamples() {
   static MSG_PEER_DATA_RECORD peerData{
       {MSG_PEER_DATA, 0}, 8000, 0x07C107C0, 2, 3, Text("t1"), Text("t2"), kBlock};
@@ -172,7 +172,7 @@ std::vector<Sample> LayoutSamples() {
   };
 }
 
-TEST(RecordCodecTest, EveryRecordTypeTravelsInCatalogueOrderAndRoundTrips) {
+TEST(RecordCodecTest, EveryRecordTypeTravelsInWireOrderAndRoundTrips) {
   std::vector<Sample> samples = LayoutSamples();
   static std::vector<RECORD_HEADER> bare;
   for (uint32_t type :
