@@ -158,6 +158,8 @@ bool CNetChannel::TakeRecord(RECORD_HEADER*& record) {
     }
     if (result != FrameResult::Complete) return false;
   }
+  // A bad frame right behind the one taken ends the connection now.
+  if (m_received.HasFrame() == FrameResult::ProtocolError) DiscardReceived();
   if (HasReadyRecord()) NotifyOwner();
   return true;
 }
