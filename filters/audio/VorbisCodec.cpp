@@ -100,23 +100,20 @@ DspState::~DspState()
         vorbis_dsp_clear(&dsp_);
 }
 
-void DspState::InitAnalysis(Info& info)
+void DspState::Init(int (*init)(vorbis_dsp_state*, vorbis_info*), Info& info, const char* context)
 {
     if (initialized_)
         vorbis_dsp_clear(&dsp_);
     initialized_ = false;
-    CheckInit(vorbis_analysis_init(&dsp_, info.get()), "Can't initialize analysis");
+    CheckInit(init(&dsp_, info.get()), context);
     initialized_ = true;
 }
 
+void DspState::InitAnalysis(Info& info) { Init(vorbis_analysis_init, info, "Can't initialize analysis"); }
+
 void DspState::InitSynthesis(Info& info)
 {
-    if (initialized_)
-        vorbis_dsp_clear(&dsp_);
-    initialized_ = false;
-    // A refused configuration has already been cleared by the library.
-    CheckInit(vorbis_synthesis_init(&dsp_, info.get()), "Error in vorbis_synthesis_init");
-    initialized_ = true;
+    Init(vorbis_synthesis_init, info, "Error in vorbis_synthesis_init");
 }
 
 float** DspState::Buffer(int frames) { return vorbis_analysis_buffer(&dsp_, frames); }
@@ -178,6 +175,28 @@ void Block::Analysis(ogg_packet& packet)
 void Block::Synthesis(ogg_packet& packet)
 {
     Check(vorbis_synthesis(&block_, &packet), "Error in block synthesis");
+}
+
+PushPageInput::PushPageInput()
+{
+    Check(ogg_sync_init(&sync_), "Error initializing the sync state for the page input");
+}
+
+PushPageInput::~PushPageInput() { ogg_sync_clear(&sync_); }
+
+PushPacketInput::~PushPacketInput()
+{
+    if (initialized_)
+        ogg_stream_clear(&stream_);
+}
+
+void PushPacketInput::PageIn(ogg_page& page)
+{
+    if (!initialized_) {
+        Check(ogg_stream_init(&stream_, ogg_page_serialno(&page)), "Error in ogg_stream_init");
+        initialized_ = true;
+    }
+    Check(ogg_stream_pagein(&stream_, &page), "Error in ogg_stream_pagein");
 }
 
 }  // namespace ogg

@@ -3,6 +3,7 @@
 // encode, decode and regenerate header packets. Every failing library call
 // throws ogg::OggException; the wrappers do no locking of their own.
 
+#include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
 #include <cstddef>
@@ -103,6 +104,8 @@ public:
     vorbis_dsp_state* get() { return &dsp_; }
 
 private:
+    void Init(int (*init)(vorbis_dsp_state*, vorbis_info*), Info& info, const char* context);
+
     vorbis_dsp_state dsp_;
     bool initialized_ = false;
 };
@@ -124,6 +127,39 @@ public:
 
 private:
     vorbis_block block_;
+    bool initialized_ = false;
+};
+
+// Ogg page synchronisation state (ogg_sync_state).
+class PushPageInput {
+public:
+    PushPageInput();
+    ~PushPageInput();
+    PushPageInput(const PushPageInput&) = delete;
+    PushPageInput& operator=(const PushPageInput&) = delete;
+
+    ogg_sync_state* get() { return &sync_; }
+
+private:
+    ogg_sync_state sync_;
+};
+
+// Ogg logical stream state taking pages (ogg_stream_state); set up with the
+// serial number of the first page it is given.
+class PushPacketInput {
+public:
+    PushPacketInput() = default;
+    ~PushPacketInput();
+    PushPacketInput(const PushPacketInput&) = delete;
+    PushPacketInput& operator=(const PushPacketInput&) = delete;
+
+    void PageIn(ogg_page& page);
+
+    bool IsInitialized() const { return initialized_; }
+    ogg_stream_state* get() { return &stream_; }
+
+private:
+    ogg_stream_state stream_{};
     bool initialized_ = false;
 };
 

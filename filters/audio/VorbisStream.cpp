@@ -5,7 +5,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
-#include <climits>
+#include <stdexcept>
 
 namespace ogg {
 
@@ -39,6 +39,8 @@ void VorbisEncoder::Encode(const uint8_t* pcm, std::size_t frames, unsigned bits
 {
     // Bounded pieces keep the analysis buffer small whatever the sample size.
     constexpr std::size_t kPiece = 4096;
+    if (bitsPerSample != 8 && bitsPerSample != 16)
+        throw std::invalid_argument("PCM of 8 or 16 bits per sample expected");
     auto channels = unsigned(info_.Channels());
     std::size_t frameBytes = std::size_t(channels) * (bitsPerSample / 8);
     while (frames > 0) {

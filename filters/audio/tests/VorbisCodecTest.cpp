@@ -64,4 +64,40 @@ TEST(OggDspState, SynthesisWithoutHeadersFails)
     EXPECT_FALSE(dsp.IsInitialized());
 }
 
+TEST(OggPushPacketInput, TakesThePagesOfOneStream)
+{
+    // One page of stream 77 holding one packet, made with libogg's writer.
+    ogg_stream_state writer;
+    ASSERT_EQ(ogg_stream_init(&writer, 77), 0);
+    unsigned char bytes[] = {1, 2, 3};
+    ogg_packet packet{};
+    packet.packet = bytes;
+    packet.bytes = sizeof bytes;
+    packet.b_o_s = 1;
+    ASSERT_EQ(ogg_stream_packetin(&writer, &packet), 0);
+    ogg_page page;
+    ASSERT_NE(ogg_stream_flush(&writer, &page), 0);
+
+    ogg::PushPageInput sync;
+    ogg::PushPacketInput input;
+    EXPECT_FALSE(input.IsInitialized());
+    input.PageIn(page);
+    EXPECT_TRUE(input.IsInitialized());
+    ogg_packet out;
+    ASSERT_EQ(ogg_stream_packetout(input.get(), &out), 1);
+    EXPECT_EQ(out.bytes, 3);
+
+    ogg_stream_clear(&writer);
+    ASSERT_EQ(ogg_stream_init(&writer, 78), 0);
+    ASSERT_EQ(ogg_stream_packetin(&writer, &packet), 0);
+    ASSERT_NE(ogg_stream_flush(&writer, &page), 0);
+    try {
+        input.PageIn(page);
+        FAIL() << "page of another stream taken";
+    } catch (const ogg::OggException& e) {
+        EXPECT_STREQ(e.what(), "Error in ogg_stream_pagein: false (OV_FALSE)");
+    }
+    ogg_stream_clear(&writer);
+}
+
 }  // namespace
