@@ -56,9 +56,9 @@ public:
 
     // Codes `frames` frames of interleaved PCM of the stream's channel count
     // (8 or 16 bits per sample) and hands every packet that is ready to
-    // `sink`, in order. Exceptions of the sink pass through; packets not yet
-    // handed over stay in the encoder. Other sample widths throw
-    // std::invalid_argument.
+    // `sink`, in order. An exception of the sink passes through; the packet
+    // it was given is lost, the ones after it stay in the encoder. Other
+    // sample widths throw std::invalid_argument.
     void Encode(const uint8_t* pcm, std::size_t frames, unsigned bitsPerSample, const PacketSink& sink);
     // Hands over the packets that are ready without adding input.
     void Drain(const PacketSink& sink);
