@@ -201,7 +201,7 @@ void LsfToLpc(const float* lsfIn, float* a, int p) {
 bool LpcToReflection(const float* a, float* k, int p) {
     assert(p <= kMaxFilterOrder);
     float b[kMaxFilterOrder + 1], next[kMaxFilterOrder + 1];
-    std::memcpy(b, a, sizeof(float) * static_cast<size_t>(p + 1));
+    std::copy(a, a + std::min(p, kMaxFilterOrder) + 1, b);
     for (int m = p; m >= 1; --m) {
         const float km = b[m];
         const float den = 1.0f - km * km;

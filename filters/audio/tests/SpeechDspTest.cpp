@@ -70,10 +70,11 @@ TEST(SpeechTables, MatchTheirCheckValues) {
     for (int i = 0; i < 7; ++i) {
         EXPECT_NEAR(kPitchLowPassNum[i] / binomial[i], 0.00105165f, 5e-9) << i;
         EXPECT_NEAR(kVoicingBandNum[0][i] / binomial[i], 2.883e-05f, 5e-9) << i;
-        if (bandPass[i] != 0)
+        if (bandPass[i] != 0) {
             EXPECT_NEAR(kVoicingBandNum[1][i] / bandPass[i], 0.00530041f, 5e-9) << i;
-        else
+        } else {
             EXPECT_EQ(kVoicingBandNum[1][i], 0.0f) << i;
+        }
     }
 }
 
@@ -89,10 +90,12 @@ TEST(SpeechTables, FilterDesignsHaveTheirPassBands) {
         const float* num = kVoicingBandNum[b];
         const float* den = kVoicingBandDen[b];
         EXPECT_NEAR(Response(num, den, 6, bands[b].pass), 1.0, 2e-3) << b;
-        if (bands[b].lowEdge > 0)
+        if (bands[b].lowEdge > 0) {
             EXPECT_NEAR(Response(num, den, 6, bands[b].lowEdge), halfPower, 2e-3) << b;
-        if (bands[b].highEdge > 0)
+        }
+        if (bands[b].highEdge > 0) {
             EXPECT_NEAR(Response(num, den, 6, bands[b].highEdge), halfPower, 2e-3) << b;
+        }
     }
 }
 
