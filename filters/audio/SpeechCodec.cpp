@@ -92,6 +92,14 @@ float SilenceDetector::TakePeakSpeechLevel() {
     return peak;
 }
 
+int LevelHintStep(float peakSpeechLevel) {
+    if (!(peakSpeechLevel > 0.0f)) return 0;
+    const float offset = 58.0f - peakSpeechLevel;
+    if (offset < -4.0f) return -4;
+    if (offset > 4.0f) return 4;
+    return 0;
+}
+
 SpeechCodec::SpeechCodec() : random_(1) { Reset(); }
 
 void SpeechCodec::Reset() {

@@ -74,6 +74,11 @@ private:
     float peakSpeechLevel_ = 0.0f;
 };
 
+// Step of a level hint for a sender from a packet's peak speech level: -4 when it is more
+// than 4 dB above 58 dB, +4 when more than 4 dB below, 0 otherwise and for a peak of 0
+// (no speech measured).
+int LevelHintStep(float peakSpeechLevel);
+
 class SpeechCodec {
 public:
     // Receives the level of every analysed frame, in dB truncated to an integer.

@@ -336,6 +336,14 @@ TEST(SpeechCodecLevels, SilenceDetectorAndLevelBookkeeping) {
     EXPECT_EQ(decoder.TakeDecoderLevel(), 0.0f);
 }
 
+TEST(SpeechCodecLevels, HintsAimAtFiftyEightDecibels) {
+    const struct {
+        float peak;
+        int step;
+    } cases[] = {{0.0f, 0}, {63.0f, -4}, {62.0f, 0}, {53.0f, 4}, {54.0f, 0}, {45.0f, 4}};
+    for (const auto& c : cases) EXPECT_EQ(LevelHintStep(c.peak), c.step) << c.peak;
+}
+
 TEST(SpeechCodecLevels, NoiseSuppressionLevelZeroCodesDigitalSilence) {
     const std::vector<std::int16_t> silence(20 * kFrameSamples, 0);
     for (int level = 0; level <= 3; ++level) {
