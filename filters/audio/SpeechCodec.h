@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "SpeechDsp.h"
@@ -88,6 +89,8 @@ public:
     SpeechCodec(const SpeechCodec&) = delete;
     SpeechCodec& operator=(const SpeechCodec&) = delete;
 
+    // Every state back to its start, except the silence detector's level history and the
+    // noise generator, which goes on with its sequence.
     void Reset();
 
     // Encodes `frames` frames of 160 samples into one packet padded with 1-bits to a whole
@@ -110,7 +113,8 @@ public:
     int DecodeStream(const std::uint8_t* in, int inBytes, std::int16_t* out, int outSamples);
     static constexpr int kMaxCarriedBytes = 8192;
 
-    // Mean frame level (dB) since the last call, 0 when no frame was coded.
+    // Mean frame level (dB) of the frames coded since the last call (silence frames count
+    // with their level, or 0 when decoding), 0 when there were none.
     float TakeEncoderLevel();
     float TakeDecoderLevel();
 
@@ -135,8 +139,9 @@ public:
     void AnalyseFrame(const float* samples);
     void SynthesiseFrame(SpeechFrameParams& frame, float* out);
 
-    // Refuse a frame or field that does not fit the remaining capacity, writing or
-    // reading none of it.
+    // PackFrame refuses a frame, PutBits and GetBits a field, that does not fit the
+    // remaining capacity, touching none of it. UnpackFrame is false for an incomplete
+    // frame; the cursor then stands inside it.
     static bool PackFrame(BitCursor& cursor, const SpeechFrameParams& frame);
     static bool UnpackFrame(BitCursor& cursor, SpeechFrameParams& frame);
     static bool PutBits(BitCursor& cursor, unsigned value, int bits);
@@ -145,7 +150,6 @@ public:
 
 private:
     static constexpr int kAnalysisLength = 361;
-    static constexpr int kPitchWindowLength = 281;
 
     void ResetAnalysis();
     void ResetSynthesis();

@@ -65,6 +65,23 @@ std::vector<std::int16_t> MixedSignal() {
     return in;
 }
 
+// The mixed signal coded as one packet, and that packet decoded as a stream at once.
+struct MixedStream {
+    std::vector<std::uint8_t> bits;
+    std::vector<std::int16_t> decoded;
+};
+
+const MixedStream& Mixed() {
+    static const MixedStream stream = [] {
+        MixedStream s;
+        SpeechCodec encoder, decoder;
+        s.bits = EncodeAll(encoder, MixedSignal());
+        s.decoded = DecodeAll(decoder, s.bits);
+        return s;
+    }();
+    return stream;
+}
+
 TEST(SpeechCodecPacket, TwentySilentFramesAreThreeBytesOfOnes) {
     SpeechCodec codec;
     const std::vector<std::int16_t> silence(20 * kFrameSamples, 0);
@@ -151,26 +168,20 @@ TEST(SpeechCodecStream, StreamAndFlushEqualOnePacket) {
 }
 
 TEST(SpeechCodecStream, DecodingByteByByteMatchesDecodingAtOnce) {
-    SpeechCodec encoder;
-    const auto bits = EncodeAll(encoder, MixedSignal());
-    SpeechCodec whole, byteWise;
-    const auto reference = DecodeAll(whole, bits);
-    ASSERT_GE(reference.size(), MixedSignal().size());
-
+    ASSERT_GE(Mixed().decoded.size(), MixedSignal().size());
+    SpeechCodec byteWise;
     std::vector<std::int16_t> decoded, out(8 * kFrameSamples);
-    for (std::uint8_t byte : bits) {
+    for (std::uint8_t byte : Mixed().bits) {
         const int samples = byteWise.DecodeStream(&byte, 1, out.data(), static_cast<int>(out.size()));
         ASSERT_EQ(samples % kFrameSamples, 0);
         decoded.insert(decoded.end(), out.begin(), out.begin() + samples);
     }
-    EXPECT_EQ(decoded, reference);
+    EXPECT_EQ(decoded, Mixed().decoded);
 }
 
 TEST(SpeechCodecStream, DecoderNeverWritesPastItsCapacity) {
-    SpeechCodec encoder;
-    const auto bits = EncodeAll(encoder, MixedSignal());
-    SpeechCodec whole, limited;
-    const auto reference = DecodeAll(whole, bits);
+    const auto& bits = Mixed().bits;
+    SpeechCodec limited;
 
     const std::int16_t canary = 0x5A5A;
     std::vector<std::int16_t> decoded, out(3 * kFrameSamples + 7, canary);
@@ -182,7 +193,7 @@ TEST(SpeechCodecStream, DecoderNeverWritesPastItsCapacity) {
         decoded.insert(decoded.end(), out.begin(), out.begin() + samples);
         samples = limited.DecodeStream(nullptr, 0, out.data(), 3 * kFrameSamples + 7);
     }
-    EXPECT_EQ(decoded, reference);  // the excess came out on the following calls
+    EXPECT_EQ(decoded, Mixed().decoded);  // the excess came out on the following calls
 
     std::vector<std::int16_t> packetOut(2 * kFrameSamples);
     EXPECT_EQ(limited.DecodePacket(bits.data(), 7, packetOut.data(), 2 * kFrameSamples - 1, 2), -1);
@@ -295,13 +306,11 @@ TEST(SpeechCodecSynthesis, OutputSaturatesInsteadOfWrapping) {
 }
 
 TEST(SpeechCodecSynthesis, NoiseDoesNotDependOnOtherCallersOfRand) {
-    SpeechCodec encoder;
-    const auto bits = EncodeAll(encoder, MixedSignal());
-    SpeechCodec first, second;
-    const auto reference = DecodeAll(first, bits);
+    Mixed();
     std::srand(99);
     for (int i = 0; i < 1000; ++i) std::rand();
-    EXPECT_EQ(DecodeAll(second, bits), reference);
+    SpeechCodec decoder;
+    EXPECT_EQ(DecodeAll(decoder, Mixed().bits), Mixed().decoded);
 }
 
 TEST(SpeechCodecLevels, SilenceDetectorAndLevelBookkeeping) {
