@@ -52,6 +52,9 @@ constexpr int kAddressDigits = 16;
 DWORD64 ProgramCounter(const CONTEXT& c) { return c.Rip; }
 DWORD64 StackPointer(const CONTEXT& c) { return c.Rsp; }
 DWORD64 FramePointer(const CONTEXT& c) { return c.Rbp; }
+// x64 code keeps no frame-pointer chain: frames come from the unwind tables,
+// and a walk whose stack address is 0 has ended.
+bool FrameValid(const STACKFRAME64& f) { return f.AddrStack.Offset != 0; }
 
 void FormatRegisters(const CONTEXT& c) {
     std::snprintf(g_registers, sizeof g_registers,
@@ -71,6 +74,7 @@ constexpr int kAddressDigits = 8;
 DWORD64 ProgramCounter(const CONTEXT& c) { return c.Eip; }
 DWORD64 StackPointer(const CONTEXT& c) { return c.Esp; }
 DWORD64 FramePointer(const CONTEXT& c) { return c.Ebp; }
+bool FrameValid(const STACKFRAME64& f) { return f.AddrFrame.Offset != 0; }
 
 void FormatRegisters(const CONTEXT& c) {
     std::snprintf(g_registers, sizeof g_registers,
@@ -187,7 +191,7 @@ std::vector<std::string> WalkStack(const CONTEXT& context) {
     DWORD64 lastStack = 0;
     while (StackWalk64(kMachine, Process(), GetCurrentThread(), &frame, &walk, ReadMemory, SymFunctionTableAccess64,
                        SymGetModuleBase64, nullptr)) {
-        if (frame.AddrFrame.Offset == 0 || !SymGetModuleBase64(Process(), frame.AddrPC.Offset))
+        if (!FrameValid(frame) || !SymGetModuleBase64(Process(), frame.AddrPC.Offset))
             break;
         // Callers lie higher on the stack; a walk that does not climb loops.
         if (!frames.empty() && frame.AddrStack.Offset <= lastStack)

@@ -100,6 +100,9 @@ void __ErrTracer::operator<<(const char* text) const {
     WriteLine(*this, text);
     MessageBoxA(nullptr, com::format("%s\n\n(Application will be terminated immediately)", text), "Critical Error!",
                 MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+    // No exit handlers, no destructors and no library detach: the log gets no
+    // end banner.
+    TerminateProcess(GetCurrentProcess(), 3);
     _exit(3);
 }
 

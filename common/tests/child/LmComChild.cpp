@@ -50,7 +50,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-int RunGuardedLoop() {
+__attribute__((noinline)) int RunGuardedLoop() {
     if (g_mode == "crash-entry") {
         com::SetupCrashHandler();
     } else {
