@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -22,7 +23,7 @@ const char kQuestion[] =
     "We will treat this report as confidential and anonymous.\n"
     "To help us diagnose the cause of this error and improve this software,\n"
     "please click YES buttom to send bug report.";
-const char kProfileKey[] = "Software\\Tarvo Labs\\Tarvo Video Network Client\\ErrorReport";
+const char kProfileKey[] = "Software\\Tarvo Labs\\Tarvo Video Network Client";
 const DWORD kCrashExit = static_cast<DWORD>(-1);
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -160,29 +161,35 @@ TEST_F(Child, ReportsAreAppended) {
     EXPECT_LT(report.find("EXCEPTION_ACCESS_VIOLATION"), report.find("EXCEPTION_INT_DIVIDE_BY_ZERO"));
 }
 
-// The service's address is a setting of the profile.
+// The service's address is a setting of the profile; without it the server
+// network's host serves.
 class ReportService : public Child {
 protected:
-    void SetAddress(const std::string& address) {
+    void SetProfile(const char* section, const char* value, const std::string& text) {
         HKEY key;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kProfileKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                                 &key, nullptr));
-        RegSetValueExA(key, "Address", 0, REG_SZ, reinterpret_cast<const BYTE*>(address.c_str()),
-                       static_cast<DWORD>(address.size() + 1));
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\" + section).c_str(),
+                                                 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
+        RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1));
         RegCloseKey(key);
     }
-    void TearDown() override { RegDeleteKeyA(HKEY_CURRENT_USER, kProfileKey); }
+    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, kProfileKey); }
+
+    // Crashes the child, answers Yes and gives the request the stand-in got.
+    std::string PostedRequest(const std::function<void(const std::string& address)>& configure) {
+        const std::string record = (dir / "request.txt").string();
+        lmcomtest::StandIn server(200, "thanks", record);
+        EXPECT_TRUE(server.Started());
+        configure(server.Address());
+        EXPECT_EQ(kCrashExit, Run("crash-wndproc", IDYES).exitCode);
+        EXPECT_EQ(0u, server.Wait());
+        return lmtest::TempDir::read(record);
+    }
 };
 
 TEST_F(ReportService, YesPostsTheReport) {
-    const std::string record = (dir / "request.txt").string();
-    lmcomtest::StandIn server(200, "thanks", record);
-    ASSERT_TRUE(server.Started());
-    SetAddress(server.Address() + "/");
-    const ChildRun run = Run("crash-wndproc", IDYES);
-    EXPECT_EQ(kCrashExit, run.exitCode);
-    EXPECT_EQ(0u, server.Wait());
-    const std::string request = lmtest::TempDir::read(record);
+    const std::string request =
+        PostedRequest([&](const std::string& address) { SetProfile("ErrorReport", "Address", address + "/"); });
     EXPECT_EQ(0u, request.find("POST /LumaroNetAdmin/common/sutils.asmx/SendError HTTP/1.1\r\n")) << request;
     const std::string body = request.substr(request.find("\r\n\r\n") + 4);
     EXPECT_EQ(0u, body.find("<xmltext><version><![CDATA[]]></version>\n<report><![CDATA[-----")) << body;
@@ -190,12 +197,19 @@ TEST_F(ReportService, YesPostsTheReport) {
     EXPECT_EQ(body.size() - 26, body.find("\r\n\r\n]]></report></xmltext>")) << body;
 }
 
+TEST_F(ReportService, ServerHostIsTheDefaultAddress) {
+    const std::string request = PostedRequest([&](const std::string& address) {
+        SetProfile("Connect3", "Server", address.substr(std::string("http://").size()));
+    });
+    EXPECT_EQ(0u, request.find("POST /LumaroNetAdmin/common/sutils.asmx/SendError HTTP/1.1\r\n")) << request;
+}
+
 TEST_F(ReportService, NoSendsNothing) {
     const std::string record = (dir / "request.txt").string();
     {
         lmcomtest::StandIn server(200, "thanks", record);
         ASSERT_TRUE(server.Started());
-        SetAddress(server.Address());
+        SetProfile("ErrorReport", "Address", server.Address());
         EXPECT_EQ(kCrashExit, Run("crash-wndproc", IDNO).exitCode);
     }
     EXPECT_EQ("", lmtest::TempDir::read(record));

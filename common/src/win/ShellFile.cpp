@@ -16,33 +16,33 @@ namespace {
 // Largest byte count handed to one system read or write.
 constexpr DWORD kMaxTransfer = 0x40000000;
 
-// Reads until count bytes have come or the file ends; false on a failure.
-bool ReadAll(HANDLE file, char* data, std::uint64_t count, std::uint64_t& done) {
+// Moves count bytes in system calls of at most kMaxTransfer bytes each, until
+// all have moved or a call moves fewer; false when a call fails.
+template <class Call>  // BOOL call(offset, chunk, moved): one system call
+bool TransferAll(std::uint64_t count, std::uint64_t& done, Call call) {
     done = 0;
     while (done < count) {
-        DWORD chunk = static_cast<DWORD>(count - done < kMaxTransfer ? count - done : kMaxTransfer);
-        DWORD got = 0;
-        if (!ReadFile(file, data + done, chunk, &got, nullptr))
+        const DWORD chunk = static_cast<DWORD>(count - done < kMaxTransfer ? count - done : kMaxTransfer);
+        DWORD moved = 0;
+        if (!call(done, chunk, moved))
             return false;
-        done += got;
-        if (got < chunk)
+        done += moved;
+        if (moved < chunk)
             break;
     }
     return true;
 }
 
+bool ReadAll(HANDLE file, char* data, std::uint64_t count, std::uint64_t& done) {
+    return TransferAll(count, done, [&](std::uint64_t at, DWORD chunk, DWORD& moved) {
+        return ReadFile(file, data + at, chunk, &moved, nullptr);
+    });
+}
+
 bool WriteAll(HANDLE file, const char* data, std::uint64_t count, std::uint64_t& done) {
-    done = 0;
-    while (done < count) {
-        DWORD chunk = static_cast<DWORD>(count - done < kMaxTransfer ? count - done : kMaxTransfer);
-        DWORD put = 0;
-        if (!WriteFile(file, data + done, chunk, &put, nullptr))
-            return false;
-        done += put;
-        if (put < chunk)
-            break;
-    }
-    return true;
+    return TransferAll(count, done, [&](std::uint64_t at, DWORD chunk, DWORD& moved) {
+        return WriteFile(file, data + at, chunk, &moved, nullptr);
+    });
 }
 
 }  // namespace
@@ -207,7 +207,7 @@ fpp<shell_file> shell_fileman::open(const FileName& path, unsigned flags) {
     if (writing) {
         BOOL placed = TRUE;
         if (flags & SF_APPEND)
-            placed = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
+            placed = SetFilePointerEx(file, LARGE_INTEGER(), nullptr, FILE_END);
         else if (flags & SF_TRUNCATE)
             placed = SetEndOfFile(file);
         if (!placed) {
