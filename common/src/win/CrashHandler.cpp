@@ -296,6 +296,30 @@ void PostReport(const std::string& version, const std::string& report) {
         CoUninitialize();
 }
 
+// Writes the report and asks whether to send it.
+void ReportAndAsk(EXCEPTION_POINTERS* info) {
+    // A filter installed directly, not through the entry filter, finds the
+    // symbol engine not yet ready.
+    MakeSymbolsReady();
+    GetModuleFileNameA(nullptr, g_executable, MAX_PATH);
+    const std::string body = ReportBodyOf(info);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const std::string version = ExecutableVersion();
+    const std::string report = ReportHeader(version, now.wHour, now.wMinute, now.wDay, now.wMonth, now.wYear) + body;
+    AppendReport(report);
+
+    if (!IsDebuggerPresent() && MessageBoxA(nullptr, kQuestion, kQuestionCaption, MB_ICONERROR | MB_YESNO) == IDYES)
+        PostReport(version, report);
+}
+
+DWORD WINAPI ReportThread(void* info) {
+    ReportAndAsk(static_cast<EXCEPTION_POINTERS*>(info));
+    std::exit(-1);
+}
+
+constexpr SIZE_T kReporterStack = 1 << 20;
+
 struct RestoreFilterAtUnload {
     ~RestoreFilterAtUnload() {
         if (g_installed)
@@ -316,19 +340,14 @@ LONG WINAPI DefaultCrashHandlerFilter(EXCEPTION_POINTERS* info) {
         return EXCEPTION_CONTINUE_SEARCH;
     g_reportUnderWay = true;
 
-    // A filter installed directly, not through the entry filter, finds the
-    // symbol engine not yet ready.
-    MakeSymbolsReady();
-    GetModuleFileNameA(nullptr, g_executable, MAX_PATH);
-    const std::string body = ReportBodyOf(info);
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    const std::string version = ExecutableVersion();
-    const std::string report = ReportHeader(version, now.wHour, now.wMinute, now.wDay, now.wMonth, now.wYear) + body;
-    AppendReport(report);
-
-    if (!IsDebuggerPresent() && MessageBoxA(nullptr, kQuestion, kQuestionCaption, MB_ICONERROR | MB_YESNO) == IDYES)
-        PostReport(version, report);
+    // An overflowed stack has no room left for the report: a thread of its own
+    // makes it.
+    if (info && info->ExceptionRecord && info->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
+        if (HANDLE reporter = CreateThread(nullptr, kReporterStack, ReportThread, info, 0, nullptr))
+            WaitForSingleObject(reporter, INFINITE);
+        std::exit(-1);
+    }
+    ReportAndAsk(info);
     std::exit(-1);
 }
 
