@@ -49,8 +49,12 @@ protected:
     std::string Report() const { return lmtest::TempDir::read(dir / "Lumoro bug report.txt"); }
 
     ChildRun Run(const std::string& arguments, int answer) {
-        CopyFileA((ProgramFolder() + "\\lmcom_child.exe").c_str(), Program().c_str(), FALSE);
-        return RunChild(Program(), arguments, Folder(), answer);
+        // Copied once: the image of a child that has just ended may still be
+        // mapped for a moment.
+        CopyFileA((ProgramFolder() + "\\lmcom_child.exe").c_str(), Program().c_str(), TRUE);
+        ChildRun run = RunChild(Program(), arguments, Folder(), answer);
+        EXPECT_TRUE(run.started) << Program();
+        return run;
     }
 
     lmtest::TempDir dir{"lmcom-child"};

@@ -62,6 +62,7 @@ ChildRun RunChild(const std::string& program, const std::string& arguments, cons
     if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                         &process))
         return run;
+    run.started = true;
     std::set<HWND> answered;
     const DWORD start = GetTickCount();
     for (;;) {

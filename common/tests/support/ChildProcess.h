@@ -18,7 +18,8 @@ struct MessageBoxSeen {
 };
 
 struct ChildRun {
-    bool ended = false;  // false: killed after the time limit
+    bool started = false;
+    bool ended = false;  // false: not started, or killed after the time limit
     DWORD exitCode = 0;
     std::vector<MessageBoxSeen> boxes;
 };
