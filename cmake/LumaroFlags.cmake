@@ -13,6 +13,9 @@ if(LM_WINDOWS)
     # SSE arithmetic instead of the x87 unit, so single-precision code rounds
     # the same way as in the 64-bit build.
     add_compile_options(-msse2 -mfpmath=sse)
+    # Frame-pointer chains, so the crash reporter's i386 stack walk reaches
+    # the callers without unwind tables.
+    add_compile_options(-fno-omit-frame-pointer)
   endif()
   # Every executable and module of one build in one folder, beside the shared
   # C++ runtime that all modules share.
