@@ -135,7 +135,7 @@ TEST_F(ServerRulesTest, LogonIsAnsweredWithTheUsersListsOrRefusedWithACloseText)
   EXPECT_EQ(reply.Find("ignoreList")->Write(), "[33]");
   const JsonValue url = client->Receive();
   EXPECT_EQ(U32(url, "type"), 53u);
-  EXPECT_EQ(Str(url, "url"), "http://127.0.0.1:8081/vmail/handler.aspx");
+  EXPECT_EQ(Str(url, "url"), "http://127.0.0.1/vmail/handler.aspx");
 
   auto older = Client();
   const JsonValue plain = older->Logon("bob@example.test", "bob-pw", 0);
