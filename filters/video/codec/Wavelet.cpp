@@ -35,8 +35,12 @@ namespace {
 
 // Lifting of an even run of m positions, each holding `count` independent
 // samples (a row of a column pass, the three components of a pixel in a row
-// pass), positions spaced by `stride`.
+// pass), positions spaced by `stride`. A non-zero Count fixes `count` at
+// compile time.
+template <int Count = 0>
 void LiftRowsForward(int16_t* rows, int m, size_t stride, int count, LiftRounding rounding) {
+    if constexpr (Count != 0)
+        count = Count;
     auto row = [rows, stride](int i) { return rows + stride * static_cast<size_t>(i); };
     for (int i = 1; i <= m - 3; i += 2) {
         int16_t* r = row(i);
@@ -70,7 +74,10 @@ void LiftRowsForward(int16_t* rows, int m, size_t stride, int count, LiftRoundin
     }
 }
 
+template <int Count = 0>
 void LiftRowsInverse(int16_t* rows, int m, size_t stride, int count, LiftRounding rounding) {
+    if constexpr (Count != 0)
+        count = Count;
     auto row = [rows, stride](int i) { return rows + stride * static_cast<size_t>(i); };
     {
         int16_t* r = row(0);
@@ -142,7 +149,7 @@ void CWaveletTransform::ForwardRows(int16_t* buffer, int c, int d) {
     for (int r = 0; r < d; ++r) {
         int16_t* p = buffer + stride * static_cast<size_t>(r);
         std::memcpy(s, p, sizeof(int16_t) * 3 * static_cast<size_t>(c));
-        LiftRowsForward(s, m, 3, 3, rounding_);
+        LiftRowsForward<3>(s, m, 3, 3, rounding_);
         for (int i = 0; i < c; ++i) {
             int16_t* dst = p + 3 * LowHighPosition(i, c);
             dst[0] = s[3 * i];
@@ -190,7 +197,7 @@ void CWaveletTransform::InverseRows(int16_t* buffer, int c, int d) {
             s[3 * i + 1] = src[1];
             s[3 * i + 2] = src[2];
         }
-        LiftRowsInverse(s, m, 3, 3, rounding_);
+        LiftRowsInverse<3>(s, m, 3, 3, rounding_);
         std::memcpy(p, s, sizeof(int16_t) * 3 * static_cast<size_t>(c));
     }
 }
