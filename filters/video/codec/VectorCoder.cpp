@@ -307,18 +307,21 @@ bool CContextModel::CheckCompression(size_t inputIndex, const CBitWriter& writer
     return ratio > 90;
 }
 
-void CContextModel::PutBit(int bit, CBitWriter& writer) { writer.WriteBit(bit); }
-
-void CContextModel::EncodeRange(const Range& range, CBitWriter& writer) {
+// Narrows [low, high] to the symbol's share of the current range.
+void CContextModel::Narrow(const Range& range) {
     const uint32_t width = high_ - low_ + 1;
     high_ = low_ + width * static_cast<uint32_t>(range.high) / static_cast<uint32_t>(range.scale) - 1;
     low_ = low_ + width * static_cast<uint32_t>(range.low) / static_cast<uint32_t>(range.scale);
+}
+
+void CContextModel::EncodeRange(const Range& range, CBitWriter& writer) {
+    Narrow(range);
     for (;;) {
         if ((high_ & 0x8000) == (low_ & 0x8000)) {
             const int bit = (high_ & 0x8000) ? 1 : 0;
-            PutBit(bit, writer);
+            writer.WriteBit(bit);
             for (; underflow_ > 0; --underflow_)
-                PutBit(!bit, writer);
+                writer.WriteBit(!bit);
         } else if ((low_ & 0x4000) && !(high_ & 0x4000)) {
             ++underflow_;
             low_ &= 0x3FFF;
@@ -360,11 +363,11 @@ void CContextModel::EncodeBytes(const uint8_t* bytes, size_t length, CBitWriter&
         AddToContext(symbol);
     }
     const int bit = (low_ & 0x4000) ? 1 : 0;
-    PutBit(bit, writer);
+    writer.WriteBit(bit);
     for (int i = 0; i < underflow_ + 1; ++i)
-        PutBit(!bit, writer);
+        writer.WriteBit(!bit);
     for (int i = 0; i < 16; ++i)
-        PutBit(0, writer);
+        writer.WriteBit(0);
     tables_.clear();
 }
 
@@ -407,8 +410,7 @@ size_t CContextModel::DecodeBytes(CBitReader& reader, size_t maxLength, uint8_t*
             } else {
                 symbol = currentOrder_ == -2 ? -t.symbol[c - 2] : t.symbol[c - 2];
             }
-            high_ = low_ + width * static_cast<uint32_t>(range.high) / static_cast<uint32_t>(scale) - 1;
-            low_ = low_ + width * static_cast<uint32_t>(range.low) / static_cast<uint32_t>(scale);
+            Narrow(range);
             for (;;) {
                 if ((high_ & 0x8000) == (low_ & 0x8000)) {
                 } else if ((low_ & 0x4000) && !(high_ & 0x4000)) {

@@ -95,8 +95,8 @@ private:
     bool SymbolRange(int symbol, Range& range);  // false: escape coded
     bool CheckCompression(size_t inputIndex, const CBitWriter& writer);
 
+    void Narrow(const Range& range);
     void EncodeRange(const Range& range, CBitWriter& writer);
-    void PutBit(int bit, CBitWriter& writer);
 
     std::vector<Table> tables_;
     int context_[kMaxOrder + 3] = {};  // indexed by order + 2
