@@ -9,6 +9,7 @@
 #include "codec/ColourConversion.h"
 #include "codec/FrameCoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
