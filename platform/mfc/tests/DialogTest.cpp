@@ -271,6 +271,48 @@ TEST(ModelessDialog, FromATemplateLivesUntilItsWindowGoes) {
     EXPECT_EQ(alive, 0);
 }
 
+// Presses OK in the system dialog that the thread shows next.
+struct SystemDialogCloser {
+    static inline UINT_PTR timer = 0;
+    static inline HWND closed = nullptr;
+
+    static BOOL CALLBACK Find(HWND hWnd, LPARAM lParam) {
+        char name[16] = "";
+        GetClassNameA(hWnd, name, sizeof name);
+        if (lstrcmpA(name, "#32770") == 0 && IsWindowVisible(hWnd)) {
+            *reinterpret_cast<HWND*>(lParam) = hWnd;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), &Find, reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog)
+            return;
+        KillTimer(nullptr, timer);
+        closed = dialog;
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    }
+
+    SystemDialogCloser() {
+        closed = nullptr;
+        timer = SetTimer(nullptr, 0, 50, &Tick);
+    }
+    ~SystemDialogCloser() { KillTimer(nullptr, timer); }
+};
+
+TEST(CommonDialogs, ColorDialogRunsWithItsSettings) {
+    Owner owner;
+    CColorDialog dialog(RGB(12, 34, 56), CC_FULLOPEN, &owner);
+    SystemDialogCloser closer;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_NE(SystemDialogCloser::closed, nullptr);
+    EXPECT_EQ(dialog.GetColor(), RGB(12, 34, 56));  // the initial colour, chosen with OK
+    EXPECT_EQ(dialog.m_cc.hwndOwner, owner.m_hWnd);
+}
+
 TEST(FileDialog, FilterAndNameParts) {
     CFileDialog dialog(TRUE, "txt", "C:\\folder\\name.ext", OFN_HIDEREADONLY, "Text (*.txt)|*.txt|All|*.*||");
     const char expected[] = "Text (*.txt)\0*.txt\0All\0*.*\0\0";

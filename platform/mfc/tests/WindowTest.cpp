@@ -5,6 +5,7 @@
 #include <afxcmn.h>
 #include <afxpriv.h>
 
+#include <afxdtctl.h>
 #include <richedit.h>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,16 @@ public:
     void DrawItem(LPDRAWITEMSTRUCT) override {}
 };
 
+// Sorted without strings: the control asks its object to compare items.
+class NumberCombo : public CComboBox {
+public:
+    int CompareItem(LPCOMPAREITEMSTRUCT cis) override {
+        return static_cast<int>(cis->itemData1) - static_cast<int>(cis->itemData2);
+    }
+    void MeasureItem(LPMEASUREITEMSTRUCT mis) override { mis->itemHeight = 18; }
+    void DrawItem(LPDRAWITEMSTRUCT) override {}
+};
+
 class Panel : public CWnd {
 public:
     std::vector<std::string> log;
@@ -334,6 +345,16 @@ TEST_F(DispatchFixture, ControlColorsAndOwnerDrawGoToTheControl) {
     list.AddString("one");
     EXPECT_EQ(list.GetItemHeight(0), 20);
     EXPECT_EQ(list.GetItemHeight(1), 21);
+
+    NumberCombo combo;
+    ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_SORT, CRect(0, 70, 80, 200),
+                             &panel, ID_MEASURED + 1));
+    for (int value : {30, 10, 20})
+        combo.AddString(reinterpret_cast<LPCTSTR>(static_cast<INT_PTR>(value)));
+    ASSERT_EQ(combo.GetCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(combo.GetItemData(i), static_cast<DWORD_PTR>(10 * (i + 1)));
+    EXPECT_EQ(combo.GetItemHeight(0), 18);
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -444,6 +465,148 @@ TEST(HandleMap, SelfDeletingWindowsGoWithTheirWindow) {
     EXPECT_EQ(alive, 2);
     parent->DestroyWindow();
     EXPECT_EQ(alive, 0);
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// Framework tooltips
+
+class TippedWnd : public CWnd {
+public:
+    CRect toolRect{10, 10, 60, 40};
+
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override {
+        if (!toolRect.PtInRect(point))
+            return -1;
+        pTI->hwnd = m_hWnd;
+        pTI->uId = 77;
+        pTI->rect = toolRect;
+        pTI->lpszText = LPSTR_TEXTCALLBACK;
+        return 1;
+    }
+
+protected:
+    afx_msg BOOL OnNeedText(UINT, NMHDR* header, LRESULT* result) {
+        auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
+        lstrcpynA(info->szText, header->idFrom == 77 ? "tool tip" : "other", sizeof info->szText);
+        *result = 0;
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TippedWnd, CWnd)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, &TippedWnd::OnNeedText)
+END_MESSAGE_MAP()
+
+struct ToolTipSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK MatchToolTip(HWND hWnd, LPARAM lParam) {
+    auto* search = reinterpret_cast<ToolTipSearch*>(lParam);
+    char name[64] = "";
+    GetClassNameA(hWnd, name, sizeof name);
+    if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0 && GetWindow(hWnd, GW_OWNER) == search->owner) {
+        search->found = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindToolTipOf(HWND owner) {
+    ToolTipSearch search = {owner, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), &MatchToolTip, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST(ToolTips, HitTestedToolsAskTheirWindowForText) {
+    TippedWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "tips", WS_POPUP, 100, 100, 200, 100, nullptr, nullptr));
+    wnd.ShowWindow(SW_SHOWNA);
+    wnd.EnableToolTips(TRUE);
+    auto mouseAt = [&](int x, int y) {
+        MSG msg = {wnd.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)};
+        msg.pt = CPoint(x, y);
+        wnd.ClientToScreen(&msg.pt);
+        return wnd.PreTranslateMessage(&msg);
+    };
+    EXPECT_FALSE(mouseAt(20, 20));
+    HWND tip = FindToolTipOf(wnd.m_hWnd);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    TOOLINFOA ti = {sizeof ti, 0, wnd.m_hWnd, 77};
+    char text[80] = "";
+    ti.lpszText = text;
+    SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_STREQ(text, "tool tip");
+
+    mouseAt(150, 80);  // outside every tool
+    EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
+    wnd.EnableToolTips(FALSE);
+    EXPECT_FALSE(IsWindow(tip));
+    wnd.DestroyWindow();
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// Common controls
+
+TEST(CommonControls, WrappersPassTheirArgumentsRight) {
+    HostWnd host;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host, 1));
+    EXPECT_EQ(list.InsertColumn(0, "Name", LVCFMT_LEFT, 120), 0);
+    EXPECT_EQ(list.InsertColumn(1, "City", LVCFMT_LEFT, 80), 1);
+    CString longText('x', 600);
+    for (int i = 0; i < 3; ++i) {
+        list.InsertItem(i, i == 1 ? longText.GetString() : "item");
+        list.SetItemText(i, 1, "Berlin");
+        list.SetItemData(i, 100 + i);
+    }
+    EXPECT_EQ(list.GetItemText(1, 0), longText);
+    EXPECT_EQ(list.GetItemText(2, 1), "Berlin");
+    EXPECT_EQ(list.GetItemData(2), 102u);
+    EXPECT_EQ(list.GetColumnWidth(1), 80);
+    EXPECT_EQ(list.GetHeaderCtrl()->GetItemCount(), 2);
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    std::vector<int> selected;
+    for (POSITION pos = list.GetFirstSelectedItemPosition(); pos;)
+        selected.push_back(list.GetNextSelectedItem(pos));
+    EXPECT_EQ(selected, (std::vector<int>{0, 2}));
+
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_VISIBLE | TVS_HASLINES, CRect(0, 0, 200, 200), &host, 2));
+    HTREEITEM root = tree.InsertItem("Connection");
+    HTREEITEM child = tree.InsertItem("Firewalls", root);
+    tree.SetItemData(child, 21085);
+    EXPECT_EQ(tree.GetItemText(child), "Firewalls");
+    EXPECT_EQ(tree.GetParentItem(child), root);
+    EXPECT_EQ(tree.GetChildItem(root), child);
+    EXPECT_EQ(tree.GetItemData(child), 21085u);
+    EXPECT_TRUE(tree.SelectItem(child));
+    EXPECT_EQ(tree.GetSelectedItem(), child);
+
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.Create(WS_VISIBLE, CRect(0, 0, 20, 20), &host, 3));
+    spin.SetRange(-5, 50);
+    int lower = 0;
+    int upper = 0;
+    spin.GetRange(lower, upper);
+    EXPECT_EQ(lower, -5);
+    EXPECT_EQ(upper, 50);
+
+    CSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(WS_VISIBLE, CRect(0, 0, 100, 20), &host, 4));
+    slider.SetRange(10, 90);
+    slider.SetPos(95);
+    EXPECT_EQ(slider.GetPos(), 90);
+
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 0, 4));
+    EXPECT_EQ(images.Add(LoadIconA(nullptr, IDI_APPLICATION)), 0);
+    EXPECT_EQ(images.GetImageCount(), 1);
+    EXPECT_EQ(CImageList::FromHandle(images.m_hImageList), &images);
 }
 
 /////////////////////////////////////////////////////////////////////////////
