@@ -315,6 +315,9 @@ public:
     BOOL IsArchived() const { return MatchesMask(FILE_ATTRIBUTE_ARCHIVE); }
 
 protected:
+    BOOL FoundTime(FILETIME WIN32_FIND_DATAA::*field, FILETIME* pTimeStamp) const;
+    BOOL FoundTime(FILETIME WIN32_FIND_DATAA::*field, CTime& refTime) const;
+
     WIN32_FIND_DATAA* m_pFoundInfo;
     WIN32_FIND_DATAA* m_pNextInfo;
     HANDLE m_hContext;

@@ -33,6 +33,58 @@ private:
     std::unordered_map<HANDLE, CObject*> m_temporary;
 };
 
+// Attach and Detach of an object that wraps one handle.
+template <class Handle>
+BOOL AfxAttachHandle(CHandleMap& map, CObject* object, Handle& member, Handle h) {
+    if (!h)
+        return FALSE;
+    map.SetPermanent(h, object);
+    member = h;
+    return TRUE;
+}
+
+template <class Handle>
+Handle AfxDetachHandle(CHandleMap& map, CObject* object, Handle& member) {
+    Handle h = member;
+    if (h && map.LookupPermanent(h) == object)
+        map.RemoveHandle(h);
+    member = nullptr;
+    return h;
+}
+
+// A control's own handling of the owner-draw messages its parent reflects:
+// WM_DRAWITEM (and for list and combo boxes the other three) to its virtuals.
+template <class Control>
+BOOL AfxDrawItemNotify(Control* control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message != WM_DRAWITEM)
+        return control->CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    control->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (pResult)
+        *pResult = TRUE;
+    return TRUE;
+}
+
+template <class Control>
+BOOL AfxOwnerDrawNotify(Control* control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    LRESULT result = TRUE;
+    switch (message) {
+    case WM_MEASUREITEM:
+        control->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        break;
+    case WM_COMPAREITEM:
+        result = control->CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+        break;
+    case WM_DELETEITEM:
+        control->DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+        break;
+    default:
+        return AfxDrawItemNotify(control, message, wParam, lParam, pResult);
+    }
+    if (pResult)
+        *pResult = result;
+    return TRUE;
+}
+
 enum AfxMapKind { afxMapHWND, afxMapHDC, afxMapHGDIOBJ, afxMapHMENU, afxMapHIMAGELIST, afxMapCount };
 
 // State of one thread.

@@ -69,21 +69,8 @@ CImageList* PASCAL CImageList::FromHandlePermanent(HIMAGELIST hImageList) {
 
 void PASCAL CImageList::DeleteTempMap() { ImageListMap().DeleteTemp(); }
 
-BOOL CImageList::Attach(HIMAGELIST hImageList) {
-    if (!hImageList)
-        return FALSE;
-    ImageListMap().SetPermanent(hImageList, this);
-    m_hImageList = hImageList;
-    return TRUE;
-}
-
-HIMAGELIST CImageList::Detach() {
-    HIMAGELIST hImageList = m_hImageList;
-    if (hImageList && ImageListMap().LookupPermanent(hImageList) == this)
-        ImageListMap().RemoveHandle(hImageList);
-    m_hImageList = nullptr;
-    return hImageList;
-}
+BOOL CImageList::Attach(HIMAGELIST hImageList) { return AfxAttachHandle(ImageListMap(), this, m_hImageList, hImageList); }
+HIMAGELIST CImageList::Detach() { return AfxDetachHandle(ImageListMap(), this, m_hImageList); }
 
 BOOL CImageList::DeleteImageList() {
     HIMAGELIST hImageList = Detach();
@@ -174,12 +161,7 @@ CImageList* CHeaderCtrl::SetImageList(CImageList* pImageList) {
 void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (pResult)
-        *pResult = TRUE;
-    return TRUE;
+    return AfxDrawItemNotify(this, message, wParam, lParam, pResult);
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -419,12 +401,7 @@ CEdit* CListCtrl::GetEditControl() const {
 void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (pResult)
-        *pResult = TRUE;
-    return TRUE;
+    return AfxDrawItemNotify(this, message, wParam, lParam, pResult);
 }
 
 /////////////////////////////////////////////////////////////////////////////

@@ -299,36 +299,34 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
         ::SetWindowTextA(hWndCtrl, value);
 }
 
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
+namespace {
+
+// A number into the control, or out of it with the standard prompt when it does not parse.
+template <typename Number>
+void ExchangeNumber(CDataExchange* pDX, int nIDC, Number& value, bool isSigned, LPCTSTR format, LPCTSTR prompt) {
     HWND hWndCtrl = pDX->PrepareEditCtrl(nIDC);
     if (!pDX->m_bSaveAndValidate) {
         CString text;
-        text.Format("%d", value);
+        text.Format(format, value);
         ::SetWindowTextA(hWndCtrl, text);
         return;
     }
     long long parsed = 0;
-    if (!ParseNumber(ControlText(hWndCtrl), true, parsed)) {
-        AfxMessageBox("Please enter an integer.", MB_ICONEXCLAMATION);
+    if (!ParseNumber(ControlText(hWndCtrl), isSigned, parsed)) {
+        AfxMessageBox(prompt, MB_ICONEXCLAMATION);
         pDX->Fail();
     }
-    value = static_cast<int>(parsed);
+    value = static_cast<Number>(parsed);
+}
+
+}  // namespace
+
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
+    ExchangeNumber(pDX, nIDC, value, true, "%d", "Please enter an integer.");
 }
 
 void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
-    HWND hWndCtrl = pDX->PrepareEditCtrl(nIDC);
-    if (!pDX->m_bSaveAndValidate) {
-        CString text;
-        text.Format("%u", value);
-        ::SetWindowTextA(hWndCtrl, text);
-        return;
-    }
-    long long parsed = 0;
-    if (!ParseNumber(ControlText(hWndCtrl), false, parsed)) {
-        AfxMessageBox("Please enter a positive integer.", MB_ICONEXCLAMATION);
-        pDX->Fail();
-    }
-    value = static_cast<UINT>(parsed);
+    ExchangeNumber(pDX, nIDC, value, false, "%u", "Please enter a positive integer.");
 }
 
 void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value) {

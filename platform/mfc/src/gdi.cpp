@@ -78,21 +78,8 @@ HGDIOBJ CGdiObject::GetSafeHandle() const {
 CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ hObject) { return static_cast<CGdiObject*>(GdiMap().FromHandle(hObject)); }
 void PASCAL CGdiObject::DeleteTempMap() { GdiMap().DeleteTemp(); }
 
-BOOL CGdiObject::Attach(HGDIOBJ hObject) {
-    if (!hObject)
-        return FALSE;
-    GdiMap().SetPermanent(hObject, this);
-    m_hObject = hObject;
-    return TRUE;
-}
-
-HGDIOBJ CGdiObject::Detach() {
-    HGDIOBJ hObject = m_hObject;
-    if (hObject && GdiMap().LookupPermanent(hObject) == this)
-        GdiMap().RemoveHandle(hObject);
-    m_hObject = nullptr;
-    return hObject;
-}
+BOOL CGdiObject::Attach(HGDIOBJ hObject) { return AfxAttachHandle(GdiMap(), this, m_hObject, hObject); }
+HGDIOBJ CGdiObject::Detach() { return AfxDetachHandle(GdiMap(), this, m_hObject); }
 
 BOOL CGdiObject::DeleteObject() {
     HGDIOBJ hObject = Detach();
@@ -268,19 +255,15 @@ CDC* PASCAL CDC::FromHandle(HDC hDC) { return static_cast<CDC*>(DCMap().FromHand
 void PASCAL CDC::DeleteTempMap() { DCMap().DeleteTemp(); }
 
 BOOL CDC::Attach(HDC hDC) {
-    if (!hDC)
+    if (!AfxAttachHandle(DCMap(), this, m_hDC, hDC))
         return FALSE;
-    DCMap().SetPermanent(hDC, this);
-    m_hDC = m_hAttribDC = hDC;
+    m_hAttribDC = hDC;
     return TRUE;
 }
 
 HDC CDC::Detach() {
-    HDC hDC = m_hDC;
-    if (hDC && DCMap().LookupPermanent(hDC) == this)
-        DCMap().RemoveHandle(hDC);
-    m_hDC = m_hAttribDC = nullptr;
-    return hDC;
+    m_hAttribDC = nullptr;
+    return AfxDetachHandle(DCMap(), this, m_hDC);
 }
 
 void CDC::SetAttribDC(HDC hDC) { m_hAttribDC = hDC; }
@@ -339,29 +322,52 @@ CPalette* CDC::GetCurrentPalette() const {
     return CPalette::FromHandle(static_cast<HPALETTE>(::GetCurrentObject(m_hDC, OBJ_PAL)));
 }
 
-// Setters change both contexts; getters read the attribute context.
-#define AFX_DC_SET(call)                       \
-    auto result = call(m_hDC);                 \
-    if (m_hAttribDC && m_hAttribDC != m_hDC)   \
-        result = call(m_hAttribDC);            \
-    return result
+namespace {
+
+// Setters change the output and the attribute context (when they differ);
+// the previous value is the attribute context's.
+template <typename Call>
+auto SetOnBoth(HDC output, HDC attrib, Call call) {
+    auto previous = call(output);
+    if (attrib && attrib != output)
+        previous = call(attrib);
+    return previous;
+}
+
+}  // namespace
 
 COLORREF CDC::GetBkColor() const { return ::GetBkColor(m_hAttribDC); }
-COLORREF CDC::SetBkColor(COLORREF crColor) { AFX_DC_SET([&](HDC dc) { return ::SetBkColor(dc, crColor); }); }
+COLORREF CDC::SetBkColor(COLORREF crColor) {
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) { return ::SetBkColor(dc, crColor); });
+}
 int CDC::GetBkMode() const { return ::GetBkMode(m_hAttribDC); }
-int CDC::SetBkMode(int nBkMode) { AFX_DC_SET([&](HDC dc) { return ::SetBkMode(dc, nBkMode); }); }
+int CDC::SetBkMode(int nBkMode) {
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) { return ::SetBkMode(dc, nBkMode); });
+}
 COLORREF CDC::GetTextColor() const { return ::GetTextColor(m_hAttribDC); }
-COLORREF CDC::SetTextColor(COLORREF crColor) { AFX_DC_SET([&](HDC dc) { return ::SetTextColor(dc, crColor); }); }
+COLORREF CDC::SetTextColor(COLORREF crColor) {
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) { return ::SetTextColor(dc, crColor); });
+}
 int CDC::GetMapMode() const { return ::GetMapMode(m_hAttribDC); }
-int CDC::SetMapMode(int nMapMode) { AFX_DC_SET([&](HDC dc) { return ::SetMapMode(dc, nMapMode); }); }
+int CDC::SetMapMode(int nMapMode) {
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) { return ::SetMapMode(dc, nMapMode); });
+}
 int CDC::GetROP2() const { return ::GetROP2(m_hAttribDC); }
-int CDC::SetROP2(int nDrawMode) { AFX_DC_SET([&](HDC dc) { return ::SetROP2(dc, nDrawMode); }); }
+int CDC::SetROP2(int nDrawMode) {
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) { return ::SetROP2(dc, nDrawMode); });
+}
 int CDC::GetStretchBltMode() const { return ::GetStretchBltMode(m_hAttribDC); }
-int CDC::SetStretchBltMode(int nStretchMode) { AFX_DC_SET([&](HDC dc) { return ::SetStretchBltMode(dc, nStretchMode); }); }
+int CDC::SetStretchBltMode(int nStretchMode) {
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) { return ::SetStretchBltMode(dc, nStretchMode); });
+}
 int CDC::GetPolyFillMode() const { return ::GetPolyFillMode(m_hAttribDC); }
-int CDC::SetPolyFillMode(int nPolyFillMode) { AFX_DC_SET([&](HDC dc) { return ::SetPolyFillMode(dc, nPolyFillMode); }); }
+int CDC::SetPolyFillMode(int nPolyFillMode) {
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) { return ::SetPolyFillMode(dc, nPolyFillMode); });
+}
 UINT CDC::GetTextAlign() const { return ::GetTextAlign(m_hAttribDC); }
-UINT CDC::SetTextAlign(UINT nFlags) { AFX_DC_SET([&](HDC dc) { return ::SetTextAlign(dc, nFlags); }); }
+UINT CDC::SetTextAlign(UINT nFlags) {
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) { return ::SetTextAlign(dc, nFlags); });
+}
 
 CPoint CDC::GetWindowOrg() const {
     POINT pt;
@@ -370,21 +376,19 @@ CPoint CDC::GetWindowOrg() const {
 }
 
 CPoint CDC::SetWindowOrg(int x, int y) {
-    POINT pt = {};
-    if (m_hDC != m_hAttribDC)
-        ::SetWindowOrgEx(m_hDC, x, y, &pt);
-    if (m_hAttribDC)
-        ::SetWindowOrgEx(m_hAttribDC, x, y, &pt);
-    return pt;
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) {
+        POINT pt = {};
+        ::SetWindowOrgEx(dc, x, y, &pt);
+        return CPoint(pt);
+    });
 }
 
 CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight) {
-    POINT pt = {};
-    if (m_hDC != m_hAttribDC)
-        ::OffsetWindowOrgEx(m_hDC, nWidth, nHeight, &pt);
-    if (m_hAttribDC)
-        ::OffsetWindowOrgEx(m_hAttribDC, nWidth, nHeight, &pt);
-    return pt;
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) {
+        POINT pt = {};
+        ::OffsetWindowOrgEx(dc, nWidth, nHeight, &pt);
+        return CPoint(pt);
+    });
 }
 
 CPoint CDC::GetViewportOrg() const {
@@ -394,21 +398,19 @@ CPoint CDC::GetViewportOrg() const {
 }
 
 CPoint CDC::SetViewportOrg(int x, int y) {
-    POINT pt = {};
-    if (m_hDC != m_hAttribDC)
-        ::SetViewportOrgEx(m_hDC, x, y, &pt);
-    if (m_hAttribDC)
-        ::SetViewportOrgEx(m_hAttribDC, x, y, &pt);
-    return pt;
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) {
+        POINT pt = {};
+        ::SetViewportOrgEx(dc, x, y, &pt);
+        return CPoint(pt);
+    });
 }
 
 CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight) {
-    POINT pt = {};
-    if (m_hDC != m_hAttribDC)
-        ::OffsetViewportOrgEx(m_hDC, nWidth, nHeight, &pt);
-    if (m_hAttribDC)
-        ::OffsetViewportOrgEx(m_hAttribDC, nWidth, nHeight, &pt);
-    return pt;
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) {
+        POINT pt = {};
+        ::OffsetViewportOrgEx(dc, nWidth, nHeight, &pt);
+        return CPoint(pt);
+    });
 }
 
 CSize CDC::GetWindowExt() const {
@@ -418,12 +420,11 @@ CSize CDC::GetWindowExt() const {
 }
 
 CSize CDC::SetWindowExt(int cx, int cy) {
-    SIZE size = {};
-    if (m_hDC != m_hAttribDC)
-        ::SetWindowExtEx(m_hDC, cx, cy, &size);
-    if (m_hAttribDC)
-        ::SetWindowExtEx(m_hAttribDC, cx, cy, &size);
-    return size;
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) {
+        SIZE size = {};
+        ::SetWindowExtEx(dc, cx, cy, &size);
+        return CSize(size);
+    });
 }
 
 CSize CDC::GetViewportExt() const {
@@ -433,12 +434,11 @@ CSize CDC::GetViewportExt() const {
 }
 
 CSize CDC::SetViewportExt(int cx, int cy) {
-    SIZE size = {};
-    if (m_hDC != m_hAttribDC)
-        ::SetViewportExtEx(m_hDC, cx, cy, &size);
-    if (m_hAttribDC)
-        ::SetViewportExtEx(m_hAttribDC, cx, cy, &size);
-    return size;
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) {
+        SIZE size = {};
+        ::SetViewportExtEx(dc, cx, cy, &size);
+        return CSize(size);
+    });
 }
 
 void CDC::DPtoLP(LPPOINT lpPoints, int nCount) const { ::DPtoLP(m_hAttribDC, lpPoints, nCount); }
@@ -483,11 +483,11 @@ CPoint CDC::GetCurrentPosition() const {
 }
 
 CPoint CDC::MoveTo(int x, int y) {
-    POINT pt = {};
-    ::MoveToEx(m_hDC, x, y, &pt);
-    if (m_hAttribDC && m_hAttribDC != m_hDC)
-        ::MoveToEx(m_hAttribDC, x, y, &pt);
-    return pt;
+    return SetOnBoth(m_hDC, m_hAttribDC, [&](HDC dc) {
+        POINT pt = {};
+        ::MoveToEx(dc, x, y, &pt);
+        return CPoint(pt);
+    });
 }
 
 BOOL CDC::LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }

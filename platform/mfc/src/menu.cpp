@@ -35,21 +35,8 @@ CMenu* PASCAL CMenu::FromHandlePermanent(HMENU hMenu) {
 
 void PASCAL CMenu::DeleteTempMap() { MenuMap().DeleteTemp(); }
 
-BOOL CMenu::Attach(HMENU hMenu) {
-    if (!hMenu)
-        return FALSE;
-    MenuMap().SetPermanent(hMenu, this);
-    m_hMenu = hMenu;
-    return TRUE;
-}
-
-HMENU CMenu::Detach() {
-    HMENU hMenu = m_hMenu;
-    if (hMenu && MenuMap().LookupPermanent(hMenu) == this)
-        MenuMap().RemoveHandle(hMenu);
-    m_hMenu = nullptr;
-    return hMenu;
-}
+BOOL CMenu::Attach(HMENU hMenu) { return AfxAttachHandle(MenuMap(), this, m_hMenu, hMenu); }
+HMENU CMenu::Detach() { return AfxDetachHandle(MenuMap(), this, m_hMenu); }
 
 BOOL CMenu::CreateMenu() { return Attach(::CreateMenu()); }
 BOOL CMenu::CreatePopupMenu() { return Attach(::CreatePopupMenu()); }

@@ -575,46 +575,33 @@ CString CFileFind::GetFileTitle() const {
 CString CFileFind::GetFileURL() const { return "file://" + GetFilePath(); }
 CString CFileFind::GetRoot() const { return m_strRoot; }
 
+BOOL CFileFind::FoundTime(FILETIME WIN32_FIND_DATAA::*field, FILETIME* pTimeStamp) const {
+    if (!m_pFoundInfo || !pTimeStamp)
+        return FALSE;
+    *pTimeStamp = m_pFoundInfo->*field;
+    return TRUE;
+}
+
+BOOL CFileFind::FoundTime(FILETIME WIN32_FIND_DATAA::*field, CTime& refTime) const {
+    if (!m_pFoundInfo)
+        return FALSE;
+    refTime = CTime(m_pFoundInfo->*field);
+    return TRUE;
+}
+
 BOOL CFileFind::GetLastWriteTime(FILETIME* pTimeStamp) const {
-    if (!m_pFoundInfo || !pTimeStamp)
-        return FALSE;
-    *pTimeStamp = m_pFoundInfo->ftLastWriteTime;
-    return TRUE;
+    return FoundTime(&WIN32_FIND_DATAA::ftLastWriteTime, pTimeStamp);
 }
-
-BOOL CFileFind::GetLastWriteTime(CTime& refTime) const {
-    if (!m_pFoundInfo)
-        return FALSE;
-    refTime = CTime(m_pFoundInfo->ftLastWriteTime);
-    return TRUE;
-}
-
+BOOL CFileFind::GetLastWriteTime(CTime& refTime) const { return FoundTime(&WIN32_FIND_DATAA::ftLastWriteTime, refTime); }
 BOOL CFileFind::GetCreationTime(FILETIME* pTimeStamp) const {
-    if (!m_pFoundInfo || !pTimeStamp)
-        return FALSE;
-    *pTimeStamp = m_pFoundInfo->ftCreationTime;
-    return TRUE;
+    return FoundTime(&WIN32_FIND_DATAA::ftCreationTime, pTimeStamp);
 }
-
-BOOL CFileFind::GetCreationTime(CTime& refTime) const {
-    if (!m_pFoundInfo)
-        return FALSE;
-    refTime = CTime(m_pFoundInfo->ftCreationTime);
-    return TRUE;
-}
-
+BOOL CFileFind::GetCreationTime(CTime& refTime) const { return FoundTime(&WIN32_FIND_DATAA::ftCreationTime, refTime); }
 BOOL CFileFind::GetLastAccessTime(FILETIME* pTimeStamp) const {
-    if (!m_pFoundInfo || !pTimeStamp)
-        return FALSE;
-    *pTimeStamp = m_pFoundInfo->ftLastAccessTime;
-    return TRUE;
+    return FoundTime(&WIN32_FIND_DATAA::ftLastAccessTime, pTimeStamp);
 }
-
 BOOL CFileFind::GetLastAccessTime(CTime& refTime) const {
-    if (!m_pFoundInfo)
-        return FALSE;
-    refTime = CTime(m_pFoundInfo->ftLastAccessTime);
-    return TRUE;
+    return FoundTime(&WIN32_FIND_DATAA::ftLastAccessTime, refTime);
 }
 
 BOOL CFileFind::MatchesMask(DWORD dwMask) const {

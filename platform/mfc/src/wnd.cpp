@@ -231,21 +231,8 @@ CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
 
 void PASCAL CWnd::DeleteTempMap() { WndMap().DeleteTemp(); }
 
-BOOL CWnd::Attach(HWND hWndNew) {
-    if (!hWndNew)
-        return FALSE;
-    WndMap().SetPermanent(hWndNew, this);
-    m_hWnd = hWndNew;
-    return TRUE;
-}
-
-HWND CWnd::Detach() {
-    HWND hWnd = m_hWnd;
-    if (hWnd && WndMap().LookupPermanent(hWnd) == this)
-        WndMap().RemoveHandle(hWnd);
-    m_hWnd = nullptr;
-    return hWnd;
-}
+BOOL CWnd::Attach(HWND hWndNew) { return AfxAttachHandle(WndMap(), this, m_hWnd, hWndNew); }
+HWND CWnd::Detach() { return AfxDetachHandle(WndMap(), this, m_hWnd); }
 
 BOOL CWnd::SubclassWindow(HWND hWnd) {
     if (!Attach(hWnd))
