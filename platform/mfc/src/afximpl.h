@@ -108,6 +108,20 @@ struct AfxThreadState {
 AfxThreadState* AFXAPI AfxGetThreadState();
 void AFXAPI AfxTermThreadState();  // frees the calling thread's state
 CHandleMap& AFXAPI AfxHandleMap(AfxMapKind kind, CHandleMap::CreateFn create, CHandleMap::ReleaseFn release);
+
+// The map of a class that wraps one handle in Member: its temporary objects
+// are plain Objects.
+template <class Object, class Handle, Handle Object::*Member>
+CHandleMap& AfxHandleMapOf(AfxMapKind kind) {
+    return AfxHandleMap(
+        kind,
+        [](HANDLE h) -> CObject* {
+            auto* object = new Object;
+            object->*Member = static_cast<Handle>(h);
+            return object;
+        },
+        [](CObject* object) { static_cast<Object*>(object)->*Member = nullptr; });
+}
 void AFXAPI AfxDeleteTempMaps();
 
 // Traces what a callback caught, so that nothing leaves a Windows callback.

@@ -19,15 +19,9 @@ LPARAM Ptr(P* pointer) {
     return reinterpret_cast<LPARAM>(pointer);
 }
 
-CObject* NewTempImageList(HANDLE h) {
-    auto* list = new CImageList;
-    list->m_hImageList = static_cast<HIMAGELIST>(h);
-    return list;
+CHandleMap& ImageListMap() {
+    return AfxHandleMapOf<CImageList, HIMAGELIST, &CImageList::m_hImageList>(afxMapHIMAGELIST);
 }
-
-void ReleaseTempImageList(CObject* object) { static_cast<CImageList*>(object)->m_hImageList = nullptr; }
-
-CHandleMap& ImageListMap() { return AfxHandleMap(afxMapHIMAGELIST, &NewTempImageList, &ReleaseTempImageList); }
 
 HIMAGELIST ImageListOf(CImageList* list) { return list ? list->m_hImageList : nullptr; }
 HBITMAP BitmapOf(CBitmap* bitmap) { return bitmap ? static_cast<HBITMAP>(bitmap->m_hObject) : nullptr; }

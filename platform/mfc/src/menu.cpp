@@ -3,15 +3,7 @@
 
 namespace {
 
-CObject* NewTempMenu(HANDLE h) {
-    auto* menu = new CMenu;
-    menu->m_hMenu = static_cast<HMENU>(h);
-    return menu;
-}
-
-void ReleaseTempMenu(CObject* object) { static_cast<CMenu*>(object)->m_hMenu = nullptr; }
-
-CHandleMap& MenuMap() { return AfxHandleMap(afxMapHMENU, &NewTempMenu, &ReleaseTempMenu); }
+CHandleMap& MenuMap() { return AfxHandleMapOf<CMenu, HMENU, &CMenu::m_hMenu>(afxMapHMENU); }
 
 HBITMAP BitmapOf(const CBitmap* pBmp) { return pBmp ? static_cast<HBITMAP>(pBmp->m_hObject) : nullptr; }
 

@@ -6,15 +6,7 @@
 
 namespace {
 
-CObject* NewTempWnd(HANDLE h) {
-    auto* wnd = new CWnd;
-    wnd->m_hWnd = static_cast<HWND>(h);
-    return wnd;
-}
-
-void ReleaseTempWnd(CObject* object) { static_cast<CWnd*>(object)->m_hWnd = nullptr; }
-
-CHandleMap& WndMap() { return AfxHandleMap(afxMapHWND, &NewTempWnd, &ReleaseTempWnd); }
+CHandleMap& WndMap() { return AfxHandleMapOf<CWnd, HWND, &CWnd::m_hWnd>(afxMapHWND); }
 
 // pExtra of a reflected WM_CTLCOLORxxx.
 struct AFX_CTLCOLOR {

@@ -214,9 +214,14 @@ BEGIN_MESSAGE_MAP(ColoredStatic, CStatic)
     ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
+// Made owner-drawn by its object, as soon as the object has the window.
 class DrawnButton : public CButton {
 public:
     int draws = 0;
+    void PreSubclassWindow() override {
+        CButton::PreSubclassWindow();
+        SetButtonStyle((GetButtonStyle() & 0xFF) | BS_OWNERDRAW, FALSE);
+    }
     void DrawItem(LPDRAWITEMSTRUCT dis) override {
         ++draws;
         CDC::FromHandle(dis->hDC)->FillSolidRect(&dis->rcItem, RGB(0, 128, 0));
@@ -332,7 +337,8 @@ TEST_F(DispatchFixture, ControlColorsAndOwnerDrawGoToTheControl) {
     EXPECT_EQ(colored.kind, static_cast<UINT>(CTLCOLOR_STATIC));
 
     DrawnButton drawn;
-    ASSERT_TRUE(drawn.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(0, 30, 40, 60), &panel, ID_DRAWN));
+    ASSERT_TRUE(drawn.Create("", WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 30, 40, 60), &panel, ID_DRAWN));
+    EXPECT_EQ(drawn.GetButtonStyle() & BS_TYPEMASK, static_cast<UINT>(BS_OWNERDRAW));
     drawn.RedrawWindow();
     EXPECT_GE(drawn.draws, 1);
     CClientDC buttonDC(&drawn);
