@@ -200,9 +200,13 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
 BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    // Commands the dialog does not handle go to the application.
-    if (nCode != CN_COMMAND && nCode != static_cast<int>(CN_UPDATE_COMMAND_UI))
+    // Commands (not control ids, not system commands) the dialog does not
+    // handle go to its owner, then to the application.
+    if ((nCode != CN_COMMAND && nCode != static_cast<int>(CN_UPDATE_COMMAND_UI)) || nID < 0x8000 || nID >= 0xF000)
         return FALSE;
+    CWnd* owner = GetOwner();
+    if (owner && owner->m_hWnd != m_hWnd && owner->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     CWinApp* app = AfxGetApp();
     return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

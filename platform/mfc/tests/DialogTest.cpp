@@ -15,6 +15,10 @@
 
 namespace {
 
+constexpr UINT ID_OWNER_COMMAND = 0x8001;
+constexpr UINT ID_APP_COMMAND = 0x8002;
+std::vector<std::string> g_commands;
+
 // Records the framework's prompts instead of showing them.
 class DialogTestApp : public CWinApp {
 public:
@@ -23,7 +27,15 @@ public:
         prompts.emplace_back(lpszPrompt);
         return IDOK;
     }
+
+protected:
+    afx_msg void OnAppCommand() { g_commands.push_back("application"); }
+    DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(DialogTestApp, CWinApp)
+    ON_COMMAND(ID_APP_COMMAND, &DialogTestApp::OnAppCommand)
+END_MESSAGE_MAP()
 
 DialogTestApp theApp;
 
@@ -34,7 +46,15 @@ public:
         EXPECT_TRUE(CreateEx(0, nullptr, "owner", WS_POPUP, 200, 150, 600, 400, nullptr, nullptr));
         ShowWindow(SW_SHOWNA);
     }
+
+protected:
+    afx_msg void OnOwnerCommand() { g_commands.push_back("owner"); }
+    DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(Owner, CWnd)
+    ON_COMMAND(ID_OWNER_COMMAND, &Owner::OnOwnerCommand)
+END_MESSAGE_MAP()
 
 // The form: its OnInitDialog records what it finds and posts the commands
 // the test gives it.
@@ -126,6 +146,16 @@ TEST(ModalDialog, FromATemplateCentredOverItsOwnerAndEndedByAPostedCommand) {
     placed.postedCommands = {IDOK};
     EXPECT_EQ(placed.DoModal(), IDOK);
     EXPECT_NE(Centre(placed.rectAtInit), Centre(ownerRect));
+}
+
+TEST(ModalDialog, PassesCommandsItDoesNotHandleToItsOwnerAndTheApplication) {
+    Owner owner;
+    FormDialog dialog(IDD_FORM, &owner);
+    // Menu-like commands (no control), then OK.
+    dialog.postedCommands = {ID_OWNER_COMMAND, ID_APP_COMMAND, IDOK};
+    g_commands.clear();
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(g_commands, (std::vector<std::string>{"owner", "application"}));
 }
 
 // A dialog template built in memory: caption, font and one OK button.
