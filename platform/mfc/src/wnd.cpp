@@ -45,13 +45,15 @@ LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam) {
     try {
         pWnd->Attach(hWnd);
         pWnd->PreSubclassWindow();
-        auto old = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hWnd, GWLP_WNDPROC));
-        if (old != &AfxWndProc) {
-            SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc));
-            pWnd->m_pfnSuper = old;
-        }
     }
     AFX_CATCH_ALL_TRACE("window creation hook")
+    // Attached objects always see their window's messages, so that its end
+    // detaches them.
+    auto old = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hWnd, GWLP_WNDPROC));
+    if (old != &AfxWndProc && pWnd->m_hWnd == hWnd) {
+        SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc));
+        pWnd->m_pfnSuper = old;
+    }
     return CallNextHookEx(state->hHookCbt, code, wParam, lParam);
 }
 
@@ -206,7 +208,8 @@ CWnd::CWnd(HWND hWnd) : CWnd() { m_hWnd = hWnd; }
 CWnd::~CWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd) && FromHandlePermanent(m_hWnd) == this)
         DestroyWindow();
-    if (m_hWnd && ::IsWindow(m_hWnd))
+    // No entry of the map may outlive its object.
+    if (m_hWnd)
         Detach();
 }
 
@@ -319,9 +322,9 @@ BOOL CWnd::DestroyWindow() {
         return FALSE;
     // A window the framework manages is cleaned up at its WM_NCDESTROY, where
     // the object may delete itself; an attached one is detached here.
-    const bool managed = FromHandlePermanent(hWnd) == this &&
-                         (m_pfnSuper || reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hWnd, GWLP_WNDPROC)) == &AfxWndProc);
     const bool attached = FromHandlePermanent(hWnd) == this;
+    const bool managed =
+        attached && (m_pfnSuper || reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hWnd, GWLP_WNDPROC)) == &AfxWndProc);
     BOOL result = ::DestroyWindow(hWnd);
     if (!managed && attached && m_hWnd == hWnd)
         Detach();
