@@ -77,8 +77,16 @@ public:
     bool editSubclassed = false;
     CString textsAtInit;
     int focusAtCancel = 0;
+    int nonClientSizings = 0;
+    int nonClientSizingsAtInit = 0;
 
 protected:
+    afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* params) {
+        ++nonClientSizings;
+        CDialog::OnNcCalcSize(bCalcValidRects, params);
+    }
+    DECLARE_MESSAGE_MAP()
+
     void DoDataExchange(CDataExchange* pDX) override {
         CDialog::DoDataExchange(pDX);
         if (!exchange)
@@ -93,6 +101,7 @@ protected:
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
         initialised = true;
+        nonClientSizingsAtInit = nonClientSizings;
         GetWindowRect(&rectAtInit);
         if (CWnd* owner = GetOwner())
             ownerEnabledAtInit = owner->IsWindowEnabled();
@@ -122,6 +131,10 @@ protected:
         CDialog::OnCancel();
     }
 };
+
+BEGIN_MESSAGE_MAP(FormDialog, CDialog)
+    ON_WM_NCCALCSIZE()
+END_MESSAGE_MAP()
 
 CPoint Centre(const CRect& rect) { return CPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); }
 
@@ -294,6 +307,7 @@ TEST(ModelessDialog, FromATemplateLivesUntilItsWindowGoes) {
     auto* dialog = new ModelessForm(&alive);
     ASSERT_TRUE(dialog->Create(IDD_FORM, &owner));
     EXPECT_TRUE(dialog->initialised);
+    EXPECT_GT(dialog->nonClientSizingsAtInit, 0);  // the object had its window from the start
     EXPECT_EQ(dialog->textsAtInit, "hello|-42|7|checked");
     EXPECT_TRUE(owner.IsWindowEnabled());  // modeless: the owner stays enabled
     EXPECT_EQ(alive, 1);
