@@ -1,0 +1,239 @@
+#include "TestFilters.h"
+
+#include <evcode.h>
+
+#include <algorithm>
+
+CMediaType TestType(DWORD fourcc, ULONG sampleSize) {
+    CMediaType mt(&MEDIATYPE_Video);
+    FOURCCMap subtype(fourcc);
+    mt.SetSubtype(&subtype);
+    mt.SetFormatType(&FORMAT_None);
+    mt.SetSampleSize(sampleSize);
+    return mt;
+}
+
+class CountingSource::Stream : public CSourceStream {
+public:
+    Stream(CountingSource* filter, int frames, LPCWSTR name, HRESULT* phr)
+        : CSourceStream("Counting stream", phr, filter, name), m_frames(frames) {}
+
+    HRESULT GetMediaType(CMediaType* pmt) override {
+        *pmt = TestType(kCountFourcc, kSampleBytes);
+        return S_OK;
+    }
+
+    HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* request) override {
+        request->cBuffers = std::max<long>(request->cBuffers, 2);
+        request->cbBuffer = std::max<long>(request->cbBuffer, kSampleBytes);
+        ALLOCATOR_PROPERTIES actual;
+        HRESULT hr = alloc->SetProperties(request, &actual);
+        if (FAILED(hr))
+            return hr;
+        return actual.cbBuffer < kSampleBytes ? E_FAIL : S_OK;
+    }
+
+    HRESULT OnThreadCreate() override {
+        m_next = 0;
+        m_thread = GetCurrentThreadId();
+        return S_OK;
+    }
+
+    HRESULT FillBuffer(IMediaSample* sample) override {
+        if (m_next >= m_frames)
+            return S_FALSE;
+        BYTE* data = nullptr;
+        sample->GetPointer(&data);
+        for (LONG i = 0; i < kSampleBytes; ++i)
+            data[i] = static_cast<BYTE>(i == 0 ? m_next : 0x40 + i);
+        sample->SetActualDataLength(kSampleBytes);
+        REFERENCE_TIME start = m_next * kFrameTime, stop = start + kFrameTime;
+        sample->SetTime(&start, &stop);
+        LONGLONG mediaStart = m_next, mediaStop = m_next + 1;
+        sample->SetMediaTime(&mediaStart, &mediaStop);
+        sample->SetSyncPoint(m_next % 3 == 0);
+        sample->SetDiscontinuity(m_next == 0);
+        ++m_next;
+        return S_OK;
+    }
+
+    DWORD m_thread = 0;
+
+private:
+    int m_frames;
+    int m_next = 0;
+};
+
+CountingSource::CountingSource(const std::vector<int>& frames)
+    : CSource("Counting source", nullptr, GUID_NULL) {
+    static const LPCWSTR names[] = {L"Out0", L"Out1", L"Out2"};
+    for (size_t i = 0; i < frames.size() && i < 3; ++i) {
+        HRESULT hr = S_OK;
+        new Stream(this, frames[i], names[i], &hr);
+    }
+}
+
+std::vector<DWORD> CountingSource::WorkerThreads() {
+    std::vector<DWORD> threads;
+    for (int i = 0; i < m_iPins; ++i)
+        threads.push_back(static_cast<Stream*>(m_paStreams[i])->m_thread);
+    return threads;
+}
+
+InvertTransform::InvertTransform() : CTransformFilter("Invert transform", nullptr, GUID_NULL) {}
+
+HRESULT InvertTransform::CheckInputType(const CMediaType* mtIn) {
+    FOURCCMap wanted(kCountFourcc);
+    return IsEqualGUID(*mtIn->Subtype(), wanted) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT InvertTransform::CheckTransform(const CMediaType* mtIn, const CMediaType* mtOut) {
+    FOURCCMap wanted(kInvertedFourcc);
+    if (CheckInputType(mtIn) != S_OK)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    return IsEqualGUID(*mtOut->Subtype(), wanted) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT InvertTransform::DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* request) {
+    request->cBuffers = 3;
+    request->cbBuffer = kSampleBytes;
+    ALLOCATOR_PROPERTIES actual;
+    return alloc->SetProperties(request, &actual);
+}
+
+HRESULT InvertTransform::GetMediaType(int position, CMediaType* pmt) {
+    if (position < 0)
+        return E_INVALIDARG;
+    if (position > 0)
+        return VFW_S_NO_MORE_ITEMS;
+    *pmt = TestType(kInvertedFourcc, kSampleBytes);
+    return S_OK;
+}
+
+HRESULT InvertTransform::Transform(IMediaSample* in, IMediaSample* out) {
+    BYTE* src = nullptr;
+    BYTE* dst = nullptr;
+    in->GetPointer(&src);
+    out->GetPointer(&dst);
+    if (src[0] % 5 == 4)
+        return S_FALSE;
+    LONG length = in->GetActualDataLength();
+    for (LONG i = 0; i < length; ++i)
+        dst[i] = static_cast<BYTE>(~src[i]);
+    return out->SetActualDataLength(length);
+}
+
+class RecordingSink::InputPin : public CRenderedInputPin {
+public:
+    InputPin(RecordingSink* filter, CCritSec* lock, HRESULT* phr)
+        : CRenderedInputPin("Recording input", filter, lock, phr, L"In"), m_sink(filter) {}
+
+    HRESULT CheckMediaType(const CMediaType* pmt) override {
+        FOURCCMap wanted(m_sink->m_fourcc);
+        return IsEqualGUID(*pmt->Type(), MEDIATYPE_Video) && IsEqualGUID(*pmt->Subtype(), wanted) ? S_OK : S_FALSE;
+    }
+
+    STDMETHODIMP Receive(IMediaSample* sample) override {
+        HRESULT hr = CBaseInputPin::Receive(sample);
+        if (hr != S_OK)
+            return hr;
+        ReceivedSample r;
+        r.timeResult = sample->GetTime(&r.start, &r.stop);
+        LONGLONG ms, me;
+        r.mediaTimeResult = sample->GetMediaTime(&ms, &me);
+        r.sync = sample->IsSyncPoint() == S_OK;
+        r.discontinuity = sample->IsDiscontinuity() == S_OK;
+        r.preroll = sample->IsPreroll() == S_OK;
+        r.length = sample->GetActualDataLength();
+        BYTE* data = nullptr;
+        sample->GetPointer(&data);
+        if (r.length >= 2) {
+            r.first = data[0];
+            r.second = data[1];
+        }
+        CAutoLock lock(&m_sink->m_samplesLock);
+        m_sink->m_samples.push_back(r);
+        return S_OK;
+    }
+
+    STDMETHODIMP EndOfStream() override {
+        {
+            CAutoLock lock(&m_sink->m_samplesLock);
+            ++m_sink->m_endOfStreams;
+        }
+        return CRenderedInputPin::EndOfStream();
+    }
+
+private:
+    RecordingSink* m_sink;
+};
+
+RecordingSink::RecordingSink(DWORD fourcc, LPUNKNOWN pUnk)
+    : CBaseFilter("Recording sink", pUnk, &m_lock, GUID_NULL), m_fourcc(fourcc) {
+    HRESULT hr = S_OK;
+    m_pin = new InputPin(this, &m_lock, &hr);
+}
+
+RecordingSink::~RecordingSink() { delete m_pin; }
+
+HRESULT STDMETHODCALLTYPE RecordingSink::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+    if (IsEqualIID(riid, IID_IAMFilterMiscFlags))
+        return GetInterface(static_cast<IAMFilterMiscFlags*>(this), ppv);
+    return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
+}
+
+CBasePin* RecordingSink::GetPin(int n) { return n == 0 ? m_pin : nullptr; }
+
+std::vector<ReceivedSample> RecordingSink::Samples() {
+    CAutoLock lock(&m_samplesLock);
+    return m_samples;
+}
+
+int RecordingSink::EndOfStreamCount() {
+    CAutoLock lock(&m_samplesLock);
+    return m_endOfStreams;
+}
+
+TestGraph::TestGraph() {
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.outVoid());
+    if (graph) {
+        graph->QueryInterface(IID_IMediaControl, control.outVoid());
+        graph->QueryInterface(IID_IMediaEvent, events.outVoid());
+    }
+}
+
+HRESULT TestGraph::Add(IBaseFilter* filter, LPCWSTR name) { return graph->AddFilter(filter, name); }
+
+IPin* FindPinOf(IBaseFilter* filter, LPCWSTR name) {
+    IPin* pin = nullptr;
+    filter->FindPin(name, &pin);
+    return pin;
+}
+
+HRESULT TestGraph::Connect(IBaseFilter* from, LPCWSTR out, IBaseFilter* to, LPCWSTR in) {
+    Ref<IPin> output(FindPinOf(from, out));
+    Ref<IPin> input(FindPinOf(to, in));
+    if (!output || !input)
+        return VFW_E_NOT_FOUND;
+    return graph->ConnectDirect(output.get(), input.get(), nullptr);
+}
+
+long TestGraph::WaitForCompletion(long ms) {
+    DWORD deadline = GetTickCount() + static_cast<DWORD>(ms);
+    for (;;) {
+        long left = static_cast<long>(deadline - GetTickCount());
+        long code = 0;
+        LONG_PTR p1 = 0, p2 = 0;
+        HRESULT hr = events->GetEvent(&code, &p1, &p2, left < 0 ? 0 : left);
+        if (hr == E_ABORT && left > 0) {
+            // The event handle may stay signalled with the queue empty.
+            Sleep(5);
+            continue;
+        }
+        if (hr != S_OK)
+            return 0;
+        events->FreeEventParams(code, p1, p2);
+        if (code == EC_COMPLETE || code == EC_ERRORABORT || code == EC_USERABORT)
+            return code;
+    }
+}

@@ -1,0 +1,125 @@
+// Small filters built on the layer for its graph tests: a counting source
+// with any number of pins, an inverting transform and a recording renderer.
+#pragma once
+
+#include <lmdshow/BaseClasses.h>
+
+#include <vector>
+
+// Media types of the test streams: video major type, FOURCC subtypes.
+CMediaType TestType(DWORD fourcc, ULONG sampleSize);
+constexpr DWORD kCountFourcc = MAKEFOURCC('L', 'M', 'T', '1');
+constexpr DWORD kInvertedFourcc = MAKEFOURCC('L', 'M', 'T', '2');
+constexpr LONG kSampleBytes = 64;
+constexpr REFERENCE_TIME kFrameTime = 200000;  // 20 ms
+
+// Source whose pin i delivers frames[i] samples: byte 0 is the frame index,
+// the rest a pattern; times frame × 20 ms; every third frame a sync point.
+class CountingSource : public CSource {
+public:
+    explicit CountingSource(const std::vector<int>& frames);
+
+    // Worker threads that filled buffers, one entry per pin.
+    std::vector<DWORD> WorkerThreads();
+
+private:
+    class Stream;
+};
+
+// Inverts every byte; answers S_FALSE (skip) for frames whose index is 4 mod 5.
+class InvertTransform : public CTransformFilter {
+public:
+    InvertTransform();
+
+    HRESULT CheckInputType(const CMediaType* mtIn) override;
+    HRESULT CheckTransform(const CMediaType* mtIn, const CMediaType* mtOut) override;
+    HRESULT DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pProp) override;
+    HRESULT GetMediaType(int iPosition, CMediaType* pMediaType) override;
+    HRESULT Transform(IMediaSample* pIn, IMediaSample* pOut) override;
+
+    int StartCount() const { return m_starts; }
+    int StopCount() const { return m_stops; }
+    HRESULT StartStreaming() override { ++m_starts; return S_OK; }
+    HRESULT StopStreaming() override { ++m_stops; return S_OK; }
+
+private:
+    int m_starts = 0;
+    int m_stops = 0;
+};
+
+struct ReceivedSample {
+    REFERENCE_TIME start = -1, stop = -1;
+    HRESULT timeResult = S_OK;
+    HRESULT mediaTimeResult = S_OK;
+    bool sync = false, discontinuity = false, preroll = false;
+    LONG length = 0;
+    BYTE first = 0, second = 0;
+};
+
+// Renderer with one input pin "In" that accepts one subtype and records
+// every sample; it answers IAMFilterMiscFlags as a renderer.
+class RecordingSink : public CBaseFilter, public IAMFilterMiscFlags {
+public:
+    RecordingSink(DWORD fourcc, LPUNKNOWN pUnk = nullptr);
+    ~RecordingSink() override;
+
+    DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) GetMiscFlags() override { return AM_FILTER_MISC_FLAGS_IS_RENDERER; }
+
+    int GetPinCount() override { return 1; }
+    CBasePin* GetPin(int n) override;
+
+    std::vector<ReceivedSample> Samples();
+    int EndOfStreamCount();
+
+private:
+    class InputPin;
+    CCritSec m_lock;
+    CCritSec m_samplesLock;
+    InputPin* m_pin;
+    DWORD m_fourcc;
+    std::vector<ReceivedSample> m_samples;
+    int m_endOfStreams = 0;
+};
+
+// Holds a COM reference for a test's scope.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    explicit Ref(T* p) : m_p(p) {}
+    ~Ref() { reset(); }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    void reset() {
+        if (m_p)
+            m_p->Release();
+        m_p = nullptr;
+    }
+    T** out() { reset(); return &m_p; }
+    void** outVoid() { return reinterpret_cast<void**>(out()); }
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    T* m_p = nullptr;
+};
+
+// A filter graph manager of the system with its control and event interfaces.
+struct TestGraph {
+    Ref<IGraphBuilder> graph;
+    Ref<IMediaControl> control;
+    Ref<IMediaEvent> events;
+
+    TestGraph();
+    HRESULT Add(IBaseFilter* filter, LPCWSTR name);
+    // Connects output pin `out` of one filter to input pin `in` of another.
+    HRESULT Connect(IBaseFilter* from, LPCWSTR out, IBaseFilter* to, LPCWSTR in);
+    // Takes events until one that ends the stream (EC_COMPLETE or an abort);
+    // its code, or 0 on time-out.
+    long WaitForCompletion(long ms);
+};
+
+IPin* FindPinOf(IBaseFilter* filter, LPCWSTR name);
