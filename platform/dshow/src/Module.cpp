@@ -35,7 +35,7 @@ public:
         *ppv = nullptr;
         // An aggregated object hands its inner IUnknown to the outer one only.
         if (pUnkOuter && !IsEqualIID(riid, IID_IUnknown))
-            return E_NOINTERFACE;
+            return CLASS_E_NOAGGREGATION;
         return Guarded([&]() -> HRESULT {
             HRESULT hr = S_OK;
             CUnknown* object = m_pTemplate->CreateInstance(pUnkOuter, &hr);

@@ -1,0 +1,205 @@
+#include "TestSinks.h"
+
+#include <string>
+
+class RecordingSink::InputPin : public CRenderedInputPin {
+public:
+    InputPin(RecordingSink* sink, HRESULT* phr) : CRenderedInputPin("Sink input", sink, &sink->m_lock, phr, L"In"), m_sink(sink) {}
+
+    HRESULT CheckMediaType(const CMediaType* pmt) override {
+        return IsEqualGUID(*pmt->Type(), m_sink->m_major) ? S_OK : S_FALSE;
+    }
+
+    STDMETHODIMP Receive(IMediaSample* sample) override {
+        HRESULT hr = CBaseInputPin::Receive(sample);
+        if (hr != S_OK)
+            return hr;
+        SinkSample s;
+        REFERENCE_TIME stop;
+        s.timed = SUCCEEDED(sample->GetTime(&s.start, &stop));
+        s.length = sample->GetActualDataLength();
+        BYTE* data = nullptr;
+        sample->GetPointer(&data);
+        for (LONG i = 0; i < s.length; ++i) {
+            s.checksum = s.checksum * 31 + data[i];
+            s.low = std::min(s.low, data[i]);
+            s.high = std::max(s.high, data[i]);
+        }
+        CAutoLock lock(&m_sink->m_samplesLock);
+        m_sink->m_samples.push_back(s);
+        return S_OK;
+    }
+
+private:
+    RecordingSink* m_sink;
+};
+
+RecordingSink::RecordingSink(const GUID& majorType)
+    : CBaseFilter("Recording sink", nullptr, &m_lock, GUID_NULL), m_major(majorType) {
+    HRESULT hr = S_OK;
+    m_pin = new InputPin(this, &hr);
+}
+
+RecordingSink::~RecordingSink() { delete m_pin; }
+
+HRESULT STDMETHODCALLTYPE RecordingSink::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+    if (IsEqualIID(riid, IID_IAMFilterMiscFlags))
+        return GetInterface(static_cast<IAMFilterMiscFlags*>(this), ppv);
+    return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
+}
+
+CBasePin* RecordingSink::GetPin(int n) { return n == 0 ? m_pin : nullptr; }
+
+std::vector<SinkSample> RecordingSink::Samples() {
+    CAutoLock lock(&m_samplesLock);
+    return m_samples;
+}
+
+CMediaType RecordingSink::ConnectedType() {
+    CAutoLock lock(&m_lock);
+    return m_pin->CurrentMediaType();
+}
+
+IMemAllocator* RecordingSink::Allocator() { return m_pin->PeekAllocator(); }
+
+namespace {
+
+class PcmStream : public CSourceStream {
+public:
+    PcmStream(PcmSource* filter, int buffers, HRESULT* phr)
+        : CSourceStream("PCM stream", phr, filter, L"Out"), m_buffers(buffers) {}
+
+    HRESULT GetMediaType(CMediaType* pmt) override {
+        pmt->InitMediaType();
+        pmt->SetType(&MEDIATYPE_Audio);
+        pmt->SetSubtype(&MEDIASUBTYPE_PCM);
+        pmt->SetFormatType(&FORMAT_WaveFormatEx);
+        WAVEFORMATEX wfx{WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0};
+        pmt->SetFormat(reinterpret_cast<BYTE*>(&wfx), sizeof wfx);
+        pmt->SetSampleSize(1);
+        return S_OK;
+    }
+    HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* request) override {
+        request->cBuffers = 4;
+        request->cbBuffer = 800;
+        ALLOCATOR_PROPERTIES actual;
+        return alloc->SetProperties(request, &actual);
+    }
+    HRESULT OnThreadCreate() override {
+        m_sent = 0;
+        return S_OK;
+    }
+    HRESULT FillBuffer(IMediaSample* sample) override {
+        if (m_sent >= m_buffers)
+            return S_FALSE;
+        BYTE* data = nullptr;
+        sample->GetPointer(&data);
+        FillMemory(data, 800, 0x80);
+        sample->SetActualDataLength(800);
+        REFERENCE_TIME start = m_sent * (UNITS / 10), stop = start + UNITS / 10;
+        sample->SetTime(&start, &stop);
+        sample->SetSyncPoint(TRUE);
+        ++m_sent;
+        return S_OK;
+    }
+
+private:
+    int m_buffers;
+    int m_sent = 0;
+};
+
+}  // namespace
+
+PcmSource::PcmSource(int buffers) : CSource("PCM source", nullptr, GUID_NULL) {
+    HRESULT hr = S_OK;
+    new PcmStream(this, buffers, &hr);
+}
+
+Graph::Graph() {
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.outVoid());
+    CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_ICaptureGraphBuilder2,
+                     builder.outVoid());
+    if (graph) {
+        graph->QueryInterface(IID_IMediaControl, control.outVoid());
+        graph->QueryInterface(IID_IMediaEvent, events.outVoid());
+        if (builder)
+            builder->SetFiltergraph(graph.get());
+    }
+}
+
+long Graph::WaitForCompletion(long ms) {
+    DWORD deadline = GetTickCount() + static_cast<DWORD>(ms);
+    for (;;) {
+        long left = static_cast<long>(deadline - GetTickCount());
+        long code = 0;
+        LONG_PTR p1 = 0, p2 = 0;
+        HRESULT hr = events->GetEvent(&code, &p1, &p2, left < 0 ? 0 : left);
+        if (hr == E_ABORT && left > 0) {
+            Sleep(5);  // the event handle may stay signalled with the queue empty
+            continue;
+        }
+        if (hr != S_OK)
+            return 0;
+        events->FreeEventParams(code, p1, p2);
+        if (code == EC_COMPLETE || code == EC_ERRORABORT || code == EC_USERABORT)
+            return code;
+    }
+}
+
+namespace {
+
+template <class F>
+void ForEachDevice(const CLSID& category, F&& visit) {
+    Ref<ICreateDevEnum> devices;
+    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                                devices.outVoid())))
+        return;
+    Ref<IEnumMoniker> monikers;
+    if (devices->CreateClassEnumerator(category, monikers.out(), 0) != S_OK)
+        return;
+    for (;;) {
+        Ref<IMoniker> moniker;
+        if (monikers->Next(1, moniker.out(), nullptr) != S_OK)
+            return;
+        Ref<IPropertyBag> bag;
+        if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.outVoid())))
+            continue;
+        VARIANT name;
+        VariantInit(&name);
+        if (SUCCEEDED(bag->Read(L"FriendlyName", &name, nullptr)) && name.vt == VT_BSTR) {
+            bool stop = visit(std::wstring(name.bstrVal), moniker.get());
+            VariantClear(&name);
+            if (stop)
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::wstring> DeviceNames(const CLSID& category) {
+    std::vector<std::wstring> names;
+    ForEachDevice(category, [&](const std::wstring& name, IMoniker*) {
+        names.push_back(name);
+        return false;
+    });
+    return names;
+}
+
+HRESULT BindDevice(const CLSID& category, LPCWSTR name, IBaseFilter** filter) {
+    HRESULT hr = E_FAIL;
+    *filter = nullptr;
+    ForEachDevice(category, [&](const std::wstring& found, IMoniker* moniker) {
+        if (found != name)
+            return false;
+        hr = moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(filter));
+        return true;
+    });
+    return hr;
+}
+
+IPin* PinOf(IBaseFilter* filter, LPCWSTR name) {
+    IPin* pin = nullptr;
+    filter->FindPin(name, &pin);
+    return pin;
+}
