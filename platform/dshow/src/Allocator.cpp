@@ -2,6 +2,7 @@
 #include <dshow.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
