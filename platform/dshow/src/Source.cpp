@@ -85,12 +85,15 @@ HRESULT CSourceStream::Active() {
     HRESULT hr = CBaseOutputPin::Active();
     if (FAILED(hr))
         return hr;
-    if (!Create())
+    if (!Create()) {
+        CBaseOutputPin::Inactive();
         return E_FAIL;
+    }
     hr = Init();
     if (FAILED(hr)) {
         // The worker ends by itself when its start-up fails.
         Close();
+        CBaseOutputPin::Inactive();
         return hr;
     }
     return Pause();

@@ -93,6 +93,27 @@ TEST_F(GraphTest, SourceWithTwoPinsDeliversEachToItsEndBeforeCompletion) {
     EXPECT_NE(threads[0], GetCurrentThreadId());
 }
 
+TEST_F(GraphTest, SourceWhoseWorkerCannotStartFailsThePauseAndStopsCleanly) {
+    Ref<IBaseFilter> src, sinkRef;
+    Hold(new CountingSource({-1}), src);
+    Hold(new RecordingSink(kCountFourcc), sinkRef);
+    TestGraph g;
+    g.Add(src.get(), L"Source");
+    g.Add(sinkRef.get(), L"Sink");
+    ASSERT_EQ(g.Connect(src.get(), L"Out0", sinkRef.get(), L"In"), S_OK);
+    EXPECT_EQ(g.control->Run(), E_ACCESSDENIED);
+    FILTER_STATE state = State_Running;
+    EXPECT_EQ(src->GetState(0, &state), S_OK);
+    EXPECT_EQ(state, State_Stopped);
+    // The graph leaves the filters it paused before the failure paused, and
+    // its Stop does not reach them; released so, it would never finish
+    // removing them. Each filter is stopped on its own.
+    EXPECT_EQ(sinkRef->GetState(0, &state), S_OK);
+    EXPECT_EQ(state, State_Paused);
+    EXPECT_EQ(sinkRef->Stop(), S_OK);
+    EXPECT_EQ(src->Stop(), S_OK);
+}
+
 TEST_F(GraphTest, PinsNegotiateOnlyTypesBothSidesAccept) {
     Ref<IBaseFilter> src, xform, sinkRef;
     Hold(new CountingSource({1}), src);

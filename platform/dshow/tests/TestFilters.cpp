@@ -34,6 +34,8 @@ public:
     }
 
     HRESULT OnThreadCreate() override {
+        if (m_frames < 0)
+            return E_ACCESSDENIED;
         m_next = 0;
         m_thread = GetCurrentThreadId();
         return S_OK;

@@ -15,6 +15,7 @@ constexpr REFERENCE_TIME kFrameTime = 200000;  // 20 ms
 
 // Source whose pin i delivers frames[i] samples: byte 0 is the frame index,
 // the rest a pattern; times frame × 20 ms; every third frame a sync point.
+// A negative count makes the pin's worker fail to start (E_ACCESSDENIED).
 class CountingSource : public CSource {
 public:
     explicit CountingSource(const std::vector<int>& frames);
