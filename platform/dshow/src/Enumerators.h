@@ -1,17 +1,45 @@
-// Pin and media-type enumerators. Both notice when the filter's pins or the
+// Small COM objects of the layer: a counted IUnknown for them, and the pin
+// and media-type enumerators, which notice when the filter's pins or the
 // pin's types changed since they were made (VFW_E_ENUM_OUT_OF_SYNC).
 #pragma once
 
 #include "lmdshow/Filter.h"
 
-class CEnumPins : public IEnumPins {
+// IUnknown of a small object of the layer with one interface and a count of
+// its own, made with one reference.
+template <class I>
+class CountedObject : public I {
+public:
+    explicit CountedObject(REFIID iid) : m_iid(iid) {}
+    virtual ~CountedObject() = default;
+    CountedObject(const CountedObject&) = delete;
+    CountedObject& operator=(const CountedObject&) = delete;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv)
+            return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, m_iid))
+            return GetInterface(static_cast<I*>(this), ppv);
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_cRef); }
+    STDMETHODIMP_(ULONG) Release() override {
+        LONG count = InterlockedDecrement(&m_cRef);
+        if (count == 0)
+            delete this;
+        return static_cast<ULONG>(count);
+    }
+
+private:
+    const IID& m_iid;
+    volatile LONG m_cRef = 1;
+};
+
+class CEnumPins : public CountedObject<IEnumPins> {
 public:
     CEnumPins(CBaseFilter* pFilter, CEnumPins* pFrom);
-    virtual ~CEnumPins();
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
+    ~CEnumPins() override;
 
     STDMETHODIMP Next(ULONG cPins, IPin** ppPins, ULONG* pcFetched) override;
     STDMETHODIMP Skip(ULONG cPins) override;
@@ -25,17 +53,12 @@ private:
     int m_PinCount;
     CBaseFilter* m_pFilter;  // held with a reference
     LONG m_Version;
-    volatile LONG m_cRef = 1;
 };
 
-class CEnumMediaTypes : public IEnumMediaTypes {
+class CEnumMediaTypes : public CountedObject<IEnumMediaTypes> {
 public:
     CEnumMediaTypes(CBasePin* pPin, CEnumMediaTypes* pFrom);
-    virtual ~CEnumMediaTypes();
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
+    ~CEnumMediaTypes() override;
 
     STDMETHODIMP Next(ULONG cMediaTypes, AM_MEDIA_TYPE** ppMediaTypes, ULONG* pcFetched) override;
     STDMETHODIMP Skip(ULONG cMediaTypes) override;
@@ -48,5 +71,4 @@ private:
     int m_Position = 0;
     CBasePin* m_pPin;  // held with a reference
     LONG m_Version;
-    volatile LONG m_cRef = 1;
 };

@@ -237,7 +237,10 @@ HRESULT CBaseFilter::ReconnectPin(IPin* pPin, const AM_MEDIA_TYPE* pmt) {
 }
 
 CEnumPins::CEnumPins(CBaseFilter* pFilter, CEnumPins* pFrom)
-    : m_PinCount(pFilter->GetPinCount()), m_pFilter(pFilter), m_Version(pFilter->GetPinVersion()) {
+    : CountedObject(IID_IEnumPins),
+      m_PinCount(pFilter->GetPinCount()),
+      m_pFilter(pFilter),
+      m_Version(pFilter->GetPinVersion()) {
     if (pFrom) {
         m_Position = pFrom->m_Position;
         m_PinCount = pFrom->m_PinCount;
@@ -247,24 +250,6 @@ CEnumPins::CEnumPins(CBaseFilter* pFilter, CEnumPins* pFrom)
 }
 
 CEnumPins::~CEnumPins() { m_pFilter->Release(); }
-
-STDMETHODIMP CEnumPins::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv)
-        return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumPins))
-        return GetInterface(static_cast<IEnumPins*>(this), ppv);
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CEnumPins::AddRef() { return InterlockedIncrement(&m_cRef); }
-
-STDMETHODIMP_(ULONG) CEnumPins::Release() {
-    LONG count = InterlockedDecrement(&m_cRef);
-    if (count == 0)
-        delete this;
-    return static_cast<ULONG>(count);
-}
 
 STDMETHODIMP CEnumPins::Next(ULONG cPins, IPin** ppPins, ULONG* pcFetched) {
     if (!ppPins)

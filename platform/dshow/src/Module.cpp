@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <dshow.h>
 
+#include "Enumerators.h"
 #include "Guard.h"
 #include "lmdshow/ComBase.h"
 
@@ -9,25 +10,10 @@ namespace {
 
 volatile LONG g_cServerLocks = 0;
 
-class CClassFactory : public IClassFactory, public CBaseObject {
+class CClassFactory : public CountedObject<IClassFactory>, public CBaseObject {
 public:
-    explicit CClassFactory(const CFactoryTemplate* pTemplate) : CBaseObject("Class factory"), m_pTemplate(pTemplate) {}
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory))
-            return GetInterface(static_cast<IClassFactory*>(this), ppv);
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_cRef); }
-    STDMETHODIMP_(ULONG) Release() override {
-        LONG count = InterlockedDecrement(&m_cRef);
-        if (count == 0)
-            delete this;
-        return static_cast<ULONG>(count);
-    }
+    explicit CClassFactory(const CFactoryTemplate* pTemplate)
+        : CountedObject(IID_IClassFactory), CBaseObject("Class factory"), m_pTemplate(pTemplate) {}
 
     STDMETHODIMP CreateInstance(LPUNKNOWN pUnkOuter, REFIID riid, void** ppv) override {
         if (!ppv)
@@ -62,7 +48,6 @@ public:
 
 private:
     const CFactoryTemplate* m_pTemplate;
-    volatile LONG m_cRef = 0;
 };
 
 }  // namespace
@@ -77,9 +62,7 @@ STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
         if (!g_Templates[i].IsClassID(rclsid))
             continue;
         return Guarded([&]() -> HRESULT {
-            auto* factory = new CClassFactory(&g_Templates[i]);
-            factory->AddRef();
-            *ppv = static_cast<IClassFactory*>(factory);
+            *ppv = static_cast<IClassFactory*>(new CClassFactory(&g_Templates[i]));
             return S_OK;
         });
     }

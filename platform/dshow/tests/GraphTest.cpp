@@ -13,13 +13,6 @@ protected:
     void TearDown() override { CoUninitialize(); }
 };
 
-// Owns a filter made with new (reference count 0) for a test.
-template <class T>
-T* Hold(T* filter, Ref<IBaseFilter>& holder) {
-    filter->NonDelegatingQueryInterface(IID_IBaseFilter, holder.outVoid());
-    return filter;
-}
-
 TEST_F(GraphTest, TransformPassesSamplesWithTheirTimesAndSkipsWhatItRefuses) {
     Ref<IBaseFilter> src, xform, sinkRef;
     Hold(new CountingSource({10}), src);

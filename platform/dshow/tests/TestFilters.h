@@ -4,6 +4,8 @@
 
 #include <lmdshow/BaseClasses.h>
 
+#include "support/DShowTestSupport.h"
+
 #include <vector>
 
 // Media types of the test streams: video major type, FOURCC subtypes.
@@ -83,44 +85,3 @@ private:
     std::vector<ReceivedSample> m_samples;
     int m_endOfStreams = 0;
 };
-
-// Holds a COM reference for a test's scope.
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* p) : m_p(p) {}
-    ~Ref() { reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    void reset() {
-        if (m_p)
-            m_p->Release();
-        m_p = nullptr;
-    }
-    T** out() { reset(); return &m_p; }
-    void** outVoid() { return reinterpret_cast<void**>(out()); }
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    T* m_p = nullptr;
-};
-
-// A filter graph manager of the system with its control and event interfaces.
-struct TestGraph {
-    Ref<IGraphBuilder> graph;
-    Ref<IMediaControl> control;
-    Ref<IMediaEvent> events;
-
-    TestGraph();
-    HRESULT Add(IBaseFilter* filter, LPCWSTR name);
-    // Connects output pin `out` of one filter to input pin `in` of another.
-    HRESULT Connect(IBaseFilter* from, LPCWSTR out, IBaseFilter* to, LPCWSTR in);
-    // Takes events until one that ends the stream (EC_COMPLETE or an abort);
-    // its code, or 0 on time-out.
-    long WaitForCompletion(long ms);
-};
-
-IPin* FindPinOf(IBaseFilter* filter, LPCWSTR name);

@@ -40,7 +40,7 @@ TEST_F(DeviceGraphTest, DeviceEnumeratorListsTheStandInsByFriendlyName) {
 }
 
 TEST_F(DeviceGraphTest, CameraRunsPausesAndStopsThroughSmartTeeIntoVideoRenderer) {
-    Graph g;
+    TestGraph g;
     ASSERT_TRUE(g.graph && g.builder);
     Ref<IBaseFilter> camera, tee, sinkRef;
     ASSERT_EQ(BindDevice(CLSID_VideoInputDeviceCategory, LM_TEST_CAMERA_NAME, camera.out()), S_OK);
@@ -100,7 +100,7 @@ TEST_F(DeviceGraphTest, CameraRunsPausesAndStopsThroughSmartTeeIntoVideoRenderer
 }
 
 TEST_F(DeviceGraphTest, CameraPreviewIsRenderedThroughTheGraphBuilder) {
-    Graph g;
+    TestGraph g;
     Ref<IBaseFilter> camera;
     ASSERT_EQ(BindDevice(CLSID_VideoInputDeviceCategory, LM_TEST_CAMERA_NAME, camera.out()), S_OK);
     ASSERT_EQ(g.graph->AddFilter(camera.get(), L"VideoCapture"), S_OK);
@@ -112,7 +112,7 @@ TEST_F(DeviceGraphTest, CameraPreviewIsRenderedThroughTheGraphBuilder) {
 }
 
 TEST_F(DeviceGraphTest, CameraDeliversTheSizeSetThroughStreamConfig) {
-    Graph g;
+    TestGraph g;
     Ref<IBaseFilter> camera, sinkRef;
     ASSERT_EQ(BindDevice(CLSID_VideoInputDeviceCategory, LM_TEST_CAMERA_NAME, camera.out()), S_OK);
     auto* sink = Hold(new RecordingSink(MEDIATYPE_Video), sinkRef);
@@ -145,7 +145,7 @@ TEST_F(DeviceGraphTest, CameraDeliversTheSizeSetThroughStreamConfig) {
 }
 
 TEST_F(DeviceGraphTest, MicrophoneCapturePinFeedsTheSpeakersAtTheirRate) {
-    Graph g;
+    TestGraph g;
     Ref<IBaseFilter> mic, speakers;
     ASSERT_EQ(BindDevice(CLSID_AudioInputDeviceCategory, LM_TEST_MICROPHONE_NAME, mic.out()), S_OK);
     ASSERT_EQ(BindDevice(CLSID_AudioRendererCategory, LM_TEST_SPEAKERS_NAME, speakers.out()), S_OK);
@@ -197,7 +197,7 @@ TEST_F(DeviceGraphTest, MicrophoneCapturePinFeedsTheSpeakersAtTheirRate) {
 }
 
 TEST_F(DeviceGraphTest, SpeakersCompleteTheGraphAfterPlayingAFiniteStream) {
-    Graph g;
+    TestGraph g;
     Ref<IBaseFilter> src, speakers;
     Hold(new PcmSource(5), src);
     ASSERT_EQ(CoCreateInstance(CLSID_LmTestSpeakers, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
@@ -205,8 +205,8 @@ TEST_F(DeviceGraphTest, SpeakersCompleteTheGraphAfterPlayingAFiniteStream) {
               S_OK);
     g.graph->AddFilter(src.get(), L"Source");
     g.graph->AddFilter(speakers.get(), L"AudioPlayback");
-    Ref<IPin> out(PinOf(src.get(), L"Out"));
-    Ref<IPin> in(PinOf(speakers.get(), L"Audio Input pin (rendered)"));
+    Ref<IPin> out(FindPinOf(src.get(), L"Out"));
+    Ref<IPin> in(FindPinOf(speakers.get(), L"Audio Input pin (rendered)"));
     ASSERT_TRUE(out && in);
     ASSERT_EQ(g.graph->ConnectDirect(out.get(), in.get(), nullptr), S_OK);
 

@@ -23,7 +23,7 @@ TEST_F(DeviceInterfaceTest, CapturePinsReportTheCaptureCategory) {
     for (const CLSID* clsid : {&CLSID_LmTestCamera, &CLSID_LmTestMicrophone}) {
         Ref<IBaseFilter> device;
         Create(*clsid, device);
-        Ref<IPin> pin(PinOf(device.get(), L"Capture"));
+        Ref<IPin> pin(FindPinOf(device.get(), L"Capture"));
         ASSERT_TRUE(pin);
         Ref<IKsPropertySet> props;
         ASSERT_EQ(pin->QueryInterface(IID_IKsPropertySet, props.outVoid()), S_OK);
@@ -47,7 +47,7 @@ TEST_F(DeviceInterfaceTest, CapturePinsReportTheCaptureCategory) {
 TEST_F(DeviceInterfaceTest, MicrophoneOffersEightBitMonoFirstThenSixteen) {
     Ref<IBaseFilter> mic;
     Create(CLSID_LmTestMicrophone, mic);
-    Ref<IPin> pin(PinOf(mic.get(), L"Capture"));
+    Ref<IPin> pin(FindPinOf(mic.get(), L"Capture"));
     Ref<IEnumMediaTypes> types;
     ASSERT_EQ(pin->EnumMediaTypes(types.out()), S_OK);
     for (WORD bits : {8, 16}) {
@@ -115,13 +115,13 @@ TEST_F(DeviceInterfaceTest, MicrophoneToneFollowsItsEnabledLines) {
         BYTE lowest, highest;  // bounds of the 8-bit samples
     } cases[] = {{true, 70, 186}, {false, 128, 128}};
     for (const Case& c : cases) {
-        Graph g;
+        TestGraph g;
         Ref<IBaseFilter> mic, sinkRef;
         Create(CLSID_LmTestMicrophone, mic);
         auto* sink = Hold(new RecordingSink(MEDIATYPE_Audio), sinkRef);
         g.graph->AddFilter(mic.get(), L"AudioCapture");
         g.graph->AddFilter(sinkRef.get(), L"Sink");
-        Ref<IPin> line(PinOf(mic.get(), L"Microphone"));
+        Ref<IPin> line(FindPinOf(mic.get(), L"Microphone"));
         Ref<IAMAudioInputMixer> mixer;
         ASSERT_EQ(line->QueryInterface(IID_IAMAudioInputMixer, mixer.outVoid()), S_OK);
         mixer->put_Enable(c.enabled);
@@ -138,13 +138,13 @@ TEST_F(DeviceInterfaceTest, MicrophoneToneFollowsItsEnabledLines) {
 }
 
 TEST_F(DeviceInterfaceTest, MicrophoneTakesSuggestedBuffersBeforeConnecting) {
-    Graph g;
+    TestGraph g;
     Ref<IBaseFilter> mic, sinkRef;
     Create(CLSID_LmTestMicrophone, mic);
     auto* sink = Hold(new RecordingSink(MEDIATYPE_Audio), sinkRef);
     g.graph->AddFilter(mic.get(), L"AudioCapture");
     g.graph->AddFilter(sinkRef.get(), L"Sink");
-    Ref<IPin> capture(PinOf(mic.get(), L"Capture"));
+    Ref<IPin> capture(FindPinOf(mic.get(), L"Capture"));
     Ref<IAMBufferNegotiation> negotiation;
     ASSERT_EQ(capture->QueryInterface(IID_IAMBufferNegotiation, negotiation.outVoid()), S_OK);
     ALLOCATOR_PROPERTIES props{};
@@ -166,7 +166,7 @@ TEST_F(DeviceInterfaceTest, MicrophoneTakesSuggestedBuffersBeforeConnecting) {
 TEST_F(DeviceInterfaceTest, CameraStreamConfigChangesOnlyToPaintableFormats) {
     Ref<IBaseFilter> camera;
     Create(CLSID_LmTestCamera, camera);
-    Ref<IPin> pin(PinOf(camera.get(), L"Capture"));
+    Ref<IPin> pin(FindPinOf(camera.get(), L"Capture"));
     Ref<IAMStreamConfig> config;
     ASSERT_EQ(pin->QueryInterface(IID_IAMStreamConfig, config.outVoid()), S_OK);
     int count = 0, size = 0;
@@ -348,7 +348,7 @@ TEST_F(DeviceInterfaceTest, CameraFormatPageAppliesTheChosenSize) {
     ASSERT_EQ(page->SetPageSite(nullptr), S_OK);
     DestroyWindow(parent);
 
-    Ref<IPin> pin(PinOf(camera.get(), L"Capture"));
+    Ref<IPin> pin(FindPinOf(camera.get(), L"Capture"));
     Ref<IAMStreamConfig> config;
     ASSERT_EQ(pin->QueryInterface(IID_IAMStreamConfig, config.outVoid()), S_OK);
     AM_MEDIA_TYPE* mt = nullptr;

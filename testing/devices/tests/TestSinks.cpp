@@ -115,37 +115,6 @@ PcmSource::PcmSource(int buffers) : CSource("PCM source", nullptr, GUID_NULL) {
     new PcmStream(this, buffers, &hr);
 }
 
-Graph::Graph() {
-    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.outVoid());
-    CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_ICaptureGraphBuilder2,
-                     builder.outVoid());
-    if (graph) {
-        graph->QueryInterface(IID_IMediaControl, control.outVoid());
-        graph->QueryInterface(IID_IMediaEvent, events.outVoid());
-        if (builder)
-            builder->SetFiltergraph(graph.get());
-    }
-}
-
-long Graph::WaitForCompletion(long ms) {
-    DWORD deadline = GetTickCount() + static_cast<DWORD>(ms);
-    for (;;) {
-        long left = static_cast<long>(deadline - GetTickCount());
-        long code = 0;
-        LONG_PTR p1 = 0, p2 = 0;
-        HRESULT hr = events->GetEvent(&code, &p1, &p2, left < 0 ? 0 : left);
-        if (hr == E_ABORT && left > 0) {
-            Sleep(5);  // the event handle may stay signalled with the queue empty
-            continue;
-        }
-        if (hr != S_OK)
-            return 0;
-        events->FreeEventParams(code, p1, p2);
-        if (code == EC_COMPLETE || code == EC_ERRORABORT || code == EC_USERABORT)
-            return code;
-    }
-}
-
 namespace {
 
 template <class F>
@@ -196,10 +165,4 @@ HRESULT BindDevice(const CLSID& category, LPCWSTR name, IBaseFilter** filter) {
         return true;
     });
     return hr;
-}
-
-IPin* PinOf(IBaseFilter* filter, LPCWSTR name) {
-    IPin* pin = nullptr;
-    filter->FindPin(name, &pin);
-    return pin;
 }
