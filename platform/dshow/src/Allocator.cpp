@@ -131,6 +131,11 @@ STDMETHODIMP CMediaSample::GetMediaType(AM_MEDIA_TYPE** ppMediaType) {
 }
 
 STDMETHODIMP CMediaSample::SetMediaType(AM_MEDIA_TYPE* pMediaType) {
+    // Our own type handed back (through SetProperties) stays as it is.
+    if (pMediaType && pMediaType == m_pMediaType) {
+        m_dwFlags |= AM_SAMPLE_TYPECHANGED;
+        return S_OK;
+    }
     DeleteMediaType(m_pMediaType);
     m_pMediaType = nullptr;
     if (!pMediaType) {

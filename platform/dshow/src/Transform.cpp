@@ -277,8 +277,10 @@ HRESULT CTransformFilter::InitializeOutputSample(IMediaSample*, IMediaSample** p
     if (props->dwSampleFlags & AM_SAMPLE_DATADISCONTINUITY)
         m_bSampleSkipped = FALSE;
     out->SetMediaTime(nullptr, nullptr);
+    // Type-specific flags and stream ids only travel through IMediaSample2.
     IMediaSample2* out2 = nullptr;
-    if (SUCCEEDED(out->QueryInterface(IID_IMediaSample2, reinterpret_cast<void**>(&out2)))) {
+    bool extra = props->dwTypeSpecificFlags != 0 || props->dwStreamId != AM_STREAM_MEDIA;
+    if (extra && SUCCEEDED(out->QueryInterface(IID_IMediaSample2, reinterpret_cast<void**>(&out2)))) {
         AM_SAMPLE2_PROPERTIES outProps{};
         if (SUCCEEDED(out2->GetProperties(sizeof outProps, reinterpret_cast<BYTE*>(&outProps)))) {
             outProps.dwTypeSpecificFlags = props->dwTypeSpecificFlags;

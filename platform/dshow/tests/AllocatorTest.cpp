@@ -149,6 +149,21 @@ TEST_F(AllocatorTest, SampleKeepsTimesFlagsLengthAndTypeUntilReleased) {
     EXPECT_TRUE(CMediaType(*attached) == type);
     DeleteMediaType(attached);
 
+    // Properties read and written back unchanged keep everything, the type too.
+    ComRef<IMediaSample2> sample2;
+    ASSERT_EQ(sample->QueryInterface(IID_IMediaSample2, reinterpret_cast<void**>(sample2.out())), S_OK);
+    AM_SAMPLE2_PROPERTIES props{};
+    ASSERT_EQ(sample2->GetProperties(sizeof props, reinterpret_cast<BYTE*>(&props)), S_OK);
+    EXPECT_EQ(props.lActual, 40);
+    EXPECT_TRUE(props.dwSampleFlags & AM_SAMPLE_TYPECHANGED);
+    ASSERT_EQ(sample2->SetProperties(sizeof props, reinterpret_cast<const BYTE*>(&props)), S_OK);
+    ASSERT_EQ(sample->GetMediaType(&attached), S_OK);
+    EXPECT_TRUE(CMediaType(*attached) == type);
+    DeleteMediaType(attached);
+    EXPECT_EQ(sample->IsSyncPoint(), S_OK);
+    EXPECT_EQ(sample->GetActualDataLength(), 40);
+    sample2.reset();
+
     // Back in the pool and out again: nothing of the last use is left.
     sample.reset();
     ASSERT_EQ(alloc->GetBuffer(sample.out(), nullptr, nullptr, 0), S_OK);
