@@ -7,11 +7,21 @@
 // CMediaSample, CTransformFilter, CVideoTransformFilter, CSource,
 // CSourceStream, CBasePropertyPage, CMediaType, CCritSec, CAutoLock,
 // CAMEvent, CAMThread, CRefTime, FOURCCMap) over the interface declarations
-// of the Windows SDK headers. A filter module links the CMake target
-// platform_dshow through lm_dshow_module(<target>), defines g_Templates and
-// g_cTemplates (see ComBase.h) and writes DllRegisterServer and
-// DllUnregisterServer.
+// of the Windows SDK headers, at global scope.
 //
+// A filter module:
+// - is a SHARED library declared with lm_dshow_module(<target>) (CMake),
+//   which links the layer and exports the four server entry points;
+// - defines g_Templates and g_cTemplates (ComBase.h): per class its name,
+//   class identifier, `static CUnknown* CreateInstance(LPUNKNOWN, HRESULT*)`
+//   and, for a filter of the default category, its AMOVIESETUP_FILTER;
+// - writes DllRegisterServer and DllUnregisterServer: usually
+//   AMovieDllRegisterServer2(TRUE/FALSE), plus RegisterFilterInCategory for
+//   a filter registered in another category or under another instance name;
+// - finds its dialogs and strings with LmModuleInstance().
+//
+// Objects come from new with a reference count of 0; the class factory takes
+// the first reference. Pins share their filter's reference count and lock.
 // COM methods of the layer return HRESULTs and let no C++ exception escape:
 // an exception from a hook that a derived class writes (Transform,
 // FillBuffer, CheckMediaType, ...) becomes E_OUTOFMEMORY (std::bad_alloc) or
