@@ -11,6 +11,8 @@ CSource::CSource(LPCSTR pName, LPUNKNOWN pUnk, REFCLSID clsid, HRESULT* phr)
     : CBaseFilter(pName, pUnk, &m_cStateLock, clsid, phr) {}
 
 CSource::~CSource() {
+    // A filter released while active ends its workers before its pins go.
+    CBaseFilter::Stop();
     // Each pin's destructor takes itself off the list.
     while (m_iPins > 0)
         delete m_paStreams[m_iPins - 1];

@@ -48,6 +48,8 @@ CTestMicrophone::CTestMicrophone(LPUNKNOWN pUnk, HRESULT* phr)
 }
 
 CTestMicrophone::~CTestMicrophone() {
+    // The capture thread asks the lines for the loudness: it ends first.
+    CSource::Stop();
     for (CMixerLinePin* line : m_lines)
         delete line;
 }

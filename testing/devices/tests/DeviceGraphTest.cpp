@@ -196,6 +196,27 @@ TEST_F(DeviceGraphTest, MicrophoneCapturePinFeedsTheSpeakersAtTheirRate) {
     EXPECT_EQ(volume, -2000);
 }
 
+TEST_F(DeviceGraphTest, GraphReleasedWhileRunningEndsTheCaptureThreads) {
+    for (const CLSID* clsid : {&CLSID_LmTestCamera, &CLSID_LmTestMicrophone}) {
+        TestGraph g;
+        Ref<IBaseFilter> device, sinkRef;
+        ASSERT_EQ(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, device.outVoid()), S_OK);
+        Hold(new RecordingSink(IsEqualCLSID(*clsid, CLSID_LmTestCamera) ? MEDIATYPE_Video : MEDIATYPE_Audio),
+             sinkRef);
+        g.graph->AddFilter(device.get(), L"Capture");
+        g.graph->AddFilter(sinkRef.get(), L"Sink");
+        ASSERT_EQ(g.Connect(device.get(), L"Capture", sinkRef.get(), L"In"), S_OK);
+        ASSERT_TRUE(SUCCEEDED(g.control->Run()));
+        Sleep(150);
+        g.control.reset();
+        g.events.reset();
+        g.builder.reset();
+        g.graph.reset();
+        device.reset();
+        sinkRef.reset();
+    }
+}
+
 TEST_F(DeviceGraphTest, SpeakersCompleteTheGraphAfterPlayingAFiniteStream) {
     TestGraph g;
     Ref<IBaseFilter> src, speakers;

@@ -7,7 +7,7 @@
 // CMediaSample, CTransformFilter, CVideoTransformFilter, CSource,
 // CSourceStream, CBasePropertyPage, CMediaType, CCritSec, CAutoLock,
 // CAMEvent, CAMThread, CRefTime, FOURCCMap) over the interface declarations
-// of the Windows SDK headers, at global scope.
+// of the mingw-w64 headers (dshow.h, strmif.h, amvideo.h, ...), at global scope.
 //
 // A filter module:
 // - is a SHARED library declared with lm_dshow_module(<target>) (CMake),
