@@ -31,7 +31,8 @@ HRESULT AMovieSetupRegisterServer(REFCLSID clsServer, LPCWSTR szDescription, LPC
                                   LPCWSTR szThreadingModel, LPCWSTR szServerType) {
     std::string keyName = ClassKeyName(clsServer);
     HKEY classKey = nullptr;
-    LONG rc = RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &classKey, nullptr);
+    LONG rc = RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &classKey,
+                              nullptr);
     if (rc != ERROR_SUCCESS)
         return FromWin32(rc);
     rc = SetWideValue(classKey, nullptr, szDescription ? szDescription : L"");

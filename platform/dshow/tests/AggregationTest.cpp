@@ -19,7 +19,7 @@ struct IOuterSettings : IUnknown {
 class Outer : public CUnknown, public IOuterSettings {
 public:
     explicit Outer(bool* destroyed) : CUnknown("Outer", nullptr), m_destroyed(destroyed) {
-        m_filter = new RecordingSink(kCountFourcc, GetOwner());
+        m_filter = new RecordingSink(RecordingSink::Subtype(kCountFourcc), GetOwner());
     }
     ~Outer() override {
         delete m_filter;

@@ -17,7 +17,7 @@ TEST_F(GraphTest, TransformPassesSamplesWithTheirTimesAndSkipsWhatItRefuses) {
     Ref<IBaseFilter> src, xform, sinkRef;
     Hold(new CountingSource({10}), src);
     auto* transform = Hold(new InvertTransform, xform);
-    auto* sink = Hold(new RecordingSink(kInvertedFourcc), sinkRef);
+    auto* sink = Hold(new RecordingSink(RecordingSink::Subtype(kInvertedFourcc)), sinkRef);
 
     TestGraph g;
     ASSERT_TRUE(g.graph);
@@ -57,8 +57,8 @@ TEST_F(GraphTest, TransformPassesSamplesWithTheirTimesAndSkipsWhatItRefuses) {
 TEST_F(GraphTest, SourceWithTwoPinsDeliversEachToItsEndBeforeCompletion) {
     Ref<IBaseFilter> src, sinkA, sinkB;
     auto* source = Hold(new CountingSource({12, 5}), src);
-    auto* a = Hold(new RecordingSink(kCountFourcc), sinkA);
-    auto* b = Hold(new RecordingSink(kCountFourcc), sinkB);
+    auto* a = Hold(new RecordingSink(RecordingSink::Subtype(kCountFourcc)), sinkA);
+    auto* b = Hold(new RecordingSink(RecordingSink::Subtype(kCountFourcc)), sinkB);
 
     TestGraph g;
     g.Add(src.get(), L"Source");
@@ -89,7 +89,7 @@ TEST_F(GraphTest, SourceWithTwoPinsDeliversEachToItsEndBeforeCompletion) {
 TEST_F(GraphTest, SourceWhoseWorkerCannotStartFailsThePauseAndStopsCleanly) {
     Ref<IBaseFilter> src, sinkRef;
     Hold(new CountingSource({-1}), src);
-    Hold(new RecordingSink(kCountFourcc), sinkRef);
+    Hold(new RecordingSink(RecordingSink::Subtype(kCountFourcc)), sinkRef);
     TestGraph g;
     g.Add(src.get(), L"Source");
     g.Add(sinkRef.get(), L"Sink");
@@ -111,7 +111,7 @@ TEST_F(GraphTest, PinsNegotiateOnlyTypesBothSidesAccept) {
     Ref<IBaseFilter> src, xform, sinkRef;
     Hold(new CountingSource({1}), src);
     Hold(new InvertTransform, xform);
-    Hold(new RecordingSink(kInvertedFourcc), sinkRef);
+    Hold(new RecordingSink(RecordingSink::Subtype(kInvertedFourcc)), sinkRef);
     TestGraph g;
     g.Add(src.get(), L"Source");
     g.Add(xform.get(), L"Transform");
@@ -162,7 +162,7 @@ TEST_F(GraphTest, PinsNegotiateOnlyTypesBothSidesAccept) {
 TEST_F(GraphTest, FlushingInputRefusesSamplesUntilTheFlushEnds) {
     Ref<IBaseFilter> src, sinkRef;
     Hold(new CountingSource({0}), src);
-    auto* sink = Hold(new RecordingSink(kCountFourcc), sinkRef);
+    auto* sink = Hold(new RecordingSink(RecordingSink::Subtype(kCountFourcc)), sinkRef);
     TestGraph g;
     g.Add(src.get(), L"Source");
     g.Add(sinkRef.get(), L"Sink");

@@ -19,7 +19,9 @@ const AMOVIESETUP_PIN kPins[] = {
     {const_cast<LPWSTR>(L"Input"), TRUE, FALSE, FALSE, FALSE, &CLSID_NULL, nullptr, 1, kTypes}};
 const AMOVIESETUP_FILTER kSetup = {&CLSID_ModuleTestFilter, L"Module Test Filter", MERIT_NORMAL, 1, kPins};
 
-CUnknown* CreateSink(LPUNKNOWN pUnk, HRESULT*) { return new RecordingSink(kInvertedFourcc, pUnk); }
+CUnknown* CreateSink(LPUNKNOWN pUnk, HRESULT*) {
+    return new RecordingSink(RecordingSink::Subtype(kInvertedFourcc), pUnk);
+}
 CUnknown* CreateNothing(LPUNKNOWN, HRESULT* phr) {
     *phr = E_ACCESSDENIED;
     return nullptr;
@@ -137,7 +139,7 @@ TEST_F(ModuleTest, FilterRegistersInAGivenCategoryUnderAGivenInstanceName) {
     // Through the filter's own IAMovieSetup: the default category.
     Ref<IBaseFilter> filter;
     struct SetupSink : RecordingSink {
-        SetupSink() : RecordingSink(kInvertedFourcc) {}
+        SetupSink() : RecordingSink(Subtype(kInvertedFourcc)) {}
         LPAMOVIESETUP_FILTER GetSetupData() override { return const_cast<AMOVIESETUP_FILTER*>(&kSetup); }
     };
     Hold(new SetupSink, filter);

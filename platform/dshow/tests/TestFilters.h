@@ -1,5 +1,5 @@
 // Small filters built on the layer for its graph tests: a counting source
-// with any number of pins, an inverting transform and a recording renderer.
+// with any number of pins and an inverting transform.
 #pragma once
 
 #include <lmdshow/BaseClasses.h>
@@ -48,40 +48,4 @@ public:
 private:
     int m_starts = 0;
     int m_stops = 0;
-};
-
-struct ReceivedSample {
-    REFERENCE_TIME start = -1, stop = -1;
-    HRESULT timeResult = S_OK;
-    HRESULT mediaTimeResult = S_OK;
-    bool sync = false, discontinuity = false, preroll = false;
-    LONG length = 0;
-    BYTE first = 0, second = 0;
-};
-
-// Renderer with one input pin "In" that accepts one subtype and records
-// every sample; it answers IAMFilterMiscFlags as a renderer.
-class RecordingSink : public CBaseFilter, public IAMFilterMiscFlags {
-public:
-    RecordingSink(DWORD fourcc, LPUNKNOWN pUnk = nullptr);
-    ~RecordingSink() override;
-
-    DECLARE_IUNKNOWN
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) GetMiscFlags() override { return AM_FILTER_MISC_FLAGS_IS_RENDERER; }
-
-    int GetPinCount() override { return 1; }
-    CBasePin* GetPin(int n) override;
-
-    std::vector<ReceivedSample> Samples();
-    int EndOfStreamCount();
-
-private:
-    class InputPin;
-    CCritSec m_lock;
-    CCritSec m_samplesLock;
-    InputPin* m_pin;
-    DWORD m_fourcc;
-    std::vector<ReceivedSample> m_samples;
-    int m_endOfStreams = 0;
 };

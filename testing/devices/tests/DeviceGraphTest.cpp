@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "TestSinks.h"
+#include "DeviceTestSupport.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST_F(DeviceGraphTest, CameraRunsPausesAndStopsThroughSmartTeeIntoVideoRenderer
     Ref<IBaseFilter> camera, tee, sinkRef;
     ASSERT_EQ(BindDevice(CLSID_VideoInputDeviceCategory, LM_TEST_CAMERA_NAME, camera.out()), S_OK);
     ASSERT_EQ(CoCreateInstance(CLSID_SmartTee, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, tee.outVoid()), S_OK);
-    auto* sink = Hold(new RecordingSink(MEDIATYPE_Video), sinkRef);
+    auto* sink = Hold(new RecordingSink(RecordingSink::Major(MEDIATYPE_Video)), sinkRef);
     ASSERT_EQ(g.graph->AddFilter(camera.get(), L"VideoCapture"), S_OK);
     ASSERT_EQ(g.graph->AddFilter(tee.get(), L"SmartTee"), S_OK);
     ASSERT_EQ(g.graph->AddFilter(sinkRef.get(), L"Sink"), S_OK);
@@ -90,7 +90,7 @@ TEST_F(DeviceGraphTest, CameraRunsPausesAndStopsThroughSmartTeeIntoVideoRenderer
     EXPECT_EQ(bih->biBitCount, 24);
 
     // About 15 frames a second, each of them full and different from the last.
-    std::vector<SinkSample> frames = sink->Samples();
+    std::vector<ReceivedSample> frames = sink->Samples();
     ASSERT_GE(frames.size(), 5u);
     EXPECT_LE(frames.size(), 30u);
     for (size_t i = 1; i < frames.size(); ++i) {
@@ -115,7 +115,7 @@ TEST_F(DeviceGraphTest, CameraDeliversTheSizeSetThroughStreamConfig) {
     TestGraph g;
     Ref<IBaseFilter> camera, sinkRef;
     ASSERT_EQ(BindDevice(CLSID_VideoInputDeviceCategory, LM_TEST_CAMERA_NAME, camera.out()), S_OK);
-    auto* sink = Hold(new RecordingSink(MEDIATYPE_Video), sinkRef);
+    auto* sink = Hold(new RecordingSink(RecordingSink::Major(MEDIATYPE_Video)), sinkRef);
     g.graph->AddFilter(camera.get(), L"VideoCapture");
     g.graph->AddFilter(sinkRef.get(), L"Sink");
     Ref<IAMStreamConfig> config;
@@ -138,7 +138,7 @@ TEST_F(DeviceGraphTest, CameraDeliversTheSizeSetThroughStreamConfig) {
     EXPECT_EQ(config->SetFormat(mt), VFW_E_NOT_STOPPED);
     DeleteMediaType(mt);
     g.control->Stop();
-    std::vector<SinkSample> frames = sink->Samples();
+    std::vector<ReceivedSample> frames = sink->Samples();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames[0].length, 320 * 240 * 3);
     EXPECT_EQ(HEADER(sink->ConnectedType().Format())->biWidth, 320);
@@ -201,8 +201,8 @@ TEST_F(DeviceGraphTest, GraphReleasedWhileRunningEndsTheCaptureThreads) {
         TestGraph g;
         Ref<IBaseFilter> device, sinkRef;
         ASSERT_EQ(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, device.outVoid()), S_OK);
-        Hold(new RecordingSink(IsEqualCLSID(*clsid, CLSID_LmTestCamera) ? MEDIATYPE_Video : MEDIATYPE_Audio),
-             sinkRef);
+        const GUID& major = IsEqualCLSID(*clsid, CLSID_LmTestCamera) ? MEDIATYPE_Video : MEDIATYPE_Audio;
+        Hold(new RecordingSink(RecordingSink::Major(major)), sinkRef);
         g.graph->AddFilter(device.get(), L"Capture");
         g.graph->AddFilter(sinkRef.get(), L"Sink");
         ASSERT_EQ(g.Connect(device.get(), L"Capture", sinkRef.get(), L"In"), S_OK);

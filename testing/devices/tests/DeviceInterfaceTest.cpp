@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TestSinks.h"
+#include "DeviceTestSupport.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST_F(DeviceInterfaceTest, MicrophoneToneFollowsItsEnabledLines) {
         TestGraph g;
         Ref<IBaseFilter> mic, sinkRef;
         Create(CLSID_LmTestMicrophone, mic);
-        auto* sink = Hold(new RecordingSink(MEDIATYPE_Audio), sinkRef);
+        auto* sink = Hold(new RecordingSink(RecordingSink::Major(MEDIATYPE_Audio)), sinkRef);
         g.graph->AddFilter(mic.get(), L"AudioCapture");
         g.graph->AddFilter(sinkRef.get(), L"Sink");
         Ref<IPin> line(FindPinOf(mic.get(), L"Microphone"));
@@ -130,7 +130,7 @@ TEST_F(DeviceInterfaceTest, MicrophoneToneFollowsItsEnabledLines) {
         ASSERT_TRUE(SUCCEEDED(g.control->Run()));
         Sleep(200);
         g.control->Stop();
-        std::vector<SinkSample> got = sink->Samples();
+        std::vector<ReceivedSample> got = sink->Samples();
         ASSERT_FALSE(got.empty());
         EXPECT_LE(got.back().low, c.lowest);
         EXPECT_GE(got.back().high, c.highest);
@@ -141,7 +141,7 @@ TEST_F(DeviceInterfaceTest, MicrophoneTakesSuggestedBuffersBeforeConnecting) {
     TestGraph g;
     Ref<IBaseFilter> mic, sinkRef;
     Create(CLSID_LmTestMicrophone, mic);
-    auto* sink = Hold(new RecordingSink(MEDIATYPE_Audio), sinkRef);
+    auto* sink = Hold(new RecordingSink(RecordingSink::Major(MEDIATYPE_Audio)), sinkRef);
     g.graph->AddFilter(mic.get(), L"AudioCapture");
     g.graph->AddFilter(sinkRef.get(), L"Sink");
     Ref<IPin> capture(FindPinOf(mic.get(), L"Capture"));
@@ -335,7 +335,8 @@ TEST_F(DeviceInterfaceTest, CameraFormatPageAppliesTheChosenSize) {
     SendMessageA(list, CB_GETLBTEXT, SendMessageA(list, CB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, "160 x 120");
 
-    LRESULT item = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("320 x 240"));
+    LRESULT item =
+        SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("320 x 240"));
     ASSERT_NE(item, CB_ERR);
     SendMessageA(list, CB_SETCURSEL, item, 0);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1001, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "TestSinks.h"
+#include "DeviceTestSupport.h"
 
 namespace {
 

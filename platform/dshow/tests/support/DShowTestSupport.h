@@ -4,6 +4,9 @@
 
 #include <lmdshow/BaseClasses.h>
 
+#include <functional>
+#include <vector>
+
 // Holds a COM reference for a test's scope.
 template <class T>
 class Ref {
@@ -53,3 +56,48 @@ struct TestGraph {
 
 // The pin of that name, with a reference, or null.
 IPin* FindPinOf(IBaseFilter* filter, LPCWSTR name);
+
+// What a RecordingSink saw of one sample.
+struct ReceivedSample {
+    HRESULT timeResult = S_OK;       // of GetTime
+    REFERENCE_TIME start = -1, stop = -1;
+    HRESULT mediaTimeResult = S_OK;  // of GetMediaTime
+    bool sync = false, discontinuity = false, preroll = false;
+    LONG length = 0;
+    BYTE first = 0, second = 0;      // the first two bytes
+    BYTE low = 255, high = 0;        // the smallest and largest byte
+    DWORD checksum = 0;
+};
+
+// Renderer with one input pin "In" for the types its predicate accepts; it
+// records every sample and answers IAMFilterMiscFlags as a renderer.
+class RecordingSink : public CBaseFilter, public IAMFilterMiscFlags {
+public:
+    using Accepts = std::function<bool(const CMediaType&)>;
+    static Accepts Subtype(DWORD fourcc);   // video of this FOURCC subtype
+    static Accepts Major(const GUID& type);  // anything of this major type
+
+    explicit RecordingSink(Accepts accepts, LPUNKNOWN pUnk = nullptr);
+    ~RecordingSink() override;
+
+    DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) GetMiscFlags() override { return AM_FILTER_MISC_FLAGS_IS_RENDERER; }
+
+    int GetPinCount() override { return 1; }
+    CBasePin* GetPin(int n) override;
+
+    std::vector<ReceivedSample> Samples();
+    int EndOfStreamCount();
+    CMediaType ConnectedType();
+    IMemAllocator* Allocator();
+
+private:
+    class InputPin;
+    CCritSec m_lock;
+    CCritSec m_samplesLock;
+    InputPin* m_pin;
+    Accepts m_accepts;
+    std::vector<ReceivedSample> m_samples;
+    int m_endOfStreams = 0;
+};

@@ -1,66 +1,6 @@
-#include "TestSinks.h"
+#include "DeviceTestSupport.h"
 
 #include <string>
-
-class RecordingSink::InputPin : public CRenderedInputPin {
-public:
-    InputPin(RecordingSink* sink, HRESULT* phr) : CRenderedInputPin("Sink input", sink, &sink->m_lock, phr, L"In"), m_sink(sink) {}
-
-    HRESULT CheckMediaType(const CMediaType* pmt) override {
-        return IsEqualGUID(*pmt->Type(), m_sink->m_major) ? S_OK : S_FALSE;
-    }
-
-    STDMETHODIMP Receive(IMediaSample* sample) override {
-        HRESULT hr = CBaseInputPin::Receive(sample);
-        if (hr != S_OK)
-            return hr;
-        SinkSample s;
-        REFERENCE_TIME stop;
-        s.timed = SUCCEEDED(sample->GetTime(&s.start, &stop));
-        s.length = sample->GetActualDataLength();
-        BYTE* data = nullptr;
-        sample->GetPointer(&data);
-        for (LONG i = 0; i < s.length; ++i) {
-            s.checksum = s.checksum * 31 + data[i];
-            s.low = std::min(s.low, data[i]);
-            s.high = std::max(s.high, data[i]);
-        }
-        CAutoLock lock(&m_sink->m_samplesLock);
-        m_sink->m_samples.push_back(s);
-        return S_OK;
-    }
-
-private:
-    RecordingSink* m_sink;
-};
-
-RecordingSink::RecordingSink(const GUID& majorType)
-    : CBaseFilter("Recording sink", nullptr, &m_lock, GUID_NULL), m_major(majorType) {
-    HRESULT hr = S_OK;
-    m_pin = new InputPin(this, &hr);
-}
-
-RecordingSink::~RecordingSink() { delete m_pin; }
-
-HRESULT STDMETHODCALLTYPE RecordingSink::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
-    if (IsEqualIID(riid, IID_IAMFilterMiscFlags))
-        return GetInterface(static_cast<IAMFilterMiscFlags*>(this), ppv);
-    return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
-}
-
-CBasePin* RecordingSink::GetPin(int n) { return n == 0 ? m_pin : nullptr; }
-
-std::vector<SinkSample> RecordingSink::Samples() {
-    CAutoLock lock(&m_samplesLock);
-    return m_samples;
-}
-
-CMediaType RecordingSink::ConnectedType() {
-    CAutoLock lock(&m_lock);
-    return m_pin->CurrentMediaType();
-}
-
-IMemAllocator* RecordingSink::Allocator() { return m_pin->PeekAllocator(); }
 
 namespace {
 
