@@ -5,12 +5,17 @@ if(LM_WINDOWS)
   # is compiled against the Windows 7 headers so newer calls stay available.
   add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0800 NOMINMAX STRICT)
   add_compile_options(-Wall -Wno-unknown-pragmas)
-  set(CMAKE_C_FLAGS_DEBUG "-O1 -g1")
-  set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
+  # DWARF 4: Wine's symbol engine (dbghelp), which crash reports use, reads
+  # DWARF 2 to 4 only.
+  set(CMAKE_C_FLAGS_DEBUG "-O1 -gdwarf-4 -g1")
+  set(CMAKE_CXX_FLAGS_DEBUG "-O1 -gdwarf-4 -g1")
   if(LM_BUILD STREQUAL "win32")
     # SSE arithmetic instead of the x87 unit, so single-precision code rounds
     # the same way as in the 64-bit build.
     add_compile_options(-msse2 -mfpmath=sse)
+    # Frame-pointer chains, so the crash reporter's i386 stack walk reaches
+    # the callers without unwind tables.
+    add_compile_options(-fno-omit-frame-pointer)
   endif()
   # Every executable and module of one build in one folder, beside the shared
   # C++ runtime that all modules share.

@@ -86,9 +86,12 @@ function(lm_fuzz name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(args -runs=20000 -max_total_time=10 -timeout=10 -rss_limit_mb=2048)
-  set(corpus)
+  # libFuzzer adds the inputs it finds to the first folder: one in the build
+  # tree, so that the seed corpus in the sources stays as committed.
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
+  file(MAKE_DIRECTORY ${corpus})
   if(F_CORPUS AND IS_DIRECTORY ${F_CORPUS})
-    set(corpus ${F_CORPUS})
+    list(APPEND corpus ${F_CORPUS})
   endif()
   add_test(NAME ${name} COMMAND ${name} ${args} ${corpus})
   set_tests_properties(${name} PROPERTIES LABELS "native;fuzz" TIMEOUT 120)
@@ -114,4 +117,17 @@ endfunction()
 # that the test prefix registers with regsvr32 before the Windows tests run.
 function(lm_com_server target)
   set_property(GLOBAL APPEND PROPERTY LM_COM_SERVERS ${target})
+endfunction()
+
+# lm_add_subfolders(): adds every sub-folder of the current folder that has a
+# CMakeLists.txt, in name order.
+function(lm_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
 endfunction()

@@ -21,6 +21,7 @@ if [ ! -f "$client" ]; then
   echo "The client program is not built yet. Built so far in $bin:"
   ls "$bin" | grep -vE '^lib(stdc\+\+|gcc_s|winpthread)' | sed 's/^/  /'
   echo "Test programs run under Wine with: testing/wine/wine-run --wine-dir $wine_dir -- $bin/<name>.exe"
+  echo "The stand-in server of the record protocol: build/win64/host/bin/lm_test_server --users testing/server/users.txt --port 1972"
   exit 0
 fi
 

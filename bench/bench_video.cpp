@@ -1,0 +1,312 @@
+// Encodes and decodes a video sequence with the wavelet codec core and
+// reports encoder and decoder frames per second, the average luma PSNR of the
+// coded frames and the coded bytes per frame.
+//
+//   bench_video [--input FILE --size WxH] [--frames N] [--config current|older]
+//               [--mode 0|1] [--version 3|4] [--class 0-4] [--preference 0-2]
+//               [--level 0|2|4] [Google Benchmark flags]
+//
+// FILE holds raw RGB24 frames (red, green, blue, rows top-down), for example
+// from ffmpeg -pix_fmt rgb24 -f rawvideo. Without it a synthetic 160 x 120
+// scene serves. Every frame is handed to the encoder (no rate gate); the
+// preset's budgets, frame rate and scene thresholds apply.
+#include "codec/ColourConversion.h"
+#include "codec/CpuFeatures.h"
+#include "codec/FrameCoder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace lmvideo;
+
+namespace {
+
+// Encoder presets by bandwidth class (rows) and preference (columns): image
+// quality, balance, frame rate.
+struct Preset {
+    int channel;
+    uint32_t keySize, diffSize;
+    float frameRate;
+    uint32_t sad, fluctuation;
+    uint8_t kps;
+};
+constexpr Preset kPresets[5][3] = {
+    {{1100, 880, 0, 1.0f, 0, 0, 1}, {1100, 500, 250, 3.0f, 12, 7, 1}, {1100, 440, 220, 5.0f, 21, 7, 1}},
+    {{1500, 1300, 650, 2.0f, 25, 7, 1}, {1500, 520, 260, 5.0f, 12, 7, 1}, {1500, 460, 230, 6.0f, 21, 7, 1}},
+    {{3000, 1500, 0, 2.0f, 0, 0, 2}, {3000, 1300, 650, 5.0f, 12, 7, 1}, {3000, 640, 320, 9.0f, 21, 7, 1}},
+    {{6000, 1500, 0, 4.0f, 0, 0, 4}, {6000, 1380, 690, 9.0f, 21, 7, 1}, {6000, 820, 410, 15.0f, 30, 14, 1}},
+    {{11000, 2900, 0, 5.0f, 0, 0, 5}, {11000, 3000, 1500, 9.0f, 21, 7, 1}, {11000, 2050, 1025, 15.0f, 30, 14, 1}},
+};
+
+struct Options {
+    std::string input;
+    int width = 160;
+    int height = 120;
+    int frames = 150;
+    CodecConfig config = CodecConfig::Current;
+    int mode = 1;
+    int version = 4;
+    int bandwidthClass = 2;
+    int preference = 2;
+    int level = -1;
+};
+
+size_t Stride(int width) { return (3 * static_cast<size_t>(width) + 3) & ~size_t{3}; }
+
+// Frames as the compressor receives them: bottom-up rows padded to four
+// bytes, blue, green, red.
+using Sequence = std::vector<std::vector<uint8_t>>;
+
+bool LoadRaw(const Options& o, Sequence& frames) {
+    std::ifstream in(o.input, std::ios::binary);
+    if (!in)
+        return false;
+    const size_t rowBytes = 3 * static_cast<size_t>(o.width);
+    std::vector<uint8_t> raw(rowBytes * o.height);
+    while (static_cast<int>(frames.size()) < o.frames &&
+           in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()))) {
+        std::vector<uint8_t> frame(Stride(o.width) * o.height);
+        for (int y = 0; y < o.height; ++y) {
+            const uint8_t* src = raw.data() + rowBytes * (o.height - 1 - y);
+            uint8_t* dst = frame.data() + Stride(o.width) * y;
+            for (int x = 0; x < o.width; ++x) {
+                dst[3 * x] = src[3 * x + 2];
+                dst[3 * x + 1] = src[3 * x + 1];
+                dst[3 * x + 2] = src[3 * x];
+            }
+        }
+        frames.push_back(std::move(frame));
+    }
+    return !frames.empty();
+}
+
+// A lit, textured wall panning slowly behind a disc that crosses the picture.
+Sequence Synthetic(const Options& o) {
+    Sequence frames;
+    for (int t = 0; t < o.frames; ++t) {
+        std::vector<uint8_t> frame(Stride(o.width) * o.height);
+        const double cx = o.width * (0.2 + 0.6 * (t % 100) / 100.0), cy = o.height * 0.55, r = o.height * 0.22;
+        for (int y = 0; y < o.height; ++y)
+            for (int x = 0; x < o.width; ++x) {
+                const double u = x + 0.8 * t, v = y + 0.3 * t;
+                const double light = 0.6 + 0.4 * std::sin(u * 0.02) * std::cos(v * 0.03);
+                const double brick = (static_cast<int>(u / 16) + static_cast<int>(v / 8)) % 2 ? 1.0 : 0.85;
+                double red = 170 * light * brick, green = 120 * light * brick, blue = 90 * light;
+                const double d = std::hypot(x - cx, y - cy);
+                if (d < r) {
+                    const double shade = 1.0 - 0.5 * d / r;
+                    red = 230 * shade;
+                    green = 180 * shade;
+                    blue = 150 * shade;
+                }
+                uint8_t* p = frame.data() + Stride(o.width) * y + 3 * x;
+                p[0] = static_cast<uint8_t>(blue);
+                p[1] = static_cast<uint8_t>(green);
+                p[2] = static_cast<uint8_t>(red);
+            }
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+double LumaPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
+    double se = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = a.data() + Stride(w) * y + 3 * x;
+            const uint8_t* q = b.data() + Stride(w) * y + 3 * x;
+            const double d = 0.114 * (p[0] - q[0]) + 0.587 * (p[1] - q[1]) + 0.299 * (p[2] - q[2]);
+            se += d * d;
+        }
+    const double mse = se / (static_cast<double>(w) * h);
+    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
+}
+
+class Bench {
+public:
+    Bench(const Options& o, Sequence frames) : o_(o), preset_(kPresets[o.bandwidthClass][o.preference]), frames_(std::move(frames)) {}
+
+    void Configure(CFrameCoder& coder, bool encoder) const {
+        coder.SetCodecMode(o_.mode);
+        coder.SetVersion4(o_.version == 4);
+        if (!encoder)
+            return;
+        FrameCoderSettings settings;
+        settings.sadThreshold = preset_.sad;
+        settings.fluctuationThreshold = preset_.fluctuation;
+        settings.kps = preset_.kps;
+        coder.SetSettings(settings);
+    }
+
+    // Codes the sequence; keeps the coded frames when asked.
+    bool Encode(std::vector<std::vector<uint8_t>>* coded) const {
+        CFrameCoder encoder(o_.config);
+        Configure(encoder, true);
+        std::vector<uint8_t> output(64 * 1024);
+        for (const auto& frame : frames_) {
+            float rate = preset_.frameRate;
+            if (encoder.Configure(o_.width, o_.height, kPictureRgb24, preset_.channel, preset_.keySize,
+                                  preset_.diffSize, &rate, true) != kCodecOk)
+                return false;
+            bool key = false;
+            size_t length = 0;
+            const int32_t r =
+                encoder.EncodeFrame(frame.data(), frame.size(), output.data(), output.size(), &key, &length);
+            if (r < 0)
+                return false;
+            if (coded)
+                coded->emplace_back(output.begin(), output.begin() + static_cast<ptrdiff_t>(length));
+        }
+        return true;
+    }
+
+    // Decodes the coded frames (skipped ones are empty); calls `check` per picture.
+    template <typename Check>
+    void Decode(const std::vector<std::vector<uint8_t>>& coded, Check check) const {
+        CFrameCoder decoder(o_.config);
+        Configure(decoder, false);
+        std::vector<uint8_t> picture(Stride(o_.width) * o_.height);
+        for (size_t i = 0; i < coded.size(); ++i) {
+            if (coded[i].empty())
+                continue;
+            size_t size = 0;
+            decoder.DecodeFrame(coded[i].data(), coded[i].size(), picture.data(), picture.size(), o_.width,
+                                o_.height, false, kPictureRgb24, &size);
+            check(i, picture);
+        }
+    }
+
+    const Sequence& Frames() const { return frames_; }
+    const Options& Opts() const { return o_; }
+
+private:
+    Options o_;
+    Preset preset_;
+    Sequence frames_;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o, std::vector<char*>& rest) {
+    rest.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i], value;
+        const size_t eq = arg.find('=');
+        auto takes = [&](const char* name) {
+            if (arg.rfind(name, 0) != 0)
+                return false;
+            if (eq != std::string::npos && eq == std::strlen(name)) {
+                value = arg.substr(eq + 1);
+                return true;
+            }
+            if (arg == name && i + 1 < argc) {
+                value = argv[++i];
+                return true;
+            }
+            return false;
+        };
+        if (takes("--input")) {
+            o.input = value;
+        } else if (takes("--size")) {
+            if (std::sscanf(value.c_str(), "%dx%d", &o.width, &o.height) != 2)
+                return false;
+        } else if (takes("--frames")) {
+            o.frames = std::atoi(value.c_str());
+        } else if (takes("--config")) {
+            if (value != "current" && value != "older")
+                return false;
+            o.config = value == "older" ? CodecConfig::Older : CodecConfig::Current;
+        } else if (takes("--mode")) {
+            o.mode = std::atoi(value.c_str());
+        } else if (takes("--version")) {
+            o.version = std::atoi(value.c_str());
+        } else if (takes("--class")) {
+            o.bandwidthClass = std::atoi(value.c_str());
+        } else if (takes("--preference")) {
+            o.preference = std::atoi(value.c_str());
+        } else if (takes("--level")) {
+            o.level = std::atoi(value.c_str());
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    return o.width >= 16 && o.height >= 16 && o.frames > 0 && (o.mode == 0 || o.mode == 1) &&
+           o.bandwidthClass >= 0 && o.bandwidthClass <= 4 && o.preference >= 0 && o.preference <= 2 &&
+           (o.level == -1 || o.level == 0 || o.level == 2 || o.level == 4);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::vector<char*> rest;
+    if (!ParseOptions(argc, argv, o, rest)) {
+        std::fprintf(stderr, "bench_video: bad options (see the head of bench_video.cpp)\n");
+        return 2;
+    }
+    ForceSearchLevel(o.level);
+    Sequence frames;
+    if (!o.input.empty()) {
+        if (!LoadRaw(o, frames)) {
+            std::fprintf(stderr, "bench_video: cannot read %dx%d frames from %s\n", o.width, o.height, o.input.c_str());
+            return 2;
+        }
+    } else {
+        frames = Synthetic(o);
+    }
+    const Bench bench(o, std::move(frames));
+
+    // Quality and size, outside the timed runs.
+    std::vector<std::vector<uint8_t>> coded;
+    if (!bench.Encode(&coded)) {
+        std::fprintf(stderr, "bench_video: encoding failed\n");
+        return 1;
+    }
+    double psnr = 0, bytes = 0;
+    int decoded = 0, keys = 0;
+    for (const auto& c : coded) {
+        bytes += static_cast<double>(c.size());
+        keys += !c.empty() && (c[0] & 1) == 0;
+    }
+    bench.Decode(coded, [&](size_t i, const std::vector<uint8_t>& picture) {
+        psnr += LumaPsnr(bench.Frames()[i], picture, o.width, o.height);
+        ++decoded;
+    });
+    const int level = o.config == CodecConfig::Older ? 0 : SelectSearchLevel();
+    std::printf("%s configuration, version %d, mode %d, class %d preference %d, search level %d, %dx%d, %zu frames%s\n",
+                o.config == CodecConfig::Older ? "older" : "current", o.config == CodecConfig::Older ? 3 : o.version,
+                o.mode, o.bandwidthClass, o.preference, level, o.width, o.height, bench.Frames().size(),
+                o.input.empty() ? " (synthetic)" : "");
+    std::printf("coded %d (key %d, skipped %zu), %.0f bytes per coded frame, average luma PSNR %.2f dB\n", decoded,
+                keys, coded.size() - static_cast<size_t>(decoded), decoded ? bytes / decoded : 0.0,
+                decoded ? psnr / decoded : 0.0);
+    std::fflush(stdout);
+
+    const double frameCount = static_cast<double>(bench.Frames().size());
+    benchmark::RegisterBenchmark("encode", [&](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(bench.Encode(nullptr));
+        state.counters["fps"] = benchmark::Counter(frameCount, benchmark::Counter::kIsIterationInvariantRate);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("decode", [&](benchmark::State& state) {
+        for (auto _ : state)
+            bench.Decode(coded, [](size_t, const std::vector<uint8_t>& picture) { benchmark::DoNotOptimize(picture.data()); });
+        state.counters["fps"] =
+            benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kIsIterationInvariantRate);
+        state.counters["PSNR"] = decoded ? psnr / decoded : 0.0;
+        state.counters["bytes/frame"] = decoded ? bytes / decoded : 0.0;
+    })->Unit(benchmark::kMillisecond);
+
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(count, rest.data()))
+        return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,437 @@
+// The transport over real sockets under Wine: against the test server (a
+// native program reached on loopback) and against bare Winsock peers.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lmtest/TestServer.h"
+#include "transport/NetChannel.h"
+
+namespace {
+
+const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+
+struct Taken {
+  LPARAM channel;
+  uint32_t type;
+  uint32_t variant;
+  uint32_t value;  // MSG_CALL_SIGNAL value, MSG_ERROR code, blob length
+  uint32_t local;  // MSG_ERROR local flag
+  std::string text;
+};
+
+// An owner window on this thread that takes one record per notification, as
+// the client's windows do, and lets go of a connection at MSG_CLOSED.
+class RecordSink {
+ public:
+  RecordSink() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "LmTransportTestSink";
+    RegisterClassA(&windowClass);
+    window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             windowClass.hInstance, nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~RecordSink() { DestroyWindow(window); }
+
+  bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+      if (GetTickCount() - start > timeoutMs) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    return true;
+  }
+  void Pump(DWORD ms) { PumpUntil([] { return false; }, ms); }
+  bool Has(LPARAM channel, uint32_t type) const {
+    for (const Taken& t : records) {
+      if (t.channel == channel && t.type == type) return true;
+    }
+    return false;
+  }
+  bool WaitFor(LPARAM channel, uint32_t type, DWORD timeoutMs = 10000) {
+    return PumpUntil([&] { return Has(channel, type); }, timeoutMs);
+  }
+  std::vector<Taken> Of(LPARAM channel) const {
+    std::vector<Taken> taken;
+    for (const Taken& t : records) {
+      if (t.channel == channel) taken.push_back(t);
+    }
+    return taken;
+  }
+  static std::vector<uint32_t> Types(const std::vector<Taken>& taken) {
+    std::vector<uint32_t> types;
+    for (const Taken& t : taken) types.push_back(t.type);
+    return types;
+  }
+
+  HWND window;
+  std::vector<Taken> records;
+  std::vector<CNetConnectionPtr> accepted;
+  int notifications = 0;
+  int stale = 0;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<RecordSink*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message != WM_TRANSPORT_RECORD || !self) return DefWindowProcA(window, message, wParam, lParam);
+    ++self->notifications;
+    CNetChannelPtr channel = CNetChannel::FromHandle(lParam);
+    RECORD_HEADER* record = nullptr;
+    if (!channel) {
+      ++self->stale;
+      return 0;
+    }
+    if (!channel->TakeRecord(record)) return 0;
+    Taken taken{lParam, record->type, record->variant, 0, 0, {}};
+    switch (record->type) {
+      case MSG_CALL_SIGNAL: taken.value = static_cast<MSG_CALL_SIGNAL_RECORD*>(record)->value; break;
+      case MSG_CLOSE_TEXT: taken.text = static_cast<MSG_CLOSE_TEXT_RECORD*>(record)->text; break;
+      case MSG_PEER_DATA: taken.value = static_cast<MSG_PEER_DATA_RECORD*>(record)->dataLength; break;
+      case MSG_ERROR: {
+        auto* error = static_cast<MSG_ERROR_RECORD*>(record);
+        taken.value = error->code;
+        taken.local = error->local;
+        taken.text = error->text;
+        break;
+      }
+      case MSG_ACCEPTED: self->accepted.push_back(CNetConnection::FromHandle(lParam)); break;
+      case MSG_CLOSED: channel->Detach(); break;
+    }
+    self->records.push_back(taken);
+    FreeRecord(record);
+    return 0;
+  }
+};
+
+MSG_CALL_SIGNAL_RECORD Signal(uint32_t value) {
+  MSG_CALL_SIGNAL_RECORD record{};
+  record.type = MSG_CALL_SIGNAL;
+  record.value = value;
+  return record;
+}
+
+// A bare Winsock listener on 127.0.0.1 that the test drives by hand.
+class BarePeer {
+ public:
+  BarePeer() {
+    m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = kLoopback;
+    int length = sizeof(address);
+    bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    listen(m_listener, 1);
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+  }
+  ~BarePeer() {
+    if (peer != INVALID_SOCKET) closesocket(peer);
+    closesocket(m_listener);
+  }
+  bool Accept() {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(m_listener, &readable);
+    timeval wait = {10, 0};
+    if (select(0, &readable, nullptr, nullptr, &wait) != 1) return false;
+    peer = accept(m_listener, nullptr, nullptr);
+    return peer != INVALID_SOCKET;
+  }
+  // Reads until the connection ends; the number of bytes.
+  size_t Drain() {
+    size_t total = 0;
+    char chunk[65536];
+    int n;
+    while ((n = recv(peer, chunk, sizeof(chunk), 0)) > 0) total += static_cast<size_t>(n);
+    return total;
+  }
+
+  uint16_t port = 0;
+  SOCKET peer = INVALID_SOCKET;
+
+ private:
+  SOCKET m_listener;
+};
+
+// A port on which nobody listens.
+uint16_t UnusedPort() {
+  BarePeer probe;
+  return probe.port;  // closed again when probe goes
+}
+
+class TransportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+  }
+  void TearDown() override {
+    connection.reset();
+    sink.accepted.clear();
+    // Every connection is deleted once its owner let go and nobody holds it.
+    EXPECT_TRUE(sink.PumpUntil([] { return CNetChannel::LiveChannels() == 0; }, 3000))
+        << CNetChannel::LiveChannels() << " channels still alive";
+    WSACleanup();
+  }
+
+  void StartServer() {
+    std::string error;
+    ASSERT_TRUE(server.StartFromFixture(&error)) << error;
+  }
+  CNetConnectionPtr ConnectTo(uint16_t port) {
+    CNetConnectionPtr c = CNetConnection::Create();
+    EXPECT_TRUE(c);
+    c->SetOwner(sink.window);
+    c->SetPeerAddress(kLoopback, port);
+    EXPECT_TRUE(c->Connect());
+    return c;
+  }
+  // The values of the MSG_CALL_SIGNAL records that the server received.
+  std::vector<uint32_t> SignalsAtServer(size_t expected) {
+    std::vector<uint32_t> values;
+    for (int attempt = 0; attempt < 100 && values.size() < expected; ++attempt) {
+      if (attempt) Sleep(50);
+      std::vector<std::string> log;
+      EXPECT_TRUE(server.CommandLines("log", log));
+      values.clear();
+      for (const std::string& line : log) {
+        const size_t at = line.find(R"("dir":"in")");
+        const size_t type = line.find(R"("type":30,)");
+        const size_t value = line.find(R"("value":)");
+        if (at != std::string::npos && type != std::string::npos && value != std::string::npos) {
+          values.push_back(static_cast<uint32_t>(std::stoul(line.substr(value + 8))));
+        }
+      }
+    }
+    return values;
+  }
+
+  lmtest::CTestServer server;
+  RecordSink sink;
+  CNetConnectionPtr connection;
+};
+
+TEST_F(TransportTest, RecordsKeepTheirOrderBothWaysAndClosedComesLast) {
+  StartServer();
+  connection = ConnectTo(server.Port());
+  const LPARAM handle = connection->Handle();
+  ASSERT_TRUE(sink.WaitFor(handle, MSG_CONNECTED));
+  EXPECT_TRUE(connection->IsOutgoing());
+  EXPECT_EQ(connection->GetLocalAddress(), kLoopback);
+
+  std::vector<uint32_t> sent;
+  for (uint32_t i = 0; i < 40; ++i) {
+    ASSERT_TRUE(connection->SendRecord(Signal(i)));
+    sent.push_back(i);
+  }
+  EXPECT_EQ(SignalsAtServer(sent.size()), sent);
+
+  // From the server: small records, one near the largest frame, an unknown
+  // type, and records written one byte per send.
+  std::vector<uint32_t> expected = {MSG_CONNECTED};
+  for (uint32_t i = 0; i < 20; ++i) {
+    ASSERT_EQ(server.Command(R"(push last {"type":30,"value":)" + std::to_string(i) + "}"), "ok");
+    expected.push_back(MSG_CALL_SIGNAL);
+  }
+  ASSERT_EQ(server.Command(R"(push last {"type":3,"data":")" + std::string(2 * 32000, 'a') + R"("})"), "ok");
+  ASSERT_EQ(server.Command(R"(push last {"type":60,"variant":5})"), "ok");
+  ASSERT_EQ(server.Command("split last on"), "ok");
+  ASSERT_EQ(server.Command(R"(push last {"type":5,"text":"byte by byte"})"), "ok");
+  ASSERT_EQ(server.Command(R"(push last {"type":30,"value":99})"), "ok");
+  ASSERT_EQ(server.Command("drop last"), "ok");
+  expected.insert(expected.end(), {MSG_PEER_DATA, 60, MSG_CLOSE_TEXT, MSG_CALL_SIGNAL, MSG_CLOSED});
+
+  ASSERT_TRUE(sink.WaitFor(handle, MSG_CLOSED));
+  sink.Pump(200);
+  const std::vector<Taken> taken = sink.Of(handle);
+  ASSERT_EQ(RecordSink::Types(taken), expected);
+  for (uint32_t i = 0; i < 20; ++i) EXPECT_EQ(taken[1 + i].value, i);
+  EXPECT_EQ(taken[21].value, 32000u);
+  EXPECT_EQ(taken[22].variant, 5u);
+  EXPECT_EQ(taken[23].text, "byte by byte");
+  EXPECT_EQ(taken[24].value, 99u);
+  // Exactly one notification per record: none lost, none extra.
+  EXPECT_EQ(sink.notifications, static_cast<int>(taken.size()));
+  EXPECT_FALSE(connection->SendRecord(Signal(1)));
+
+  // Let go: the connection is deleted, and a notification that still names it
+  // resolves to nothing.
+  connection.reset();
+  EXPECT_TRUE(sink.PumpUntil([&] { return !CNetChannel::FromHandle(handle); }, 1000));
+  PostMessageA(sink.window, WM_TRANSPORT_RECORD, 0, handle);
+  sink.Pump(50);
+  EXPECT_EQ(sink.stale, 1);
+}
+
+TEST_F(TransportTest, AFailedConnectGivesErrorOneThenClosedAndAnEarlyCloseOnlyClosed) {
+  connection = ConnectTo(UnusedPort());
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CLOSED));
+  const std::vector<Taken> taken = sink.Of(connection->Handle());
+  ASSERT_EQ(RecordSink::Types(taken), (std::vector<uint32_t>{MSG_ERROR, MSG_CLOSED}));
+  EXPECT_EQ(taken[0].value, 1u);
+  EXPECT_EQ(taken[0].local, 1u);
+  EXPECT_EQ(taken[0].text, "Failed to connect to another peer");
+
+  CNetConnectionPtr early = CNetConnection::Create();
+  early->SetOwner(sink.window);
+  early->SetPeerAddress(kLoopback, UnusedPort());
+  early->Close();
+  ASSERT_TRUE(early->Connect());
+  ASSERT_TRUE(sink.WaitFor(early->Handle(), MSG_CLOSED));
+  EXPECT_EQ(RecordSink::Types(sink.Of(early->Handle())), (std::vector<uint32_t>{MSG_CLOSED}));
+}
+
+TEST_F(TransportTest, CloseSendsTheQueueFirstAndRefusesLaterSends) {
+  StartServer();
+  connection = ConnectTo(server.Port());
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CONNECTED));
+  std::vector<uint32_t> sent;
+  MSG_CLOSE_TEXT_RECORD bulk{};
+  bulk.type = MSG_CLOSE_TEXT;
+  const std::string text(8000, 'x');
+  bulk.text = const_cast<char*>(text.c_str());
+  for (uint32_t i = 0; i < 200; ++i) {
+    ASSERT_TRUE(connection->SendRecord(Signal(i)));
+    ASSERT_TRUE(connection->SendRecord(bulk));
+    sent.push_back(i);
+  }
+  connection->Close();
+  EXPECT_FALSE(connection->SendRecord(Signal(1000)));
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CLOSED));
+  EXPECT_EQ(RecordSink::Types(sink.Of(connection->Handle())), (std::vector<uint32_t>{MSG_CONNECTED, MSG_CLOSED}));
+  EXPECT_EQ(SignalsAtServer(sent.size()), sent);
+}
+
+TEST_F(TransportTest, AbortDropsTheQueueAndEndsWithinASecondAgainstAPeerThatNeitherReadsNorCloses) {
+  BarePeer peer;
+  connection = ConnectTo(peer.port);
+  ASSERT_TRUE(peer.Accept());
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CONNECTED));
+  MSG_PEER_DATA_RECORD large{};
+  large.type = MSG_PEER_DATA;
+  std::vector<uint8_t> blob(30000, 0x5A);
+  large.data = blob.data();
+  large.dataLength = static_cast<uint32_t>(blob.size());
+  const size_t count = 300;  // about 9 MB: far more than the socket buffers hold
+  for (size_t i = 0; i < count; ++i) ASSERT_TRUE(connection->SendRecord(large));
+  sink.Pump(300);
+  EXPECT_GT(connection->QueuedFrames(), 0u);  // the sender is stuck on the full socket
+
+  const DWORD start = GetTickCount();
+  connection->Abort();
+  EXPECT_FALSE(connection->SendRecord(large));
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CLOSED, 5000));
+  EXPECT_LT(GetTickCount() - start, 1000u);
+  EXPECT_EQ(connection->QueuedFrames(), 0u);
+  EXPECT_LT(peer.Drain(), count * (blob.size() + 20));
+}
+
+TEST_F(TransportTest, BadMagicClosesTheConnectionWithNothingOfThatFrame) {
+  StartServer();
+  connection = ConnectTo(server.Port());
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CONNECTED));
+  ASSERT_EQ(server.Command(R"(push last {"type":30,"value":1})"), "ok");
+  ASSERT_EQ(server.Command("badmagic last"), "ok");
+  ASSERT_EQ(server.Command(R"(push last {"type":30,"value":3})"), "ok");
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CLOSED));
+  sink.Pump(200);
+  const std::vector<Taken> taken = sink.Of(connection->Handle());
+  ASSERT_EQ(RecordSink::Types(taken), (std::vector<uint32_t>{MSG_CONNECTED, MSG_CALL_SIGNAL, MSG_CLOSED}));
+  EXPECT_EQ(taken[1].value, 1u);
+}
+
+TEST_F(TransportTest, APeerThatClosesInTheMiddleOfAFrameStillGivesClosed) {
+  StartServer();
+  connection = ConnectTo(server.Port());
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CONNECTED));
+  ASSERT_EQ(server.Command(R"(push last {"type":30,"value":1})"), "ok");
+  ASSERT_EQ(server.Command("midframe last"), "ok");
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CLOSED));
+  sink.Pump(200);
+  EXPECT_EQ(RecordSink::Types(sink.Of(connection->Handle())),
+            (std::vector<uint32_t>{MSG_CONNECTED, MSG_CALL_SIGNAL, MSG_CLOSED}));
+}
+
+TEST_F(TransportTest, APeerResetEndsTheConnectionAndLaterSendsAreRefused) {
+  BarePeer peer;
+  connection = ConnectTo(peer.port);
+  ASSERT_TRUE(peer.Accept());
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CONNECTED));
+  const linger reset = {1, 0};
+  setsockopt(peer.peer, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof(reset));
+  closesocket(peer.peer);
+  peer.peer = INVALID_SOCKET;
+  ASSERT_TRUE(sink.PumpUntil([&] {
+    connection->SendRecord(Signal(0));
+    return sink.Has(connection->Handle(), MSG_CLOSED);
+  }));
+  EXPECT_FALSE(connection->SendRecord(Signal(1)));
+  EXPECT_EQ(RecordSink::Types(sink.Of(connection->Handle())), (std::vector<uint32_t>{MSG_CONNECTED, MSG_CLOSED}));
+}
+
+TEST_F(TransportTest, AListenerOnPortZeroHandsEachAcceptedConnectionToItsOwner) {
+  // Both ends with settings of their own: the cipher pair is configuration.
+  TRANSPORT_CIPHER_SETTINGS settings = {{1, 2, 3, 4, 5}, {9, 8, 7, 6, 5, 4, 3, 2}};
+  CNetListenerPtr listener = CNetListener::Create();
+  listener->SetCipherSettings(settings);
+  ASSERT_TRUE(listener->Open(sink.window, 0));
+  ASSERT_NE(listener->GetPort(), 0);
+
+  connection = CNetConnection::Create();
+  connection->SetOwner(sink.window);
+  connection->SetCipherSettings(settings);
+  connection->SetPeerAddress(kLoopback, listener->GetPort());
+  ASSERT_TRUE(connection->Connect());
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CONNECTED));
+  ASSERT_TRUE(sink.PumpUntil([&] { return !sink.accepted.empty(); }));
+  CNetConnectionPtr accepted = sink.accepted[0];
+  ASSERT_TRUE(accepted);
+  EXPECT_FALSE(accepted->IsOutgoing());
+  EXPECT_EQ(accepted->GetPeerAddress(), kLoopback);
+  EXPECT_EQ(RecordSink::Types(sink.Of(accepted->Handle())), (std::vector<uint32_t>{MSG_ACCEPTED}));
+
+  ASSERT_TRUE(connection->SendRecord(Signal(7)));
+  MSG_CLOSE_TEXT_RECORD bye{};
+  bye.type = MSG_CLOSE_TEXT;
+  bye.text = const_cast<char*>("bye");
+  ASSERT_TRUE(accepted->SendRecord(bye));
+  ASSERT_TRUE(sink.WaitFor(accepted->Handle(), MSG_CALL_SIGNAL));  // a closing channel drops what comes in
+  accepted->Close();
+  ASSERT_TRUE(sink.WaitFor(accepted->Handle(), MSG_CLOSED));
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CLOSED));
+  const std::vector<Taken> server = sink.Of(accepted->Handle());
+  ASSERT_EQ(RecordSink::Types(server), (std::vector<uint32_t>{MSG_ACCEPTED, MSG_CALL_SIGNAL, MSG_CLOSED}));
+  EXPECT_EQ(server[1].value, 7u);
+  const std::vector<Taken> client = sink.Of(connection->Handle());
+  ASSERT_EQ(RecordSink::Types(client), (std::vector<uint32_t>{MSG_CONNECTED, MSG_CLOSE_TEXT, MSG_CLOSED}));
+  EXPECT_EQ(client[1].text, "bye");
+
+  // A listener that is stopped while it waits injects nothing.
+  const LPARAM listenerHandle = listener->Handle();
+  listener.reset();
+  sink.Pump(100);
+  EXPECT_TRUE(sink.Of(listenerHandle).empty());
+}
+
+TEST_F(TransportTest, AListenerOnABusyPortReportsErrorTwo) {
+  BarePeer busy;
+  CNetListenerPtr listener = CNetListener::Create();
+  EXPECT_FALSE(listener->Open(sink.window, busy.port));
+  ASSERT_TRUE(sink.PumpUntil([&] { return !sink.Of(listener->Handle()).empty(); }));
+  const std::vector<Taken> taken = sink.Of(listener->Handle());
+  ASSERT_EQ(RecordSink::Types(taken), (std::vector<uint32_t>{MSG_ERROR}));
+  EXPECT_EQ(taken[0].value, 2u);
+  EXPECT_EQ(taken[0].text, "Failed to wait for connection");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// Colour conversion between RGB24 frames (bytes c0, c1, c2 per pixel: blue,
+// green, red in the platform's frames) and interleaved Y, Cb, Cr samples, the
+// luma bytes of the scene test and motion search, and the writer that places
+// decoded rows into an output sample.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lmvideo {
+
+// Forward conversions (encoder). Plain: 15-bit fixed point, flooring.
+void ConvertRgbToYCbCrPlain(int16_t* out, const uint8_t* in, size_t pixels);
+// The packed form's coefficient set; differs from the plain form by at most one.
+void ConvertRgbToYCbCrPacked(int16_t* out, const uint8_t* in, size_t pixels);
+// Plain form, or the packed form when the processor has MMX.
+void ConvertRgbToYCbCr(int16_t* out, const uint8_t* in, size_t pixels);
+// Offset form of bitstream version 4: Y + 64, chroma at twice the scale plus 32.
+void ConvertRgbToYCbCrOffset(int16_t* out, const uint8_t* in, size_t pixels);
+
+void ExtractLuma(uint8_t* out, const uint8_t* in, size_t pixels);
+void ExtractLumaOffset(uint8_t* out, const uint8_t* in, size_t pixels);
+
+// Inverse conversions (decoder), clamped to 0...255 per byte.
+void ConvertYCbCrToRgb(const int16_t* in, uint8_t* out, size_t pixels);
+void ConvertYCbCrOffsetToRgb(const int16_t* in, uint8_t* out, size_t pixels);
+// 5-6-5 pixels, little-endian: bits 0-4 c0 >> 3, 5-10 c1 >> 2, 11-15 c2 >> 3.
+void ConvertYCbCrToRgb565(const int16_t* in, uint8_t* out, size_t pixels);
+void ConvertYCbCrOffsetToRgb565(const int16_t* in, uint8_t* out, size_t pixels);
+
+// Row stride of an output sample of the given kind and width (rows padded to
+// four bytes); 0 for an unknown kind.
+size_t OutputStride(int kind, int width);
+
+// Copies a decoded picture of aligned size W x H (rows packed) into an output
+// sample of w x h pixels (w >= W, h >= H) at the sample's row stride. Columns
+// and rows that the coded picture does not cover repeat its last column and
+// row. Returns the size the sample reports (w * h * bytes per pixel), or 0 for
+// an unknown kind or an output too small for the rows.
+size_t WriteOutputRows(const uint8_t* picture, int W, int H, uint8_t* output, size_t outputBytes,
+                       int w, int h, int kind);
+
+}  // namespace lmvideo

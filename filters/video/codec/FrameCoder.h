@@ -1,0 +1,143 @@
+#pragma once
+// The frame coder: one RGB24 frame in, one coded frame out (key or delta,
+// codec mode 0 wavelet difference or 1 motion-compensated), with the scene
+// test, the byte budgets and frame skipping of the rate control; and the way
+// back to an RGB24 or RGB 5-6-5 picture. Encoder and decoder hold the same
+// reference by decoding the same bytes.
+//
+// Coded frame: header byte (0x00 key, 0x01 delta, 0x11 delta with Block 16;
+// decoders test bit 0), then the coded picture; a mode 1 delta carries the
+// vector block first. A skipped frame has no bytes.
+
+#include "codec/CodecTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace lmvideo {
+
+class CImageCoder;
+class CMotionUnit;
+class CBlurFilter;
+
+// Settings the compressor hands over before configuring each frame.
+struct FrameCoderSettings {
+    int32_t block = 8;                   // 16 marks delta frames 0x11; no other effect
+    uint32_t sadThreshold = 21;          // scene test: mean absolute luma difference
+    uint32_t fluctuationThreshold = 7;   // scene test: |RMS - MAD|
+    uint8_t kps = 1;                     // key frames per second
+    uint16_t vector = 16;                // stored only
+};
+
+class CFrameCoder {
+public:
+    // frameRate: the configured frames per second until Configure passes one.
+    explicit CFrameCoder(CodecConfig config, float frameRate = 5.0f);
+    ~CFrameCoder();
+    CFrameCoder(const CFrameCoder&) = delete;
+    CFrameCoder& operator=(const CFrameCoder&) = delete;
+
+    CodecConfig Config() const { return config_; }
+
+    // Codec mode 0 or 1 (false for any other value). A change takes effect at
+    // the next key frame on both sides: the encoder codes one next.
+    bool SetCodecMode(int mode);
+    int RequestedCodecMode() const { return requestedMode_; }
+    int CodecMode() const { return mode_; }
+    // Current configuration: the stream is bitstream version 4, whose mode 1
+    // delta frames use the offset colour forms. Ignored by the older one.
+    void SetVersion4(bool on) { version4_ = on; }
+    void SetSettings(const FrameCoderSettings& settings) { settings_ = settings; }
+    const FrameCoderSettings& Settings() const { return settings_; }
+    void RequestKeyFrame() { keyRequest_ = true; }
+    // Streaming start: budget = DiffSize, frame counter 0, key frame requested.
+    void StartStream();
+
+    // Keeps the frame size, aligns it (down to multiples of 8 in mode 1, of 4
+    // in mode 0) and (re)allocates when the aligned size or the mode's objects
+    // require it. kind: the input kind (3) or the decoder's output kind.
+    // Returns 0, kCodecBadPictureSize, or kCodecOutOfMemory.
+    int32_t Configure(int width, int height, int kind, int32_t channel, uint32_t keySize, uint32_t diffSize,
+                      float* frameRate, bool encoderUse);
+
+    // Codes a bottom-up RGB24 frame of the configured size (rows padded to
+    // four bytes) into `output`. Returns 0 (coded; *length counts the header
+    // byte), kCodecSkipped (*length 0) or a negative error.
+    int32_t EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_t* output, size_t outputCapacity,
+                        bool* keyFrame, size_t* length);
+
+    // Decodes one coded frame into a width x height picture of `kind` (rows
+    // padded to four bytes). *pictureSize receives the size the output sample
+    // reports, 0 when nothing was written (a delta before the first key frame,
+    // a failed frame). Returns 0 or a negative error.
+    int32_t DecodeFrame(const uint8_t* coded, size_t codedBytes, uint8_t* picture, size_t pictureBytes, int width,
+                        int height, bool postFilter, int kind, size_t* pictureSize);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    uint32_t KeySize() const { return keySize_; }
+    uint32_t DiffSize() const { return diffSize_; }
+    uint32_t Budget() const { return budget_; }
+    uint32_t FrameCounter() const { return frameCounter_; }
+    float FrameRate() const { return frameRate_; }
+    int32_t Channel() const { return channel_; }
+
+    // Encoder: the picture (interleaved Y, Cb, Cr) that the next delta frame
+    // is predicted from, as a decoder of the frames so far holds it; false
+    // when the next frame is a key frame anyway.
+    bool ReconstructReference(std::vector<int16_t>& picture);
+    // Decoder: the last decoded picture (interleaved Y, Cb, Cr), or null.
+    const int16_t* DecodedPicture() const;
+
+private:
+    void Release();
+    void Allocate(bool encoderUse);
+    bool SameScene();
+    bool UseOffsetForm() const;
+    void AdvanceFrameCounter();
+    size_t PictureLimit(int64_t wanted, size_t used, size_t capacity) const;
+    int32_t EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length);
+    int32_t EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length);
+    void ConvertOutput(const int16_t* samples, bool offset);
+    int16_t* const* ReferencePlanes();
+
+    CodecConfig config_;
+    int requestedMode_;
+    int mode_;
+    bool version4_ = false;
+    FrameCoderSettings settings_;
+    uint32_t rmsThreshold_;
+    uint32_t keySize_ = 450;
+    uint32_t diffSize_ = 250;
+    uint32_t budget_ = 250;
+    uint32_t frameCounter_ = 0;
+    int width_ = 0;   // aligned
+    int height_ = 0;
+    int frameWidth_ = 0;  // as handed over
+    int frameHeight_ = 0;
+    int kind_ = 0;
+    float frameRate_;
+    int32_t channel_ = 0;
+    bool encoderUse_ = false;
+    bool referenceIsKey_ = true;
+    bool keyRequest_ = true;
+    bool keySeen_ = false;
+    bool previousWasKey_ = true;
+
+    std::unique_ptr<CImageCoder> imageCoder_;
+    std::unique_ptr<CMotionUnit> motion_;
+    std::unique_ptr<CBlurFilter> blur_;
+    std::vector<int16_t> referencePlanes_[3];  // mode 0 reconstruction (wavelet domain)
+    int16_t* referencePlanePointers_[3] = {};
+    std::vector<uint8_t> store_;  // last coded picture or residual
+    size_t storeLength_ = 0;
+    std::vector<int16_t> prediction_;
+    std::vector<uint8_t> lumaReference_;
+    std::vector<uint8_t> lumaSpare_;
+    std::vector<uint8_t> picture_;  // decoder: converted picture of the aligned size
+    std::vector<uint8_t> repack_;
+};
+
+}  // namespace lmvideo

@@ -1,0 +1,111 @@
+#include "codec/SadKernels.h"
+
+#include "codec/CpuFeatures.h"
+
+#include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace lmvideo {
+
+uint32_t Sad8x8(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference, ptrdiff_t referenceStride) {
+    uint32_t sum = 0;
+    for (int y = 0; y < 8; ++y, current += currentStride, reference += referenceStride)
+        for (int x = 0; x < 8; ++x)
+            sum += static_cast<uint32_t>(std::abs(current[x] - reference[x]));
+    return sum;
+}
+
+uint32_t RowSad8x8(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
+                   ptrdiff_t referenceStride, uint32_t best) {
+    uint32_t sum = 0;
+    for (int y = 0; y < 8; ++y, current += currentStride, reference += referenceStride) {
+        for (int x = 0; x < 8; ++x)
+            sum += static_cast<uint32_t>(std::abs(current[x] - reference[x]));
+        if (sum >= best)
+            return sum;
+    }
+    return sum;
+}
+
+uint32_t PartialSad8x8(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
+                       ptrdiff_t referenceStride, uint32_t best) {
+    // Group origins (x0, y0); each group is the pixels (x0, y0), (x0 + 4, y0),
+    // (x0, y0 + 4) and (x0 + 4, y0 + 4).
+    static constexpr uint8_t kOrigins[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
+                                                {1, 0}, {3, 2}, {0, 1}, {2, 3}, {3, 0}, {1, 2}, {2, 1}, {0, 3}};
+    uint64_t sum = 0;
+    for (int g = 0; g < 16; ++g) {
+        const int x0 = kOrigins[g][0], y0 = kOrigins[g][1];
+        for (int dy = 0; dy <= 4; dy += 4)
+            for (int dx = 0; dx <= 4; dx += 4) {
+                const ptrdiff_t cx = x0 + dx, cy = y0 + dy;
+                sum += static_cast<uint64_t>(std::abs(current[cy * currentStride + cx] - reference[cy * referenceStride + cx]));
+            }
+        if (16 * sum >= static_cast<uint64_t>(g + 1) * best)
+            return best > sum ? best : static_cast<uint32_t>(sum);
+    }
+    return static_cast<uint32_t>(sum);
+}
+
+#if defined(__SSE2__)
+
+namespace {
+
+inline __m128i LoadRow(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
+uint32_t RowSad8x8Sse2(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
+                       ptrdiff_t referenceStride, uint32_t best) {
+    uint32_t sum = 0;
+    for (int y = 0; y < 8; ++y, current += currentStride, reference += referenceStride) {
+        sum += static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_sad_epu8(LoadRow(current), LoadRow(reference))));
+        if (sum >= best)
+            return sum;
+    }
+    return sum;
+}
+
+// Two rows per packed SAD; the full sum is exact, so the early exit of the
+// row kernel is not needed to give the same decisions.
+uint32_t Sad8x8Sse2(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
+                    ptrdiff_t referenceStride, uint32_t) {
+    __m128i acc = _mm_setzero_si128();
+    for (int y = 0; y < 8; y += 2) {
+        const __m128i c = _mm_unpacklo_epi64(LoadRow(current), LoadRow(current + currentStride));
+        const __m128i r = _mm_unpacklo_epi64(LoadRow(reference), LoadRow(reference + referenceStride));
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(c, r));
+        current += 2 * currentStride;
+        reference += 2 * referenceStride;
+    }
+    acc = _mm_add_epi64(acc, _mm_srli_si128(acc, 8));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(acc));
+}
+
+}  // namespace
+
+#endif
+
+const SadKernel& SadKernelForLevel(int level) {
+    static const SadKernel kPartial{0, "partial", PartialSad8x8};
+    static const SadKernel kRow{2, "row", RowSad8x8};
+#if defined(__SSE2__)
+    static const bool sse2 = DetectCpuFeatures().sse2;
+    static const SadKernel kRowSse2{2, "row-sse2", RowSad8x8Sse2};
+    static const SadKernel kBlockSse2{4, "block-sse2", Sad8x8Sse2};
+    if (level == 2)
+        return sse2 ? kRowSse2 : kRow;
+    if (level == 4)
+        return sse2 ? kBlockSse2 : kRow;
+#else
+    static const SadKernel kRow4{4, "row", RowSad8x8};
+    if (level == 2)
+        return kRow;
+    if (level == 4)
+        return kRow4;
+#endif
+    return kPartial;
+}
+
+}  // namespace lmvideo

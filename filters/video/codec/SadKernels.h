@@ -1,0 +1,36 @@
+#pragma once
+// Block-matching kernels of the motion search, one per search level, behind a
+// small table chosen once. Every kernel returns the exact 8 x 8 SAD when it is
+// below `best`; otherwise any value of at least `best` (the candidate lost).
+// Level 0 may also reject a candidate whose SAD is below `best` (its partial
+// sums stop early by design).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lmvideo {
+
+using SadFunction = uint32_t (*)(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
+                                 ptrdiff_t referenceStride, uint32_t best);
+
+struct SadKernel {
+    int level;
+    const char* name;
+    SadFunction sad;
+};
+
+// The exact SAD of two 8 x 8 blocks.
+uint32_t Sad8x8(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference, ptrdiff_t referenceStride);
+// Row by row, abandoned once the running sum reaches `best` (levels 2 and 4).
+uint32_t RowSad8x8(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
+                   ptrdiff_t referenceStride, uint32_t best);
+// Sixteen groups of four pixels, abandoned after group g when
+// 16 x partial sum >= (g + 1) x best (level 0).
+uint32_t PartialSad8x8(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
+                       ptrdiff_t referenceStride, uint32_t best);
+
+// Kernel of level 0, 2 or 4 (other values give level 0's), using the
+// processor's SIMD where it gives the same results.
+const SadKernel& SadKernelForLevel(int level);
+
+}  // namespace lmvideo

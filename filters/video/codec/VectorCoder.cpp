@@ -1,0 +1,446 @@
+#include "codec/VectorCoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace lmvideo {
+
+// ---------------------------------------------------------------- bit writer
+
+CBitWriter::CBitWriter(size_t capacityBits) : capacityBits_(capacityBits) {}
+
+void CBitWriter::Reset() {
+    words_.clear();
+    bitsWritten_ = 0;
+    overflow_ = false;
+}
+
+void CBitWriter::WriteBit(int bit) {
+    if (bitsWritten_ >= capacityBits_) {
+        overflow_ = true;
+        return;
+    }
+    const size_t word = bitsWritten_ >> 5;
+    if (word == words_.size())
+        words_.push_back(0);
+    if (bit)
+        words_[word] |= 0x80000000u >> (bitsWritten_ & 31);
+    ++bitsWritten_;
+}
+
+void CBitWriter::WriteByte(int value) {
+    for (int mask = 0x80; mask; mask >>= 1)
+        WriteBit(value & mask);
+}
+
+size_t CBitWriter::OutputSize() const {
+    const size_t n = (bitsWritten_ + 31) & ~size_t{31};
+    return 4 + (n + 8) / 8;
+}
+
+size_t CBitWriter::Output(uint8_t* destination, size_t capacity) {
+    const size_t size = OutputSize();
+    const size_t n = (bitsWritten_ + 31) & ~size_t{31};
+    if (overflow_ || !destination || size > capacity || n > std::numeric_limits<uint32_t>::max()) {
+        Reset();
+        return 0;
+    }
+    const uint32_t n32 = static_cast<uint32_t>(n);
+    for (int i = 0; i < 4; ++i)
+        destination[i] = static_cast<uint8_t>(n32 >> (8 * i));
+    uint8_t* out = destination + 4;
+    for (size_t w = 0; w < n / 32; ++w) {
+        const uint32_t v = w < words_.size() ? words_[w] : 0;
+        for (int i = 0; i < 4; ++i)
+            *out++ = static_cast<uint8_t>(v >> (8 * i));
+    }
+    *out = 0;
+    Reset();
+    return size;
+}
+
+// ---------------------------------------------------------------- bit reader
+
+CBitReader::CBitReader(size_t capacityBits) : capacityBits_(capacityBits) {}
+
+size_t CBitReader::Load(const uint8_t* source, size_t length) {
+    words_.clear();
+    bitCount_ = 0;
+    position_ = 0;
+    uint32_t n = 0;
+    for (size_t i = 0; i < 4 && i < length; ++i)
+        n |= static_cast<uint32_t>(source[i]) << (8 * i);
+    const uint64_t dataBytes = (static_cast<uint64_t>(n) + 8) / 8;
+    const uint64_t available = length > 4 ? length - 4 : 0;
+    const uint64_t capacityBytes = (capacityBits_ + 7) / 8;
+    const size_t copied = static_cast<size_t>(std::min({dataBytes, available, capacityBytes}));
+    words_.assign((copied + 3) / 4, 0);
+    for (size_t i = 0; i < copied; ++i)
+        words_[i / 4] |= static_cast<uint32_t>(source[4 + i]) << (8 * (i % 4));
+    bitCount_ = static_cast<size_t>(std::min<uint64_t>(n, copied * 8));
+    const uint64_t consumed = 4 + dataBytes;
+    return consumed > std::numeric_limits<size_t>::max() ? std::numeric_limits<size_t>::max()
+                                                         : static_cast<size_t>(consumed);
+}
+
+int CBitReader::ReadBit() {
+    if (position_ >= bitCount_)
+        return 0;
+    const int bit = (words_[position_ >> 5] >> (31 - (position_ & 31))) & 1;
+    ++position_;
+    return bit;
+}
+
+// ------------------------------------------------------------- context model
+
+namespace {
+
+constexpr int kEscape = 256;
+constexpr int kDone = -1;
+constexpr int kFlush = -2;
+constexpr int kMaximumScale = 16383;
+// Orders -2 (control symbols) ... 1, plus one order-1 table per byte value.
+constexpr size_t kMaxTables = 4 + 256;
+
+}  // namespace
+
+CContextModel::CContextModel() { tables_.reserve(kMaxTables); }
+
+int CContextModel::NewTable(int lesser, bool hasLinks) {
+    tables_.emplace_back();
+    Table& t = tables_.back();
+    t.lesser = lesser;
+    t.hasLinks = hasLinks;
+    return static_cast<int>(tables_.size() - 1);
+}
+
+// Finds `symbol` in `table` (appending it with count 0 when missing) and links
+// a new, empty table of the next order from it.
+int CContextModel::AllocateNextOrderTable(int table, int symbol, int lesser) {
+    int i = 0;
+    for (; i <= tables_[table].last; ++i)
+        if (tables_[table].symbol[i] == symbol)
+            break;
+    if (i > tables_[table].last) {
+        Table& t = tables_[table];
+        i = ++t.last;
+        t.symbol[i] = static_cast<uint8_t>(symbol);
+        t.count[i] = 0;
+    }
+    // Tables of the top order carry no links; every table below it does.
+    const int next = NewTable(lesser, false);
+    tables_[table].link[i] = static_cast<int16_t>(next);
+    return next;
+}
+
+void CContextModel::SetUp() {
+    tables_.clear();
+    const int control = NewTable(kNone, false);
+    const int all = NewTable(kNone, true);
+    context_[0] = control;
+    context_[1] = all;
+    tables_[all].link.fill(kNone);
+    for (int order = 0; order <= kMaxOrder; ++order) {
+        const int below = context_[order + 1];
+        context_[order + 2] = AllocateNextOrderTable(below, 0, below);
+        if (order < kMaxOrder) {
+            Table& t = tables_[context_[order + 2]];
+            t.hasLinks = true;
+            t.link.fill(kNone);
+        }
+    }
+    Table& a = tables_[all];
+    a.last = 255;
+    for (int s = 0; s < 256; ++s) {
+        a.symbol[s] = static_cast<uint8_t>(s);
+        a.count[s] = 1;
+    }
+    Table& c = tables_[control];
+    c.last = 1;
+    c.symbol[0] = static_cast<uint8_t>(-kFlush);
+    c.count[0] = 1;
+    c.symbol[1] = static_cast<uint8_t>(-kDone);
+    c.count[1] = 1;
+    currentOrder_ = kMaxOrder;
+    scoreboard_.fill(0);
+}
+
+void CContextModel::Totalise(int table) {
+    Table& t = tables_[table];
+    for (;;) {
+        int max = 0;
+        int i = t.last + 2;
+        totals_[i] = 0;
+        for (; i > 1; --i) {
+            totals_[i - 1] = totals_[i];
+            const int count = t.count[i - 2];
+            if (count && (currentOrder_ == -2 || scoreboard_[t.symbol[i - 2]] == 0))
+                totals_[i - 1] += count;
+            max = std::max(max, count);
+        }
+        if (max == 0) {
+            totals_[0] = 1;
+        } else {
+            totals_[0] = ((256 - t.last) * t.last / 256) / max + 1 + totals_[1];
+        }
+        if (totals_[0] < kMaximumScale)
+            break;
+        Rescale(table);
+    }
+    for (int i = 0; i < t.last; ++i)
+        if (t.count[i] != 0)
+            scoreboard_[t.symbol[i]] = 1;
+}
+
+void CContextModel::Rescale(int table) {
+    Table& t = tables_[table];
+    if (t.last < 0)
+        return;
+    for (int i = 0; i <= t.last; ++i)
+        t.count[i] = static_cast<uint8_t>(t.count[i] / 2);
+    if (!t.hasLinks)
+        while (t.last >= 0 && t.count[t.last] == 0)
+            --t.last;
+}
+
+bool CContextModel::SymbolRange(int symbol, Range& range) {
+    const int table = context_[currentOrder_ + 2];
+    Totalise(table);
+    range.scale = totals_[0];
+    const Table& t = tables_[table];
+    const int c = currentOrder_ == -2 ? -symbol : symbol;
+    for (int i = 0; i <= t.last; ++i) {
+        if (c == t.symbol[i]) {
+            if (t.count[i] == 0)
+                break;
+            range.low = totals_[i + 2];
+            range.high = totals_[i + 1];
+            return true;
+        }
+    }
+    range.low = totals_[1];
+    range.high = totals_[0];
+    --currentOrder_;
+    return false;
+}
+
+void CContextModel::UpdateTable(int table, int symbol) {
+    Table& t = tables_[table];
+    int index = 0;
+    while (index <= t.last && t.symbol[index] != symbol)
+        ++index;
+    if (index > t.last) {
+        index = ++t.last;
+        t.symbol[index] = static_cast<uint8_t>(symbol);
+        t.count[index] = 0;
+        if (t.hasLinks)
+            t.link[index] = kNone;
+    }
+    int i = index;
+    while (i > 0 && t.count[index] == t.count[i - 1])
+        --i;
+    int bumped = index;
+    if (i != index) {
+        std::swap(t.symbol[index], t.symbol[i]);
+        if (t.hasLinks)
+            std::swap(t.link[index], t.link[i]);
+        bumped = 1;
+    }
+    if (++t.count[bumped] == 255)
+        Rescale(table);
+}
+
+void CContextModel::UpdateModel(int symbol) {
+    if (symbol >= 0)
+        for (int order = std::max(currentOrder_, 0); order <= kMaxOrder; ++order)
+            UpdateTable(context_[order + 2], symbol);
+    currentOrder_ = kMaxOrder;
+    scoreboard_.fill(0);
+}
+
+int CContextModel::ShiftToNextContext(int table, int symbol, int order) {
+    table = tables_[table].lesser;
+    if (order == 0)
+        return tables_[table].link[0];
+    const Table& t = tables_[table];
+    for (int i = 0; i <= t.last; ++i) {
+        if (t.symbol[i] == symbol) {
+            if (t.link[i] != kNone)
+                return t.link[i];
+            break;
+        }
+    }
+    const int lesser = ShiftToNextContext(table, symbol, order - 1);
+    return AllocateNextOrderTable(table, symbol, lesser);
+}
+
+void CContextModel::AddToContext(int symbol) {
+    if (symbol < 0)
+        return;
+    context_[kMaxOrder + 2] = ShiftToNextContext(context_[kMaxOrder + 2], symbol, kMaxOrder);
+    for (int order = kMaxOrder - 1; order > 0; --order)
+        context_[order + 2] = tables_[context_[order + 3]].lesser;
+}
+
+void CContextModel::FlushTable(int table) {
+    const Table& t = tables_[table];
+    if (t.hasLinks)
+        for (int i = 0; i <= t.last; ++i)
+            if (tables_[table].link[i] != kNone)
+                FlushTable(tables_[table].link[i]);
+    Rescale(table);
+}
+
+void CContextModel::FlushModel() { FlushTable(context_[2]); }
+
+bool CContextModel::CheckCompression(size_t inputIndex, const CBitWriter& writer) {
+    const long long input = static_cast<long long>(inputIndex);
+    const long long output = static_cast<long long>(writer.BitsWritten() / 8);
+    const long long deltaIn = input - inputMarker_;
+    long long deltaOut = output - outputMarker_;
+    if (deltaOut == 0)
+        deltaOut = 1;
+    const long long ratio = deltaIn == 0 ? 100 : deltaOut * 100 / deltaIn;
+    inputMarker_ = input;
+    outputMarker_ = output;
+    return ratio > 90;
+}
+
+// Narrows [low, high] to the symbol's share of the current range.
+void CContextModel::Narrow(const Range& range) {
+    const uint32_t width = high_ - low_ + 1;
+    high_ = low_ + width * static_cast<uint32_t>(range.high) / static_cast<uint32_t>(range.scale) - 1;
+    low_ = low_ + width * static_cast<uint32_t>(range.low) / static_cast<uint32_t>(range.scale);
+}
+
+void CContextModel::EncodeRange(const Range& range, CBitWriter& writer) {
+    Narrow(range);
+    for (;;) {
+        if ((high_ & 0x8000) == (low_ & 0x8000)) {
+            const int bit = (high_ & 0x8000) ? 1 : 0;
+            writer.WriteBit(bit);
+            for (; underflow_ > 0; --underflow_)
+                writer.WriteBit(!bit);
+        } else if ((low_ & 0x4000) && !(high_ & 0x4000)) {
+            ++underflow_;
+            low_ &= 0x3FFF;
+            high_ |= 0x4000;
+        } else {
+            return;
+        }
+        low_ = (low_ << 1) & 0xFFFF;
+        high_ = ((high_ << 1) | 1) & 0xFFFF;
+    }
+}
+
+void CContextModel::EncodeBytes(const uint8_t* bytes, size_t length, CBitWriter& writer) {
+    SetUp();
+    low_ = 0;
+    high_ = 0xFFFF;
+    underflow_ = 0;
+    uint8_t step = 0;
+    size_t index = 0;
+    bool flush = false;
+    for (;;) {
+        if (step == 255)
+            flush = CheckCompression(index, writer);
+        ++step;
+        const int symbol = flush ? kFlush : index < length ? bytes[index++] : kDone;
+        Range range;
+        bool coded;
+        do {
+            coded = SymbolRange(symbol, range);
+            EncodeRange(range, writer);
+        } while (!coded);
+        if (symbol == kDone)
+            break;
+        if (symbol == kFlush) {
+            FlushModel();
+            flush = false;
+        }
+        UpdateModel(symbol);
+        AddToContext(symbol);
+    }
+    const int bit = (low_ & 0x4000) ? 1 : 0;
+    writer.WriteBit(bit);
+    for (int i = 0; i < underflow_ + 1; ++i)
+        writer.WriteBit(!bit);
+    for (int i = 0; i < 16; ++i)
+        writer.WriteBit(0);
+    tables_.clear();
+}
+
+size_t CContextModel::DecodeBytes(CBitReader& reader, size_t maxLength, uint8_t* out) {
+    SetUp();
+    low_ = 0;
+    high_ = 0xFFFF;
+    code_ = 0;
+    for (int i = 0; i < 16; ++i)
+        code_ = (code_ << 1) | static_cast<uint32_t>(reader.ReadBit());
+    size_t stored = 0;
+    // The encoder inserts at most one FLUSH per 255 symbols; more can only come
+    // from a damaged array, which could otherwise loop without storing a byte.
+    size_t flushesLeft = maxLength / 255 + 2;
+    for (;;) {
+        int symbol;
+        for (;;) {
+            const int table = context_[currentOrder_ + 2];
+            Totalise(table);
+            const int scale = totals_[0];
+            const uint32_t width = high_ - low_ + 1;
+            const int count = static_cast<int>(((code_ - low_ + 1) * static_cast<uint32_t>(scale) - 1) / width);
+            const Table& t = tables_[table];
+            int c = 0;
+            while (c <= t.last + 2 && count < totals_[c])
+                ++c;
+            // A count outside the table's totals or an escape below the
+            // control table can only come from a damaged array.
+            if (c < 1 || c > t.last + 2 || (c == 1 && currentOrder_ == -2)) {
+                tables_.clear();
+                return stored;
+            }
+            Range range;
+            range.scale = scale;
+            range.high = totals_[c - 1];
+            range.low = totals_[c];
+            if (c == 1) {
+                --currentOrder_;
+                symbol = kEscape;
+            } else {
+                symbol = currentOrder_ == -2 ? -t.symbol[c - 2] : t.symbol[c - 2];
+            }
+            Narrow(range);
+            for (;;) {
+                if ((high_ & 0x8000) == (low_ & 0x8000)) {
+                } else if ((low_ & 0x4000) && !(high_ & 0x4000)) {
+                    code_ ^= 0x4000;
+                    low_ &= 0x3FFF;
+                    high_ |= 0x4000;
+                } else {
+                    break;
+                }
+                low_ = (low_ << 1) & 0xFFFF;
+                high_ = ((high_ << 1) | 1) & 0xFFFF;
+                code_ = ((code_ << 1) | static_cast<uint32_t>(reader.ReadBit())) & 0xFFFF;
+            }
+            if (symbol != kEscape)
+                break;
+        }
+        if (symbol == kDone || stored >= maxLength)
+            break;
+        if (symbol == kFlush) {
+            if (flushesLeft-- == 0)
+                break;
+            FlushModel();
+        } else {
+            out[stored++] = static_cast<uint8_t>(symbol);
+        }
+        UpdateModel(symbol);
+        AddToContext(symbol);
+    }
+    tables_.clear();
+    return stored;
+}
+
+}  // namespace lmvideo

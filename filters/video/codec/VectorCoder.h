@@ -1,0 +1,116 @@
+#pragma once
+// The vector entropy coder: a bit writer and reader with the length-prefixed
+// byte-array form, and an order-1 context model with escapes and symbol
+// exclusion driving a 16-bit arithmetic coder.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace lmvideo {
+
+// Bits fill 32-bit words from bit 31 down; words lie little-endian in memory.
+class CBitWriter {
+public:
+    explicit CBitWriter(size_t capacityBits);
+
+    void Reset();
+    void WriteBit(int bit);
+    void WriteByte(int value);
+    size_t BitsWritten() const { return bitsWritten_; }
+    // True once a bit did not fit the capacity (it was dropped).
+    bool Overflowed() const { return overflow_; }
+    // Size of the byte-array form of what was written.
+    size_t OutputSize() const;
+    // Writes the byte-array form (bit count N raised to a multiple of 32, then
+    // (N + 8) / 8 bytes) and resets; returns its size, or 0 when it does not
+    // fit `capacity` bytes or the writer overflowed.
+    size_t Output(uint8_t* destination, size_t capacity);
+
+private:
+    size_t capacityBits_;
+    std::vector<uint32_t> words_;
+    size_t bitsWritten_ = 0;
+    bool overflow_ = false;
+};
+
+class CBitReader {
+public:
+    explicit CBitReader(size_t capacityBits);
+
+    // Loads the byte-array form from `length` bytes and returns the number of
+    // bytes the form occupies (4 + (N + 8) / 8), which may exceed `length` for
+    // a cut or damaged block; bits that are not there read as 0.
+    size_t Load(const uint8_t* source, size_t length);
+    int ReadBit();
+
+private:
+    size_t capacityBits_;
+    std::vector<uint32_t> words_;
+    size_t bitCount_ = 0;
+    size_t position_ = 0;
+};
+
+// Adaptive order-1 model over a 16-bit arithmetic coder. The model is set up
+// fresh for every array; only the compression-check markers carry over.
+class CContextModel {
+public:
+    CContextModel();
+
+    void EncodeBytes(const uint8_t* bytes, size_t length, CBitWriter& writer);
+    // Decodes at most maxLength bytes; returns how many were stored. A damaged
+    // array ends decoding early.
+    size_t DecodeBytes(CBitReader& reader, size_t maxLength, uint8_t* out);
+
+private:
+    static constexpr int kMaxOrder = 1;
+    static constexpr int kNone = -1;
+
+    struct Table {
+        int last = -1;        // index of the last entry, -1 when empty
+        int lesser = kNone;   // table one order lower
+        bool hasLinks = false;
+        std::array<uint8_t, 256> symbol{};
+        std::array<uint8_t, 256> count{};
+        std::array<int16_t, 256> link{};
+    };
+    struct Range {
+        int low = 0;
+        int high = 0;
+        int scale = 1;
+    };
+
+    void SetUp();
+    int NewTable(int lesser, bool hasLinks);
+    int AllocateNextOrderTable(int table, int symbol, int lesser);
+    int ShiftToNextContext(int table, int symbol, int order);
+    void AddToContext(int symbol);
+    void UpdateModel(int symbol);
+    void UpdateTable(int table, int symbol);
+    void Rescale(int table);
+    void FlushModel();
+    void FlushTable(int table);
+    void Totalise(int table);
+    bool SymbolRange(int symbol, Range& range);  // false: escape coded
+    bool CheckCompression(size_t inputIndex, const CBitWriter& writer);
+
+    void Narrow(const Range& range);
+    void EncodeRange(const Range& range, CBitWriter& writer);
+
+    std::vector<Table> tables_;
+    int context_[kMaxOrder + 3] = {};  // indexed by order + 2
+    int currentOrder_ = kMaxOrder;
+    std::array<int, 258> totals_{};
+    std::array<uint8_t, 256> scoreboard_{};
+
+    uint32_t low_ = 0;
+    uint32_t high_ = 0xFFFF;
+    uint32_t code_ = 0;
+    int underflow_ = 0;
+
+    long long inputMarker_ = 0;
+    long long outputMarker_ = 0;
+};
+
+}  // namespace lmvideo

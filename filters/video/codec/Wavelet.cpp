@@ -1,0 +1,251 @@
+#include "codec/Wavelet.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lmvideo {
+
+int BitLength(uint32_t value) {
+    int bits = 0;
+    while (value) {
+        ++bits;
+        value >>= 1;
+    }
+    return bits;
+}
+
+CSubbandLayout::CSubbandLayout(int width, int height) {
+    int c = width, d = height;
+    while (c > 3 && d > 3) {
+        SubbandLevel level;
+        level.lowWidth = static_cast<uint16_t>((c + 1) / 2);
+        level.highWidth = static_cast<uint16_t>(c / 2);
+        level.lowHeight = static_cast<uint16_t>((d + 1) / 2);
+        level.highHeight = static_cast<uint16_t>(d / 2);
+        levels_.push_back(level);
+        c = (c + 1) / 2;
+        d = (d + 1) / 2;
+    }
+    std::reverse(levels_.begin(), levels_.end());
+    llWidth_ = levels_.empty() ? width : levels_.front().lowWidth;
+    llHeight_ = levels_.empty() ? height : levels_.front().lowHeight;
+}
+
+namespace {
+
+// Lifting of an even run of m positions, each holding `count` independent
+// samples (a row of a column pass, the three components of a pixel in a row
+// pass), positions spaced by `stride`. A non-zero Count fixes `count` at
+// compile time.
+template <int Count = 0>
+void LiftRowsForward(int16_t* rows, int m, size_t stride, int count, LiftRounding rounding) {
+    if constexpr (Count != 0)
+        count = Count;
+    auto row = [rows, stride](int i) { return rows + stride * static_cast<size_t>(i); };
+    for (int i = 1; i <= m - 3; i += 2) {
+        int16_t* r = row(i);
+        const int16_t* a = row(i - 1);
+        const int16_t* b = row(i + 1);
+        for (int j = 0; j < count; ++j)
+            r[j] = static_cast<int16_t>(r[j] - ((a[j] + b[j]) >> 1));
+    }
+    {
+        int16_t* r = row(m - 1);
+        const int16_t* a = row(m - 2);
+        for (int j = 0; j < count; ++j)
+            r[j] = static_cast<int16_t>(r[j] - a[j]);
+    }
+    {
+        int16_t* r = row(0);
+        const int16_t* a = row(1);
+        if (rounding == LiftRounding::Current)
+            for (int j = 0; j < count; ++j)
+                r[j] = static_cast<int16_t>(r[j] + ((a[j] + 1) >> 1));
+        else
+            for (int j = 0; j < count; ++j)
+                r[j] = static_cast<int16_t>(r[j] + (a[j] >> 1));
+    }
+    for (int i = 2; i <= m - 2; i += 2) {
+        int16_t* r = row(i);
+        const int16_t* a = row(i - 1);
+        const int16_t* b = row(i + 1);
+        for (int j = 0; j < count; ++j)
+            r[j] = static_cast<int16_t>(r[j] + ((a[j] + b[j] + 2) >> 2));
+    }
+}
+
+template <int Count = 0>
+void LiftRowsInverse(int16_t* rows, int m, size_t stride, int count, LiftRounding rounding) {
+    if constexpr (Count != 0)
+        count = Count;
+    auto row = [rows, stride](int i) { return rows + stride * static_cast<size_t>(i); };
+    {
+        int16_t* r = row(0);
+        const int16_t* a = row(1);
+        if (rounding == LiftRounding::Current)
+            for (int j = 0; j < count; ++j)
+                r[j] = static_cast<int16_t>(r[j] - ((a[j] + 1) >> 1));
+        else
+            for (int j = 0; j < count; ++j)
+                r[j] = static_cast<int16_t>(r[j] - (a[j] >> 1));
+    }
+    for (int i = 2; i <= m - 2; i += 2) {
+        int16_t* r = row(i);
+        const int16_t* a = row(i - 1);
+        const int16_t* b = row(i + 1);
+        for (int j = 0; j < count; ++j)
+            r[j] = static_cast<int16_t>(r[j] - ((a[j] + b[j] + 2) >> 2));
+    }
+    for (int i = 1; i <= m - 3; i += 2) {
+        int16_t* r = row(i);
+        const int16_t* a = row(i - 1);
+        const int16_t* b = row(i + 1);
+        for (int j = 0; j < count; ++j)
+            r[j] = static_cast<int16_t>(r[j] + ((a[j] + b[j]) >> 1));
+    }
+    {
+        int16_t* r = row(m - 1);
+        const int16_t* a = row(m - 2);
+        for (int j = 0; j < count; ++j)
+            r[j] = static_cast<int16_t>(r[j] + a[j]);
+    }
+}
+
+}  // namespace
+
+void LiftForward53(int16_t* x, int n, int stride, LiftRounding rounding) {
+    if (n >= 2)
+        LiftRowsForward(x, n & ~1, static_cast<size_t>(stride), 1, rounding);
+}
+
+void LiftInverse53(int16_t* x, int n, int stride, LiftRounding rounding) {
+    if (n >= 2)
+        LiftRowsInverse(x, n & ~1, static_cast<size_t>(stride), 1, rounding);
+}
+
+namespace {
+
+// Destination position of sample i of a lifted run of n samples: even samples
+// first, then the passed-through last sample of an odd run, then odd samples.
+inline int LowHighPosition(int i, int n) {
+    const int m = n & ~1;
+    if (i >= m)
+        return m / 2;
+    return (i & 1) ? (n + 1) / 2 + i / 2 : i / 2;
+}
+
+}  // namespace
+
+CWaveletTransform::CWaveletTransform(int width, int height, LiftRounding rounding)
+    : width_(width), height_(height), rounding_(rounding), layout_(width, height) {
+    run_.resize(static_cast<size_t>(std::max(width, 1)) * 3);
+    block_.resize(static_cast<size_t>(std::max(width, 1)) * static_cast<size_t>(std::max(height, 1)) * 3);
+}
+
+void CWaveletTransform::ForwardRows(int16_t* buffer, int c, int d) {
+    const size_t stride = static_cast<size_t>(width_) * 3;
+    const int m = c & ~1;
+    int16_t* s = run_.data();
+    for (int r = 0; r < d; ++r) {
+        int16_t* p = buffer + stride * static_cast<size_t>(r);
+        std::memcpy(s, p, sizeof(int16_t) * 3 * static_cast<size_t>(c));
+        LiftRowsForward<3>(s, m, 3, 3, rounding_);
+        for (int i = 0; i < c; ++i) {
+            int16_t* dst = p + 3 * LowHighPosition(i, c);
+            dst[0] = s[3 * i];
+            dst[1] = s[3 * i + 1];
+            dst[2] = s[3 * i + 2];
+        }
+    }
+}
+
+void CWaveletTransform::ForwardColumns(int16_t* buffer, int c, int d) {
+    const size_t stride = static_cast<size_t>(width_) * 3;
+    const size_t rowBytes = sizeof(int16_t) * 3 * static_cast<size_t>(c);
+    const size_t blockStride = static_cast<size_t>(c) * 3;
+    int16_t* b = block_.data();
+    for (int r = 0; r < d; ++r)
+        std::memcpy(b + blockStride * static_cast<size_t>(r), buffer + stride * static_cast<size_t>(r), rowBytes);
+    LiftRowsForward(b, d & ~1, blockStride, c * 3, rounding_);
+    for (int r = 0; r < d; ++r)
+        std::memcpy(buffer + stride * static_cast<size_t>(LowHighPosition(r, d)), b + blockStride * static_cast<size_t>(r),
+                    rowBytes);
+}
+
+void CWaveletTransform::InverseColumns(int16_t* buffer, int c, int d) {
+    const size_t stride = static_cast<size_t>(width_) * 3;
+    const size_t rowBytes = sizeof(int16_t) * 3 * static_cast<size_t>(c);
+    const size_t blockStride = static_cast<size_t>(c) * 3;
+    int16_t* b = block_.data();
+    for (int r = 0; r < d; ++r)
+        std::memcpy(b + blockStride * static_cast<size_t>(r), buffer + stride * static_cast<size_t>(LowHighPosition(r, d)),
+                    rowBytes);
+    LiftRowsInverse(b, d & ~1, blockStride, c * 3, rounding_);
+    for (int r = 0; r < d; ++r)
+        std::memcpy(buffer + stride * static_cast<size_t>(r), b + blockStride * static_cast<size_t>(r), rowBytes);
+}
+
+void CWaveletTransform::InverseRows(int16_t* buffer, int c, int d) {
+    const size_t stride = static_cast<size_t>(width_) * 3;
+    const int m = c & ~1;
+    int16_t* s = run_.data();
+    for (int r = 0; r < d; ++r) {
+        int16_t* p = buffer + stride * static_cast<size_t>(r);
+        for (int i = 0; i < c; ++i) {
+            const int16_t* src = p + 3 * LowHighPosition(i, c);
+            s[3 * i] = src[0];
+            s[3 * i + 1] = src[1];
+            s[3 * i + 2] = src[2];
+        }
+        LiftRowsInverse<3>(s, m, 3, 3, rounding_);
+        std::memcpy(p, s, sizeof(int16_t) * 3 * static_cast<size_t>(c));
+    }
+}
+
+int CWaveletTransform::Forward(int16_t* buffer) {
+    if (!buffer || run_.empty() || block_.empty())
+        return -1;
+    int c = width_, d = height_;
+    while (c > 3 && d > 3) {
+        ForwardRows(buffer, c, d);
+        ForwardColumns(buffer, c, d);
+        c = (c + 1) / 2;
+        d = (d + 1) / 2;
+    }
+    return 0;
+}
+
+int CWaveletTransform::Inverse(int16_t* buffer) {
+    if (!buffer || run_.empty() || block_.empty())
+        return -1;
+    for (int i = 0; i < layout_.Levels(); ++i) {
+        const SubbandLevel& level = layout_.Level(i);
+        const int c = level.lowWidth + level.highWidth;
+        const int d = level.lowHeight + level.highHeight;
+        InverseColumns(buffer, c, d);
+        InverseRows(buffer, c, d);
+    }
+    return 0;
+}
+
+void DampChroma(int16_t* const planes[3], const int widths[3], const int heights[3], const int flags[3]) {
+    for (int p = 0; p < 3; ++p) {
+        const int f = flags[p];
+        if (f <= 0 || !planes[p])
+            continue;
+        const CSubbandLayout layout(widths[p], heights[p]);
+        if (f > layout.Levels())
+            continue;
+        const SubbandLevel& level = layout.Level(layout.Levels() - f);
+        const int width = widths[p];
+        int16_t* plane = planes[p];
+        for (int r = 0; r < level.lowHeight; ++r)
+            std::fill(plane + static_cast<size_t>(r) * width + level.lowWidth, plane + static_cast<size_t>(r + 1) * width,
+                      int16_t{0});
+        int16_t* row = plane + static_cast<size_t>(level.lowHeight) * width;
+        for (int x = 0; x < width; ++x)
+            row[x] = static_cast<int16_t>((row[x] >> 2) * 2);
+    }
+}
+
+}  // namespace lmvideo

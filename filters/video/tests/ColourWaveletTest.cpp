@@ -1,0 +1,201 @@
+#include "codec/ColourConversion.h"
+#include "codec/Wavelet.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace lmvideo;
+
+namespace {
+
+struct ForwardCase {
+    uint8_t c0, c1, c2;
+    int16_t plain[3];
+    int16_t offset[3];
+    uint8_t luma, lumaOffset;
+};
+
+}  // namespace
+
+TEST(ColourConversion, ForwardValues) {
+    const ForwardCase cases[] = {
+        {0, 0, 0, {0, 0, 0}, {64, 32, 32}, 0, 64},
+        {255, 0, 0, {76, -44, 127}, {140, -55, 287}, 76, 140},
+        {255, 255, 255, {255, 0, 0}, {319, 32, 32}, 254, 255},
+        {0, 0, 255, {29, 127, -21}, {93, 287, -10}, 29, 93},
+        {10, 200, 30, {123, -53, -82}, {187, -74, -131}, 123, 187},
+    };
+    for (const ForwardCase& c : cases) {
+        const uint8_t pixel[3] = {c.c0, c.c1, c.c2};
+        int16_t plain[3], offset[3];
+        uint8_t luma, lumaOffset;
+        ConvertRgbToYCbCrPlain(plain, pixel, 1);
+        ConvertRgbToYCbCrOffset(offset, pixel, 1);
+        ExtractLuma(&luma, pixel, 1);
+        ExtractLumaOffset(&lumaOffset, pixel, 1);
+        SCOPED_TRACE(testing::Message() << int(c.c0) << "," << int(c.c1) << "," << int(c.c2));
+        EXPECT_EQ(std::vector<int16_t>(plain, plain + 3), std::vector<int16_t>(c.plain, c.plain + 3));
+        EXPECT_EQ(std::vector<int16_t>(offset, offset + 3), std::vector<int16_t>(c.offset, c.offset + 3));
+        EXPECT_EQ(luma, c.luma);
+        EXPECT_EQ(lumaOffset, c.lumaOffset);
+    }
+}
+
+TEST(ColourConversion, PackedFormStaysWithinOneAndInverseComesBack) {
+    std::mt19937 rng(7);
+    std::vector<uint8_t> rgb(3 * 4096);
+    for (auto& b : rgb)
+        b = static_cast<uint8_t>(rng());
+    std::vector<int16_t> plain(rgb.size()), packed(rgb.size()), offset(rgb.size());
+    ConvertRgbToYCbCrPlain(plain.data(), rgb.data(), 4096);
+    ConvertRgbToYCbCrPacked(packed.data(), rgb.data(), 4096);
+    ConvertRgbToYCbCrOffset(offset.data(), rgb.data(), 4096);
+    std::vector<uint8_t> back(rgb.size()), backOffset(rgb.size());
+    ConvertYCbCrToRgb(plain.data(), back.data(), 4096);
+    ConvertYCbCrOffsetToRgb(offset.data(), backOffset.data(), 4096);
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        ASSERT_LE(std::abs(plain[i] - packed[i]), 1) << i;
+        ASSERT_LE(std::abs(back[i] - rgb[i]), 3) << i;
+        ASSERT_LE(std::abs(backOffset[i] - rgb[i]), 4) << i;
+    }
+}
+
+TEST(ColourConversion, InverseClampsAndPacks565) {
+    const int16_t bright[3] = {300, 0, 0};
+    uint8_t rgb[3];
+    ConvertYCbCrToRgb(bright, rgb, 1);
+    EXPECT_EQ(rgb[0], 255);
+    EXPECT_EQ(rgb[1], 255);
+    EXPECT_EQ(rgb[2], 255);
+
+    const int16_t black[3] = {64, 32, 32};
+    ConvertYCbCrOffsetToRgb(black, rgb, 1);
+    EXPECT_EQ(rgb[0] | rgb[1] | rgb[2], 0);
+
+    // c0 lands in the low five bits, c2 in the high five.
+    const int16_t sample[3] = {76, -44, 127};  // converted from c0 = 255
+    ConvertYCbCrToRgb(sample, rgb, 1);
+    uint8_t pixel[2];
+    ConvertYCbCrToRgb565(sample, pixel, 1);
+    const unsigned v = pixel[0] | pixel[1] << 8;
+    EXPECT_EQ(v, (rgb[0] >> 3) | (rgb[1] >> 2) << 5 | (rgb[2] >> 3) << 11);
+    EXPECT_EQ(v & 0x1F, 0x1Fu);
+    EXPECT_EQ(v >> 11, 0u);
+}
+
+TEST(SubbandLayout, ListedSizes) {
+    struct Case {
+        int width, height, levels, llWidth, llHeight;
+    };
+    const Case cases[] = {{176, 144, 6, 3, 3}, {160, 120, 6, 3, 2}, {128, 96, 5, 4, 3}, {320, 240, 7, 3, 2},
+                          {352, 288, 7, 3, 3}, {8, 8, 2, 2, 2},     {4, 4, 1, 2, 2},    {3, 10, 0, 3, 10}};
+    for (const Case& c : cases) {
+        const CSubbandLayout layout(c.width, c.height);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        EXPECT_EQ(layout.Levels(), c.levels);
+        EXPECT_EQ(layout.LowBandWidth(), c.llWidth);
+        EXPECT_EQ(layout.LowBandHeight(), c.llHeight);
+    }
+    const CSubbandLayout qcif(176, 144);
+    const SubbandLevel& coarsest = qcif.Level(0);
+    EXPECT_EQ(coarsest.lowWidth, 3);
+    EXPECT_EQ(coarsest.highWidth, 3);
+    EXPECT_EQ(coarsest.lowHeight, 3);
+    EXPECT_EQ(coarsest.highHeight, 2);
+    const SubbandLevel& finest = qcif.Level(5);
+    EXPECT_EQ(finest.lowWidth, 88);
+    EXPECT_EQ(finest.highHeight, 72);
+}
+
+TEST(Lifting, FirstUpdateRoundingDiffersBetweenConfigurations) {
+    int16_t older[2] = {1, 4}, current[2] = {1, 4};
+    LiftForward53(older, 2, 1, LiftRounding::Older);
+    LiftForward53(current, 2, 1, LiftRounding::Current);
+    EXPECT_EQ(older[0], 2);
+    EXPECT_EQ(older[1], 3);
+    EXPECT_EQ(current[0], 3);
+    EXPECT_EQ(current[1], 3);
+    LiftInverse53(older, 2, 1, LiftRounding::Older);
+    LiftInverse53(current, 2, 1, LiftRounding::Current);
+    EXPECT_EQ(older[0], 1);
+    EXPECT_EQ(current[0], 1);
+    EXPECT_EQ(current[1], 4);
+}
+
+TEST(Wavelet, OddRowPassesItsLastSampleThroughAfterTheLowPart) {
+    // Four equal rows of 10 20 30 40 50: the row lifts to low 10 33 50 and
+    // high 0 10; the equal rows leave no vertical detail.
+    std::vector<int16_t> picture(5 * 4 * 3);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            for (int c = 0; c < 3; ++c)
+                picture[(y * 5 + x) * 3 + c] = static_cast<int16_t>(10 * (x + 1));
+    CWaveletTransform(5, 4, LiftRounding::Current).Forward(picture.data());
+    const int16_t expected[5] = {10, 33, 50, 0, 10};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(picture[(y * 5 + x) * 3 + 2], y < 2 ? expected[x] : 0) << x << "," << y;
+}
+
+TEST(Wavelet, ForwardThenInverseIsLosslessForOddAndEvenSizes) {
+    std::mt19937 rng(3);
+    const int sizes[][2] = {{4, 4}, {5, 7}, {8, 8}, {11, 9}, {17, 33}, {162, 120}, {176, 144}, {3, 3}};
+    for (const auto& size : sizes)
+        for (LiftRounding rounding : {LiftRounding::Current, LiftRounding::Older}) {
+            const int w = size[0], h = size[1];
+            std::vector<int16_t> picture(static_cast<size_t>(w) * h * 3);
+            for (auto& v : picture)
+                v = static_cast<int16_t>(static_cast<int>(rng() % 601) - 300);
+            const std::vector<int16_t> original = picture;
+            CWaveletTransform transform(w, h, rounding);
+            ASSERT_EQ(transform.Forward(picture.data()), 0);
+            if (w > 3 && h > 3) {
+                EXPECT_NE(picture, original);
+            }
+            ASSERT_EQ(transform.Inverse(picture.data()), 0);
+            EXPECT_EQ(picture, original) << w << "x" << h << (rounding == LiftRounding::Older ? " older" : "");
+        }
+}
+
+TEST(Wavelet, DampChromaClearsTheFinestHighBandAndHalvesOneRow) {
+    const int w = 16, h = 16;
+    std::vector<int16_t> planes[3];
+    for (auto& p : planes)
+        p.assign(w * h, 7);
+    int16_t* pointers[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+    const int widths[3] = {w, w, w}, heights[3] = {h, h, h};
+    const int flags[3] = {0, 1, 4};  // 16 x 16 has three levels: flag 4 leaves its plane alone
+    DampChroma(pointers, widths, heights, flags);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int expected = y < 8 ? (x < 8 ? 7 : 0) : y == 8 ? 2 : 7;
+            ASSERT_EQ(planes[1][y * w + x], expected) << x << "," << y;
+            ASSERT_EQ(planes[0][y * w + x], 7);
+            ASSERT_EQ(planes[2][y * w + x], 7);
+        }
+}
+
+TEST(OutputRows, CopiesAtTheSampleStrideAndFillsUncoveredPixels) {
+    // A 2 x 2 picture into a 3 x 3 sample: RGB24 rows of 12 bytes (9 padded).
+    const uint8_t picture[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    std::vector<uint8_t> out(36, 0xEE);
+    EXPECT_EQ(WriteOutputRows(picture, 2, 2, out.data(), out.size(), 3, 3, kPictureRgb24), 27u);
+    const uint8_t row0[9] = {1, 2, 3, 4, 5, 6, 4, 5, 6};
+    const uint8_t row1[9] = {7, 8, 9, 10, 11, 12, 10, 11, 12};
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 9), std::vector<uint8_t>(row0, row0 + 9));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 12, out.begin() + 21), std::vector<uint8_t>(row1, row1 + 9));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 24, out.begin() + 33), std::vector<uint8_t>(row1, row1 + 9));
+    EXPECT_EQ(out[9], 0xEE);  // row padding untouched
+
+    const uint8_t picture565[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<uint8_t> out565(24, 0xEE);  // rows of 8 bytes for 3 pixels
+    EXPECT_EQ(WriteOutputRows(picture565, 2, 2, out565.data(), out565.size(), 3, 3, kPictureRgb565), 18u);
+    EXPECT_EQ(out565[4], 3);
+    EXPECT_EQ(out565[13], 8);
+    EXPECT_EQ(out565[16 + 5], 8);
+
+    EXPECT_EQ(WriteOutputRows(picture, 2, 2, out.data(), out.size(), 3, 3, 5), 0u);
+    EXPECT_EQ(WriteOutputRows(picture, 2, 2, out.data(), 20, 3, 3, kPictureRgb24), 0u);
+}

@@ -1,0 +1,420 @@
+#include "codec/ColourConversion.h"
+#include "codec/CpuFeatures.h"
+#include "codec/FrameCoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace lmvideo;
+
+namespace {
+
+size_t Stride(int w) { return (3 * static_cast<size_t>(w) + 3) & ~size_t{3}; }
+
+// A textured scene panning slowly, with a square moving across it.
+class MovingScene {
+public:
+    MovingScene(int w, int h) : w_(w), h_(h), tw_(w + 160), th_(h + 120), texture_(static_cast<size_t>(tw_) * th_ * 3) {
+        for (int y = 0; y < th_; ++y)
+            for (int x = 0; x < tw_; ++x) {
+                uint8_t* p = &texture_[(static_cast<size_t>(y) * tw_ + x) * 3];
+                p[0] = static_cast<uint8_t>(128 + 90 * std::sin(x * 0.11) * std::cos(y * 0.09));
+                p[1] = static_cast<uint8_t>(128 + 80 * std::sin((x + y) * 0.05));
+                p[2] = static_cast<uint8_t>((x / 12 + y / 12) % 2 ? 190 : 70);
+            }
+    }
+    std::vector<uint8_t> Frame(int t) const {
+        std::vector<uint8_t> f(Stride(w_) * h_);
+        const int ox = t % 150, oy = (t / 2) % 110;
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                uint8_t* p = &f[Stride(w_) * y + 3 * x];
+                const bool square = x >= 2 * t % w_ && x < 2 * t % w_ + 20 && y >= 30 && y < 50;
+                const uint8_t* s = &texture_[(static_cast<size_t>(y + oy) * tw_ + x + ox) * 3];
+                p[0] = square ? 20 : s[0];
+                p[1] = square ? 220 : s[1];
+                p[2] = square ? 240 : s[2];
+            }
+        return f;
+    }
+
+private:
+    int w_, h_, tw_, th_;
+    std::vector<uint8_t> texture_;
+};
+
+std::vector<uint8_t> Noise(int w, int h, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> f(Stride(w) * h);
+    for (auto& b : f)
+        b = static_cast<uint8_t>(rng());
+    return f;
+}
+
+std::vector<uint8_t> Gray(int w, int h, uint8_t value) { return std::vector<uint8_t>(Stride(w) * h, value); }
+
+double LumaPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
+    double se = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &a[Stride(w) * y + 3 * x];
+            const uint8_t* q = &b[Stride(w) * y + 3 * x];
+            const double d = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) - (0.299 * q[0] + 0.587 * q[1] + 0.114 * q[2]);
+            se += d * d;
+        }
+    return 10 * std::log10(255.0 * 255.0 / std::max(se / (w * h), 1e-6));
+}
+
+struct Preset {
+    uint32_t keySize, diffSize;
+    float frameRate;
+    uint32_t sad, fluctuation;
+    uint8_t kps;
+};
+
+// An encoder and a decoder of one configuration, driven as the filters do.
+class Codec {
+public:
+    Codec(CodecConfig config, int mode, int w, int h, Preset preset, bool version4 = false)
+        : encoder(config), decoder(config), w_(w), h_(h), preset_(preset) {
+        encoder.SetCodecMode(mode);
+        decoder.SetCodecMode(mode);
+        encoder.SetVersion4(version4);
+        decoder.SetVersion4(version4);
+        FrameCoderSettings settings;
+        settings.sadThreshold = preset.sad;
+        settings.fluctuationThreshold = preset.fluctuation;
+        settings.kps = preset.kps;
+        encoder.SetSettings(settings);
+        output.resize(64 * 1024);
+        picture.resize(Stride(w) * h);
+    }
+    // Returns the EncodeFrame result; `coded` holds the frame.
+    int32_t Encode(const std::vector<uint8_t>& frame) {
+        float rate = preset_.frameRate;
+        const int32_t configured = encoder.Configure(w_, h_, kPictureRgb24, 3000, preset_.keySize, preset_.diffSize,
+                                                     &rate, true);
+        if (configured != kCodecOk)
+            return configured;
+        size_t length = 0;
+        const int32_t r = encoder.EncodeFrame(frame.data(), frame.size(), output.data(), output.size(), &key, &length);
+        coded.assign(output.begin(), output.begin() + static_cast<ptrdiff_t>(length));
+        return r;
+    }
+    int32_t Decode(bool postFilter = false, int kind = kPictureRgb24) {
+        return decoder.DecodeFrame(coded.data(), coded.size(), picture.data(), picture.size(), w_, h_, postFilter,
+                                   kind, &pictureSize);
+    }
+    // The encoder's reference equals the decoder's last picture.
+    ::testing::AssertionResult ReferencesAgree() {
+        std::vector<int16_t> reference;
+        if (!encoder.ReconstructReference(reference))
+            return ::testing::AssertionSuccess();  // nothing stored (every frame a key frame)
+        const int16_t* decoded = decoder.DecodedPicture();
+        if (!decoded)
+            return ::testing::AssertionFailure() << "no decoded picture";
+        if (!std::equal(reference.begin(), reference.end(), decoded))
+            return ::testing::AssertionFailure() << "reference differs from the decoded picture";
+        return ::testing::AssertionSuccess();
+    }
+
+    CFrameCoder encoder, decoder;
+    std::vector<uint8_t> output, coded, picture;
+    bool key = false;
+    size_t pictureSize = 0;
+
+private:
+    int w_, h_;
+    Preset preset_;
+};
+
+// Encoder presets by bandwidth class and preference (Channel aside).
+constexpr Preset kClass1Balance{520, 260, 5.0f, 12, 7, 1};
+constexpr Preset kClass2Rate{640, 320, 9.0f, 21, 7, 1};
+constexpr Preset kClass3Rate{820, 410, 15.0f, 30, 14, 1};
+constexpr Preset kDefaults{450, 250, 5.0f, 21, 7, 1};
+
+// Coded length of a picture that uses its whole budget: header, counts, words.
+size_t FullLength(size_t budget) { return 1 + 6 + 4 * ((budget - 8 - 12) / 4); }
+
+}  // namespace
+
+TEST(FrameCoder, RoundTripsKeepEncoderAndDecoderInStep) {
+    struct Case {
+        CodecConfig config;
+        int mode;
+        bool version4;
+        Preset preset;
+        double floor;
+    };
+    const Case cases[] = {
+        {CodecConfig::Current, 1, true, kClass3Rate, 35.0},  {CodecConfig::Current, 0, true, kClass1Balance, 31.0},
+        {CodecConfig::Current, 1, false, kClass2Rate, 33.5}, {CodecConfig::Older, 1, false, kClass2Rate, 33.5},
+        {CodecConfig::Older, 0, false, kClass1Balance, 31.0},
+    };
+    const int w = 160, h = 120;
+    const MovingScene scene(w, h);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.config == CodecConfig::Older ? "older" : "current") << " mode "
+                                        << c.mode << (c.version4 ? " v4" : ""));
+        ForceSearchLevel(c.mode == 1 ? 2 : -1);
+        Codec codec(c.config, c.mode, w, h, c.preset, c.version4);
+        double psnr = 0;
+        int coded = 0, keys = 0;
+        for (int t = 0; t < 100; ++t) {
+            const std::vector<uint8_t> frame = scene.Frame(t);
+            const int32_t r = codec.Encode(frame);
+            ASSERT_GE(r, 0) << t;
+            if (r == kCodecSkipped)
+                continue;
+            ASSERT_LE(codec.coded.size(), (codec.key ? c.preset.keySize : 2 * c.preset.diffSize)) << t;
+            ASSERT_EQ(codec.Decode(), kCodecOk) << t;
+            ASSERT_EQ(codec.pictureSize, static_cast<size_t>(w) * h * 3);
+            ASSERT_TRUE(codec.ReferencesAgree()) << t;
+            psnr += LumaPsnr(frame, codec.picture, w, h);
+            ++coded;
+            keys += codec.key;
+        }
+        EXPECT_GE(coded, 90);
+        EXPECT_LT(keys, 10);
+        EXPECT_GE(psnr / coded, c.floor);
+    }
+    ForceSearchLevel(-1);
+}
+
+TEST(FrameCoder, FirstTwoFramesAreKeyFramesOfHalfTheKeyBudget) {
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
+        Codec codec(config, 1, 64, 48, kDefaults);
+        for (int t = 0; t < 3; ++t) {
+            ASSERT_EQ(codec.Encode(Noise(64, 48, 1 + t % 2 * 0)), kCodecOk);
+            EXPECT_EQ(codec.key, t < 2);
+            if (t < 2) {
+                EXPECT_EQ(codec.coded.size(), FullLength(450 / 2)) << t;  // 217 bytes of picture at most
+                EXPECT_EQ(codec.coded[0], 0x00);
+            }
+        }
+    }
+}
+
+TEST(FrameCoder, SceneChangeSkipsToSaveForAKeyFrame) {
+    // KeySize 450, DiffSize 250: a lasting new scene is skipped three times
+    // (budget 500, 750, 1000 stays below the cap of 900... until it reaches
+    // it) and then coded as a key frame of budget 900; a frame that matches
+    // the old scene again is a delta frame with the accumulated 1000.
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << (config == CodecConfig::Older ? "older" : "current") << " mode " << mode);
+            for (bool back : {false, true}) {
+                Codec codec(config, mode, 64, 48, kDefaults);
+                const std::vector<uint8_t> a = Noise(64, 48, 1), b = Noise(64, 48, 2);
+                std::vector<uint8_t> again = a;
+                std::mt19937 rng(3);
+                for (auto& v : again)
+                    v = static_cast<uint8_t>(std::clamp<int>(v + static_cast<int>(rng() % 5) - 2, 0, 255));
+                for (int t = 0; t < 3; ++t)
+                    ASSERT_EQ(codec.Encode(a), kCodecOk);
+                for (int t = 0; t < 3; ++t) {
+                    ASSERT_EQ(codec.Encode(b), kCodecSkipped) << t;
+                    EXPECT_TRUE(codec.coded.empty());
+                }
+                if (back) {
+                    ASSERT_EQ(codec.Encode(again), kCodecOk);
+                    EXPECT_FALSE(codec.key);
+                    EXPECT_GT(codec.coded.size(), FullLength(250));
+                    EXPECT_LE(codec.coded.size(), FullLength(1000));
+                } else {
+                    ASSERT_EQ(codec.Encode(b), kCodecOk);
+                    EXPECT_TRUE(codec.key);
+                    EXPECT_EQ(codec.coded.size(), FullLength(900));
+                }
+                EXPECT_EQ(codec.encoder.Budget(), 250u);
+            }
+        }
+}
+
+TEST(FrameCoder, RmsThresholdIs23CurrentAnd32Older) {
+    // Flat gray frames: luma bytes 99 and 99 + (next - 100), so MAD = RMS.
+    struct Case {
+        CodecConfig config;
+        uint8_t next;
+        bool skipped;
+    };
+    const Case cases[] = {{CodecConfig::Current, 122, false}, {CodecConfig::Current, 123, true},
+                          {CodecConfig::Older, 131, false},   {CodecConfig::Older, 132, true}};
+    for (const Case& c : cases) {
+        Codec codec(c.config, 0, 32, 32, {450, 250, 5.0f, 255, 65535, 1});
+        codec.Encode(Gray(32, 32, 100));
+        codec.Encode(Gray(32, 32, 100));
+        EXPECT_EQ(codec.Encode(Gray(32, 32, c.next)), c.skipped ? kCodecSkipped : kCodecOk) << int(c.next);
+    }
+}
+
+TEST(FrameCoder, KeyFramesPerSecondAndBlockHeader) {
+    Codec allKeys(CodecConfig::Current, 1, 32, 32, {450, 250, 5.0f, 21, 7, 5});
+    for (int t = 0; t < 5; ++t) {
+        ASSERT_EQ(allKeys.Encode(Gray(32, 32, static_cast<uint8_t>(100 + t))), kCodecOk);
+        EXPECT_TRUE(allKeys.key);
+        EXPECT_EQ(allKeys.coded[0], 0x00);
+    }
+    for (int block : {8, 16}) {
+        Codec codec(CodecConfig::Older, 0, 32, 32, kDefaults);
+        FrameCoderSettings settings;
+        settings.block = block;
+        codec.encoder.SetSettings(settings);
+        for (int t = 0; t < 3; ++t)
+            codec.Encode(Gray(32, 32, 100));
+        EXPECT_FALSE(codec.key);
+        EXPECT_EQ(codec.coded[0], block == 16 ? 0x11 : 0x01);
+        EXPECT_EQ(codec.Decode(), kCodecOk);
+    }
+}
+
+TEST(FrameCoder, UnalignedSizesAreAlignedAndTheOutputFilled) {
+    struct Case {
+        CodecConfig config;
+        int mode, w, h, alignedW, alignedH;
+    };
+    const Case cases[] = {{CodecConfig::Current, 1, 162, 120, 160, 120},
+                          {CodecConfig::Current, 0, 162, 122, 160, 120},
+                          {CodecConfig::Older, 1, 90, 70, 88, 64},
+                          {CodecConfig::Older, 0, 90, 70, 88, 68}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " mode " << c.mode);
+        const MovingScene scene(c.w, c.h);
+        Codec codec(c.config, c.mode, c.w, c.h, kClass2Rate);
+        for (int t = 0; t < 4; ++t) {
+            ASSERT_EQ(codec.Encode(scene.Frame(t)), kCodecOk);
+            ASSERT_EQ(codec.Decode(), kCodecOk);
+            ASSERT_TRUE(codec.ReferencesAgree());
+        }
+        EXPECT_EQ(codec.encoder.Width(), c.alignedW);
+        EXPECT_EQ(codec.encoder.Height(), c.alignedH);
+        EXPECT_EQ(codec.pictureSize, static_cast<size_t>(c.w) * c.h * 3);
+        const size_t stride = Stride(c.w);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const int sx = std::min(x, c.alignedW - 1), sy = std::min(y, c.alignedH - 1);
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(codec.picture[stride * y + 3 * x + k], codec.picture[stride * sy + 3 * sx + k])
+                        << x << "," << y;
+            }
+    }
+}
+
+TEST(FrameCoder, DecoderWaitsForTheFirstKeyFrame) {
+    const MovingScene scene(48, 32);
+    Codec codec(CodecConfig::Older, 1, 48, 32, kClass2Rate);
+    std::vector<std::vector<uint8_t>> frames;
+    for (int t = 0; t < 4; ++t) {
+        ASSERT_EQ(codec.Encode(scene.Frame(t)), kCodecOk);
+        frames.push_back(codec.coded);
+    }
+    Codec late(CodecConfig::Older, 1, 48, 32, kClass2Rate);
+    late.coded = frames[3];  // a delta frame
+    late.picture.assign(late.picture.size(), 0xAB);
+    EXPECT_EQ(late.Decode(), kCodecOk);
+    EXPECT_EQ(late.pictureSize, 0u);
+    EXPECT_EQ(late.picture[0], 0xAB);
+    late.coded = frames[0];
+    EXPECT_EQ(late.Decode(), kCodecOk);
+    EXPECT_EQ(late.pictureSize, 48u * 32 * 3);
+}
+
+TEST(FrameCoder, CodecModeChangeTakesEffectAtTheNextKeyFrame) {
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
+        const MovingScene scene(64, 48);
+        Codec codec(config, 1, 64, 48, kClass2Rate, config == CodecConfig::Current);
+        int t = 0;
+        auto step = [&](bool expectKey) {
+            ASSERT_EQ(codec.Encode(scene.Frame(t++)), kCodecOk);
+            EXPECT_EQ(codec.key, expectKey) << t;
+            ASSERT_EQ(codec.Decode(), kCodecOk);
+            ASSERT_TRUE(codec.ReferencesAgree()) << t;
+        };
+        for (int i = 0; i < 5; ++i)
+            step(i < 2);
+        // The decoder hears of mode 0 before the last mode 1 delta arrives.
+        ASSERT_EQ(codec.Encode(scene.Frame(t++)), kCodecOk);
+        EXPECT_FALSE(codec.key);
+        codec.decoder.SetCodecMode(0);
+        ASSERT_EQ(codec.Decode(), kCodecOk);
+        ASSERT_TRUE(codec.ReferencesAgree());
+        EXPECT_EQ(codec.decoder.CodecMode(), 1);
+        codec.encoder.SetCodecMode(0);
+        step(true);
+        EXPECT_EQ(codec.decoder.CodecMode(), 0);
+        for (int i = 0; i < 4; ++i)
+            step(false);
+        codec.encoder.SetCodecMode(1);
+        codec.decoder.SetCodecMode(1);
+        step(true);
+        for (int i = 0; i < 4; ++i)
+            step(false);
+        EXPECT_EQ(codec.decoder.CodecMode(), 1);
+    }
+}
+
+TEST(FrameCoder, PicturesTooSmallForTheModeAreRefused) {
+    struct Case {
+        int mode, w, h;
+        int32_t result;
+    };
+    const Case cases[] = {{1, 8, 8, kCodecBadPictureSize},  {1, 15, 20, kCodecBadPictureSize},
+                          {1, 16, 16, kCodecOk},            {0, 8, 8, kCodecOk},
+                          {0, 3, 40, kCodecBadPictureSize}, {0, 4096, 16, kCodecBadPictureSize}};
+    for (const Case& c : cases) {
+        CFrameCoder coder(CodecConfig::Older);
+        coder.SetCodecMode(c.mode);
+        float rate = 5;
+        EXPECT_EQ(coder.Configure(c.w, c.h, kPictureRgb24, 0, 450, 250, &rate, true), c.result)
+            << c.mode << " " << c.w << "x" << c.h;
+    }
+}
+
+TEST(FrameCoder, BudgetsAndBuffersAreBounded) {
+    // A key budget beyond the reference store still gives a frame that fits it.
+    Codec large(CodecConfig::Current, 0, 160, 120, {100000, 0, 5.0f, 21, 7, 1});
+    ASSERT_EQ(large.Encode(Noise(160, 120, 1)), kCodecOk);
+    EXPECT_EQ(large.coded.size(), 1 + 6 + 4 * ((kReferenceStoreBytes - 1 - 12) / 4));
+    // DiffSize 0 still gives decodable delta frames that agree on both sides.
+    for (int t = 0; t < 4; ++t) {
+        ASSERT_EQ(large.Encode(Noise(160, 120, 1)), kCodecOk);
+        ASSERT_EQ(large.Decode(), kCodecOk);
+        ASSERT_TRUE(large.ReferencesAgree());
+    }
+    EXPECT_FALSE(large.key);
+    EXPECT_LE(large.coded.size(), 1 + 16u);
+
+    // Output and input that are too small are refused, not overrun.
+    CFrameCoder coder(CodecConfig::Current);
+    float rate = 5;
+    ASSERT_EQ(coder.Configure(32, 32, kPictureRgb24, 0, 450, 250, &rate, true), kCodecOk);
+    const std::vector<uint8_t> frame = Noise(32, 32, 2);
+    std::vector<uint8_t> small(12);
+    bool key = false;
+    size_t length = 0;
+    EXPECT_EQ(coder.EncodeFrame(frame.data(), frame.size(), small.data(), small.size(), &key, &length),
+              kCodecBadArgument);
+    std::vector<uint8_t> out(1000);
+    EXPECT_EQ(coder.EncodeFrame(frame.data(), frame.size() - 1, out.data(), out.size(), &key, &length),
+              kCodecBadArgument);
+    std::vector<uint8_t> tight(100);
+    EXPECT_EQ(coder.EncodeFrame(frame.data(), frame.size(), tight.data(), tight.size(), &key, &length), kCodecOk);
+    EXPECT_LE(length, tight.size());
+}
+
+TEST(FrameCoder, OlderConfigureKeepsBudgetsUntilARebuild) {
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
+        CFrameCoder coder(config);
+        float rate = 5;
+        coder.Configure(32, 32, kPictureRgb24, 0, 450, 250, &rate, true);
+        coder.Configure(32, 32, kPictureRgb24, 0, 900, 500, &rate, true);
+        EXPECT_EQ(coder.KeySize(), config == CodecConfig::Older ? 450u : 900u);
+        coder.Configure(40, 32, kPictureRgb24, 0, 900, 500, &rate, true);
+        EXPECT_EQ(coder.KeySize(), 900u);
+        EXPECT_EQ(coder.DiffSize(), 500u);
+    }
+}
