@@ -360,6 +360,36 @@ TEST_F(SpeechFilterTest, PacketModeEmptiesSilenceAndRefusesShortInput) {
     EXPECT_GE(props.cbBuffer, 1024);
 }
 
+TEST_F(SpeechFilterTest, SilenceIsEmptiedOnlyInPacketModeWithSuppressionOn) {
+    struct Case {
+        int framesPerPacket;
+        int noiseSuppression;  // set while stopped: applied at the streaming start
+        LONG minLength, maxLength;
+        bool sync;
+    } cases[] = {
+        {20, 2, 0, 0, false},
+        {20, 0, 20 * 42 / 8, 20 * 54 / 8 + 1, true},  // level 0: no frame is silence
+        {0, 2, 2, 2, true},                           // stream mode: 20 one-bit frames
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.framesPerPacket << " frames, level " << c.noiseSuppression);
+        Ref<IBaseFilter> encoder, src, sinkRef;
+        ASSERT_EQ(CreateFilter(CLSID_ZPVAudioEncoder, encoder.out()), S_OK);
+        ASSERT_EQ(SetFramesPerPacket(encoder.get(), c.framesPerPacket), S_OK);
+        Ref<ISpeechNoiseSuppression> noise(Query<ISpeechNoiseSuppression>(encoder.get(), IID_ISpeechNoiseSuppression));
+        ASSERT_EQ(noise->SetNoiseSuppression(c.noiseSuppression), S_FALSE);
+        Hold(new ScriptSource(PcmType(), {{std::vector<BYTE>(20 * kFrameBytes, 0), true, 0}}), src);
+        RecordingSink* sink = nullptr;
+        RunChain(src, {encoder.get()}, &sink, 1, sinkRef);
+        ASSERT_TRUE(sink);
+        std::vector<ReceivedSample> out = sink->Samples();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_GE(out[0].length, c.minLength);
+        EXPECT_LE(out[0].length, c.maxLength);
+        EXPECT_EQ(out[0].sync, c.sync);
+    }
+}
+
 TEST_F(SpeechFilterTest, PacketRoundTripAnswersSilenceWithAnEmptyDiscontinuity) {
     std::vector<std::int16_t> voiced = speech::test::VoicedSignal(40 * 160, 50.0, 2000.0);
     std::vector<Scripted> script = {
