@@ -224,6 +224,57 @@ TEST_F(FilterGraphTest, RateControlPacesTheOutputToTheFrameRate) {
     EXPECT_TRUE(pictures == delivered.size() || pictures + 1 == delivered.size()) << pictures;
 }
 
+// Frames of the wrong length are not coded: shorter ones by either
+// compressor, longer ones by the older compressor, which wants them exact.
+TEST_F(FilterGraphTest, CompressorsCodeOnlyFramesOfTheirPictureSize) {
+    const size_t frameBytes = kWidth * kHeight * 3;
+    const struct {
+        const CLSID* compressor;
+        size_t bytes;
+        bool coded;
+    } cases[] = {
+        {&CLSID_XkCompressorFilter, frameBytes, true},      {&CLSID_XkCompressorFilter, frameBytes + 4, true},
+        {&CLSID_XkCompressorFilter, frameBytes - 3, false}, {&CLSID_YqjCompressorFilter, frameBytes, true},
+        {&CLSID_YqjCompressorFilter, frameBytes + 4, false}, {&CLSID_YqjCompressorFilter, frameBytes - 3, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<BYTE>> script;
+        for (int i = 0; i < 6; ++i) {
+            std::vector<BYTE> frame = TestFrame(kWidth, kHeight, i);
+            frame.resize(c.bytes, 0);
+            script.push_back(frame);
+        }
+        TestGraph g;
+        Ref<IBaseFilter> sourceRef, compressor, grabberRef, sinkRef;
+        Hold(new ScriptSource(Rgb24Type(kWidth, kHeight), script), sourceRef);
+        ASSERT_EQ(CreateFilter(*c.compressor, compressor.out()), S_OK);
+        Grabber* coded = Hold(new Grabber(), grabberRef);
+        Hold(new RecordingSink(RecordingSink::Major(MEDIATYPE_Video)), sinkRef);
+        Ref<ICompressorSettings> settings;
+        ASSERT_EQ(compressor->QueryInterface(IID_ICompressorSettings, settings.outVoid()), S_OK);
+        settings->SetSettings(450, 250, 5000, 8, 16, 15.0f, 25.0f, 0, 21, 7, 1);
+        g.Add(sourceRef.get(), L"Source");
+        g.Add(compressor.get(), L"Compressor");
+        g.Add(grabberRef.get(), L"Coded");
+        g.Add(sinkRef.get(), L"Sink");
+        ASSERT_EQ(ConnectChain(g, {sourceRef.get(), compressor.get(), grabberRef.get(), sinkRef.get()}), S_OK);
+        ASSERT_TRUE(SUCCEEDED(g.control->Run()));
+        EXPECT_EQ(g.WaitForCompletion(10000), EC_COMPLETE);
+        g.control->Stop();
+
+        const std::vector<Grabbed> samples = coded->Samples();
+        ASSERT_EQ(samples.size(), script.size());
+        // The first frame coded is held back for a key frame next.
+        EXPECT_TRUE(samples[0].bytes.empty());
+        const size_t first = FirstNonEmptyFrom(samples, 0);
+        EXPECT_EQ(first < samples.size(), c.coded) << c.bytes;
+        if (c.coded) {
+            EXPECT_EQ(first, 1u);
+            EXPECT_EQ(samples[first].bytes[0], 0x00);
+        }
+    }
+}
+
 // A decoder fed scripted samples delivers a picture only where one was
 // decoded: not for empty samples, deltas before a key frame, a frame that
 // fails, nor the deltas after it up to the next key frame.
