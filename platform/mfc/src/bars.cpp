@@ -408,7 +408,7 @@ void CStatusBar::OnSize(UINT nType, int cx, int cy) {
 
 LRESULT CStatusBar::OnSetText(WPARAM, LPARAM lParam) {
     if (IsSimple())
-        return Default();  // the control sets its simple-mode text
+        return ::SendMessageA(m_hWnd, SB_SETTEXTA, SB_SIMPLEID | SBT_NOBORDERS, lParam);
     int nIndex = CommandToIndex(ID_SEPARATOR);
     if (nIndex < 0)
         return -1;
