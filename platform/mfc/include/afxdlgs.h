@@ -84,6 +84,8 @@ public:
     PROPSHEETPAGEA m_psp;
 
 protected:
+    void SetSheetResult(int nEndID);  // how the sheet ends, from the page's notifications
+
     CString m_strCaption;
     BOOL m_bFirstSetActive;
 };
@@ -150,5 +152,6 @@ protected:
     BOOL m_bModeless;
     int m_nEndID;  // the button that ended the sheet
 
+    friend class CPropertyPage;
     DECLARE_MESSAGE_MAP()
 };

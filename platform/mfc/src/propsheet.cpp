@@ -82,6 +82,11 @@ CPropertySheet* CPropertyPage::GetSheet() const {
                                                                           : nullptr;
 }
 
+void CPropertyPage::SetSheetResult(int nEndID) {
+    if (CPropertySheet* pSheet = GetSheet())
+        pSheet->m_nEndID = nEndID;
+}
+
 void CPropertyPage::CancelToClose() {
     if (HWND hSheet = ::GetParent(m_hWnd))
         ::SendMessageA(hSheet, PSM_CANCELTOCLOSE, 0, 0);
@@ -133,9 +138,12 @@ BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
         break;
     case PSN_APPLY:
         result = OnApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE;
+        if (result == PSNRET_NOERROR)
+            SetSheetResult(IDOK);
         break;
     case PSN_RESET:
         OnReset();
+        SetSheetResult(IDCANCEL);
         break;
     case PSN_QUERYCANCEL:
         result = !OnQueryCancel();
@@ -148,6 +156,8 @@ BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
         break;
     case PSN_WIZFINISH:
         result = !OnWizardFinish();
+        if (!result)
+            SetSheetResult(ID_WIZFINISH);
         break;
     default:
         return CDialog::OnNotify(wParam, lParam, pResult);
