@@ -488,13 +488,13 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
 }
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
-    if (!(GetStyle() & FWS_ADDTOTITLE) || !bAddToTitle)
-        return;
+    // Only a document's title changes the caption; a frame without one
+    // keeps whatever text its program gave it.
     CDocument* pDoc = GetActiveDocument();
-    CString title = m_strTitle;
-    if (pDoc && !pDoc->GetTitle().IsEmpty())
-        title = (GetStyle() & FWS_PREFIXTITLE) ? pDoc->GetTitle() + " - " + m_strTitle
-                                               : m_strTitle + " - " + pDoc->GetTitle();
+    if (!(GetStyle() & FWS_ADDTOTITLE) || !bAddToTitle || !pDoc || pDoc->GetTitle().IsEmpty())
+        return;
+    CString title = (GetStyle() & FWS_PREFIXTITLE) ? pDoc->GetTitle() + " - " + m_strTitle
+                                                   : m_strTitle + " - " + pDoc->GetTitle();
     CString current;
     GetWindowText(current);
     if (current != title)

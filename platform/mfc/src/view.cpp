@@ -419,10 +419,18 @@ void CFormView::OnDraw(CDC*) {}
 BOOL CFormView::PreTranslateMessage(MSG* pMsg) {
     if (CScrollView::PreTranslateMessage(pMsg))
         return TRUE;
-    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST &&
-        (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
-        return ::IsDialogMessageA(m_hWnd, pMsg);
-    return FALSE;
+    if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST ||
+        (pMsg->hwnd != m_hWnd && !::IsChild(m_hWnd, pMsg->hwnd)))
+        return FALSE;
+    // The frames' accelerators come first: the dialog manager takes every key.
+    for (CFrameWnd* pFrame = GetParentFrame(); pFrame; pFrame = pFrame->GetParentFrame()) {
+        if (pFrame->PreTranslateMessage(pMsg))
+            return TRUE;
+    }
+    // Dialog keys only for a form made from a template (a dialog window).
+    if (::GetClassLongPtrA(m_hWnd, GCW_ATOM) != reinterpret_cast<ULONG_PTR>(WC_DIALOG))
+        return FALSE;
+    return ::IsDialogMessageA(m_hWnd, pMsg);
 }
 
 void CFormView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {

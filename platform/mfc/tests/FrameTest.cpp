@@ -44,9 +44,28 @@ BEGIN_MESSAGE_MAP(NameForm, CFormView)
     ON_COMMAND(ID_CMD_SEND, &NameForm::OnSend)
 END_MESSAGE_MAP()
 
+// A tool bar that draws its buttons itself (custom draw reflected to the bar).
+class DrawnToolBar : public CToolBar {
+public:
+    int prePaints = 0;
+
+protected:
+    afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
+        auto* draw = reinterpret_cast<NMTBCUSTOMDRAW*>(pNMHDR);
+        if (draw->nmcd.dwDrawStage == CDDS_PREPAINT)
+            ++prePaints;
+        *pResult = CDRF_DODEFAULT;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(DrawnToolBar, CToolBar)
+    ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &DrawnToolBar::OnCustomDraw)
+END_MESSAGE_MAP()
+
 class MainFrame : public CFrameWnd {
 public:
-    CToolBar toolBar;
+    DrawnToolBar toolBar;
     CStatusBar statusBar;
     BOOL bold = TRUE;
     int boldCommands = 0;
@@ -156,6 +175,23 @@ TEST(Frame, RecalcLayoutPlacesToolBarStatusBarAndFormView) {
     frame->DestroyWindow();
 }
 
+TEST(Frame, TheFramesAcceleratorsWorkInsideTheFormView) {
+    MainFrame* frame = LoadMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CWnd* edit = frame->GetActiveView()->GetDlgItem(IDC_NAME);
+    ASSERT_NE(edit, nullptr);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    MSG msg = {edit->m_hWnd, WM_KEYDOWN, 'B', 1};
+    EXPECT_TRUE(CWnd::WalkPreTranslateTree(frame->m_hWnd, &msg));
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(frame->boldCommands, 1);
+    frame->DestroyWindow();
+}
+
 TEST(Frame, ToolBarButtonsFollowUpdateHandlersAtIdle) {
     MainFrame* frame = LoadMainFrame();
     ASSERT_NE(frame, nullptr);
@@ -183,6 +219,10 @@ TEST(Frame, ToolBarButtonsFollowUpdateHandlersAtIdle) {
     frame->toolBar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
     frame->toolBar.SendMessage(WM_LBUTTONUP, 0, at);
     EXPECT_EQ(frame->boldCommands, 1);
+
+    // The bar's painting asks the bar itself for custom drawing.
+    frame->toolBar.RedrawWindow();
+    EXPECT_GT(frame->toolBar.prePaints, 0);
 
     // Its tooltip is the second part of the command's string.
     NMTTDISPINFOA info = {};
