@@ -234,6 +234,8 @@ public:
     // IID_IUnknown gives the first interface of the map.
     LPUNKNOWN GetInterface(const void* iid);
     LPUNKNOWN GetControllingUnknown() { return GetInterface(&IID_IUnknown); }
+    // The target's IDispatch from its interface map, or null.
+    LPDISPATCH GetIDispatch(BOOL bAddRef);
     virtual void OnFinalRelease();
 
     // An OLE control event of control idCtrl to this target's event sink

@@ -246,6 +246,13 @@ DWORD CCmdTarget::InternalQueryInterface(const void* iid, LPVOID* ppvObj) {
 
 void CCmdTarget::OnFinalRelease() { delete this; }
 
+LPDISPATCH CCmdTarget::GetIDispatch(BOOL bAddRef) {
+    auto* pDispatch = reinterpret_cast<LPDISPATCH>(GetInterface(&IID_IDispatch));
+    if (pDispatch && bAddRef)
+        InternalAddRef();
+    return pDispatch;
+}
+
 /////////////////////////////////////////////////////////////////////////////
 // Event sink maps
 

@@ -255,21 +255,22 @@ void COleControlContainer::DestroyAllControls() {
         m_sites.back()->DestroyControl();
 }
 
-#define CONTAINER_IUNKNOWN(localClass)                                                          \
-    STDMETHODIMP_(ULONG) COleControlContainer::X##localClass::AddRef() {                       \
-        METHOD_PROLOGUE_EX(COleControlContainer, localClass)                                    \
+// IUnknown of a nested interface object: the outer object's.
+#define NESTED_IUNKNOWN(theClass, localClass)                                                   \
+    STDMETHODIMP_(ULONG) theClass::X##localClass::AddRef() {                                   \
+        METHOD_PROLOGUE_EX(theClass, localClass)                                                \
         return pThis->ExternalAddRef();                                                         \
     }                                                                                           \
-    STDMETHODIMP_(ULONG) COleControlContainer::X##localClass::Release() {                      \
-        METHOD_PROLOGUE_EX(COleControlContainer, localClass)                                    \
+    STDMETHODIMP_(ULONG) theClass::X##localClass::Release() {                                  \
+        METHOD_PROLOGUE_EX(theClass, localClass)                                                \
         return pThis->ExternalRelease();                                                        \
     }                                                                                           \
-    STDMETHODIMP COleControlContainer::X##localClass::QueryInterface(REFIID iid, LPVOID* ppvObj) { \
-        METHOD_PROLOGUE_EX(COleControlContainer, localClass)                                    \
+    STDMETHODIMP theClass::X##localClass::QueryInterface(REFIID iid, LPVOID* ppvObj) {          \
+        METHOD_PROLOGUE_EX(theClass, localClass)                                                \
         return static_cast<HRESULT>(pThis->ExternalQueryInterface(&iid, ppvObj));               \
     }
 
-CONTAINER_IUNKNOWN(OleIPFrame)
+NESTED_IUNKNOWN(COleControlContainer, OleIPFrame)
 
 STDMETHODIMP COleControlContainer::XOleIPFrame::GetWindow(HWND* phwnd) {
     METHOD_PROLOGUE_EX(COleControlContainer, OleIPFrame)
@@ -505,24 +506,10 @@ void COleControlSite::DisconnectSink() {
     m_dwEventSink = 0;
 }
 
-#define SITE_IUNKNOWN(localClass)                                                               \
-    STDMETHODIMP_(ULONG) COleControlSite::X##localClass::AddRef() {                            \
-        METHOD_PROLOGUE_EX(COleControlSite, localClass)                                         \
-        return pThis->ExternalAddRef();                                                         \
-    }                                                                                           \
-    STDMETHODIMP_(ULONG) COleControlSite::X##localClass::Release() {                           \
-        METHOD_PROLOGUE_EX(COleControlSite, localClass)                                         \
-        return pThis->ExternalRelease();                                                        \
-    }                                                                                           \
-    STDMETHODIMP COleControlSite::X##localClass::QueryInterface(REFIID iid, LPVOID* ppvObj) {  \
-        METHOD_PROLOGUE_EX(COleControlSite, localClass)                                         \
-        return static_cast<HRESULT>(pThis->ExternalQueryInterface(&iid, ppvObj));               \
-    }
-
-SITE_IUNKNOWN(OleClientSite)
-SITE_IUNKNOWN(OleIPSite)
-SITE_IUNKNOWN(OleControlSite)
-SITE_IUNKNOWN(AmbientProps)
+NESTED_IUNKNOWN(COleControlSite, OleClientSite)
+NESTED_IUNKNOWN(COleControlSite, OleIPSite)
+NESTED_IUNKNOWN(COleControlSite, OleControlSite)
+NESTED_IUNKNOWN(COleControlSite, AmbientProps)
 
 // Client site.
 STDMETHODIMP COleControlSite::XOleClientSite::SaveObject() { return S_OK; }

@@ -53,14 +53,16 @@ DWORD CALLBACK ReadStream(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb) {
     return 0;
 }
 
-// The clipboard as a data object, for threads where OLE is not started.
-class ClipboardData : public IDataObject {
+// A heap object with one interface: reference counting and QueryInterface.
+template <class Interface>
+class SingleInterface : public Interface {
 public:
-    virtual ~ClipboardData() = default;
+    explicit SingleInterface(const IID& iid) : m_iid(iid) {}
+    virtual ~SingleInterface() = default;
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject)) {
-            *ppv = static_cast<IDataObject*>(this);
-            AddRef();
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, m_iid)) {
+            *ppv = static_cast<Interface*>(this);
+            this->AddRef();
             return S_OK;
         }
         *ppv = nullptr;
@@ -73,6 +75,16 @@ public:
             delete this;
         return static_cast<ULONG>(refs);
     }
+
+private:
+    const IID& m_iid;
+    LONG m_refs = 1;
+};
+
+// The clipboard as a data object, for threads where OLE is not started.
+class ClipboardData : public SingleInterface<IDataObject> {
+public:
+    ClipboardData() : SingleInterface(IID_IDataObject) {}
     STDMETHODIMP GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) override {
         if (!(pformatetcIn->tymed & TYMED_HGLOBAL))
             return DV_E_TYMED;
@@ -114,9 +126,6 @@ public:
     STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
     STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
     STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
-
-private:
-    LONG m_refs = 1;
 };
 
 // Whether a key is down in the message's key state.
@@ -166,28 +175,10 @@ CRichEditView* CRichEditDoc::GetView() const {
 
 namespace {
 
-class RichDropTarget : public IDropTarget {
+class RichDropTarget : public SingleInterface<IDropTarget> {
 public:
-    explicit RichDropTarget(CRichEditView* pView) : m_pView(pView) {}
-    virtual ~RichDropTarget() = default;
+    explicit RichDropTarget(CRichEditView* pView) : SingleInterface(IID_IDropTarget), m_pView(pView) {}
     void Detach() { m_pView = nullptr; }
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget)) {
-            *ppv = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&m_refs)); }
-    STDMETHODIMP_(ULONG) Release() override {
-        LONG refs = ::InterlockedDecrement(&m_refs);
-        if (refs == 0)
-            delete this;
-        return static_cast<ULONG>(refs);
-    }
 
     STDMETHODIMP DragEnter(IDataObject* pDataObj, DWORD, POINTL, DWORD* pdwEffect) override {
         m_bAccept = Ask(pDataObj, FALSE, nullptr);
@@ -245,7 +236,6 @@ private:
         return (allowed & DROPEFFECT_COPY) ? DROPEFFECT_COPY : (allowed & DROPEFFECT_MOVE);
     }
 
-    LONG m_refs = 1;
     CRichEditView* m_pView;
     BOOL m_bAccept = FALSE;
 };

@@ -175,6 +175,28 @@ TEST(Frame, RecalcLayoutPlacesToolBarStatusBarAndFormView) {
     frame->DestroyWindow();
 }
 
+TEST(Frame, AFormLargerThanItsViewScrolls) {
+    MainFrame* frame = LoadMainFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* form = static_cast<NameForm*>(frame->GetActiveView());
+    const CSize total = form->GetTotalSize();
+    frame->SetWindowPos(nullptr, 0, 0, 160, 160, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect client;
+    form->GetClientRect(&client);
+    ASSERT_LT(client.Width(), total.cx);
+    EXPECT_TRUE(form->GetStyle() & WS_HSCROLL);
+    form->ScrollToPosition(CPoint(30, 0));
+    EXPECT_EQ(form->GetScrollPosition(), CPoint(30, 0));
+    form->ScrollToPosition(CPoint(5000, 0));  // not past the end
+    EXPECT_EQ(form->GetScrollPosition().x, total.cx - client.Width());
+
+    // Large enough again: no bars, back at the origin.
+    frame->SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_FALSE(form->GetStyle() & (WS_HSCROLL | WS_VSCROLL));
+    EXPECT_EQ(form->GetScrollPosition(), CPoint(0, 0));
+    frame->DestroyWindow();
+}
+
 TEST(Frame, TheFramesAcceleratorsWorkInsideTheFormView) {
     MainFrame* frame = LoadMainFrame();
     ASSERT_NE(frame, nullptr);
@@ -258,6 +280,19 @@ TEST(Frame, StatusTextIdleMessageAndMenuSelection) {
     EXPECT_FALSE(bar.IsSimple());
     EXPECT_EQ(bar.GetPaneText(0), "Ready");
     frame->DestroyWindow();
+}
+
+TEST(Frame, AMiniFrameIsAToolWindowFrame) {
+    auto* mini = new CMiniFrameWnd;  // deleted with its window
+    ASSERT_TRUE(mini->Create(nullptr, "tools", WS_POPUP | WS_CAPTION | WS_SYSMENU | MFS_SYNCACTIVE,
+                             CRect(0, 0, 200, 120)));
+    EXPECT_TRUE(mini->GetExStyle() & WS_EX_TOOLWINDOW);
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(NameForm);
+    CWnd* view = mini->CreateView(&context);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetParentFrame(), mini);
+    mini->DestroyWindow();
 }
 
 /////////////////////////////////////////////////////////////////////////////

@@ -109,6 +109,19 @@ void PutOnClipboard(HWND owner, const std::map<CLIPFORMAT, std::string>& formats
     CloseClipboard();
 }
 
+// A key pressed while a modifier is down (in the thread's key state).
+void KeyWith(CWnd* pWnd, int modifier, UINT key) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[modifier] = 0x80;
+    SetKeyboardState(keys);
+    pWnd->SendMessage(WM_KEYDOWN, key, 1);
+    if (key == 'V')
+        pWnd->SendMessage(WM_CHAR, 0x16, 1);  // the control character that follows
+    keys[modifier] = 0;
+    SetKeyboardState(keys);
+}
+
 class RichEditViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,27 +176,8 @@ TEST_F(RichEditViewTest, EveryWayOfPastingTurnsRichTextIntoPlainText) {
         void (*paste)(CFrameWnd* frame, CWnd* view);
     } ways[] = {
         {"WM_PASTE", [](CFrameWnd*, CWnd* v) { v->SendMessage(WM_PASTE); }},
-        {"Ctrl+V",
-         [](CFrameWnd*, CWnd* v) {
-             BYTE keys[256] = {};
-             GetKeyboardState(keys);
-             keys[VK_CONTROL] = 0x80;
-             SetKeyboardState(keys);
-             v->SendMessage(WM_KEYDOWN, 'V', 1);
-             v->SendMessage(WM_CHAR, 0x16, 1);
-             keys[VK_CONTROL] = 0;
-             SetKeyboardState(keys);
-         }},
-        {"Shift+Insert",
-         [](CFrameWnd*, CWnd* v) {
-             BYTE keys[256] = {};
-             GetKeyboardState(keys);
-             keys[VK_SHIFT] = 0x80;
-             SetKeyboardState(keys);
-             v->SendMessage(WM_KEYDOWN, VK_INSERT, 1);
-             keys[VK_SHIFT] = 0;
-             SetKeyboardState(keys);
-         }},
+        {"Ctrl+V", [](CFrameWnd*, CWnd* v) { KeyWith(v, VK_CONTROL, 'V'); }},
+        {"Shift+Insert", [](CFrameWnd*, CWnd* v) { KeyWith(v, VK_SHIFT, VK_INSERT); }},
         {"Edit/Paste", [](CFrameWnd* f, CWnd*) { f->SendMessage(WM_COMMAND, ID_EDIT_PASTE); }},
     };
     for (const auto& way : ways) {
