@@ -15,6 +15,7 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()
     ON_WM_WINDOWPOSCHANGING()
+    ON_WM_ERASEBKGND()
     ON_MESSAGE(WM_SIZEPARENT, &CControlBar::OnSizeParent)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, &CControlBar::OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
@@ -62,6 +63,14 @@ void CControlBar::OnDestroy() {
 
 void CControlBar::OnWindowPosChanging(WINDOWPOS* lpWndPos) {
     CWnd::OnWindowPosChanging(lpWndPos);
+}
+
+BOOL CControlBar::OnEraseBkgnd(CDC* pDC) {
+    // Bars have the button face behind them (flat tool bars draw none of their own).
+    CRect rect;
+    GetClientRect(&rect);
+    pDC->FillSolidRect(&rect, ::GetSysColor(COLOR_BTNFACE));
+    return TRUE;
 }
 
 void CControlBar::SetBarStyle(DWORD dwStyle) {
