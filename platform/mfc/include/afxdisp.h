@@ -1,6 +1,7 @@
 #pragma once
-// OLE values and errors of the framework: COleDateTime, COleVariant,
-// COleException, and AfxOleInit.
+// OLE values and errors of the framework (COleDateTime, COleVariant,
+// COleException, AfxOleInit), interface maps of command targets, event sink
+// maps and AfxEnableControlContainer (the container itself: afxocc.h).
 
 #include <afxwin.h>
 

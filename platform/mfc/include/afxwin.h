@@ -1,8 +1,9 @@
 #pragma once
 // The application framework's window layer: command targets and message
 // maps, windows and their handle maps, GDI objects and device contexts,
-// menus, dialogs with data exchange, the standard controls, threads and the
-// application object, the module state and the resource chain.
+// menus, dialogs with data exchange, the standard controls, documents,
+// frames and views, threads and the application object, the module state
+// and the resource chain.
 
 #include <afx.h>
 #include <afxres.h>
