@@ -232,6 +232,40 @@ TEST_F(RichEditViewTest, ADropGoesThroughTheSameFilter) {
     EXPECT_EQ(Text(), kPlainText);
 }
 
+// Ends a drag at once with a drop where the mouse is.
+class DropAtOnce : public IDropSource {
+public:
+    virtual ~DropAtOnce() = default;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropSource)) ? this : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP QueryContinueDrag(BOOL, DWORD) override { return DRAGDROP_S_DROP; }
+    STDMETHODIMP GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+TEST_F(RichEditViewTest, ADragAndDropReachesTheViewsOwnDropTarget) {
+    frame->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    frame->UpdateWindow();
+    CRect rect;
+    view->GetWindowRect(&rect);
+    SetCursorPos(rect.CenterPoint().x, rect.CenterPoint().y);
+    view->SetWindowText("");
+    TestData data;
+    data.formats = {{cfRtf, kRichText}, {CF_TEXT, kPlainText}};
+    DropAtOnce source;
+    DWORD effect = DROPEFFECT_NONE;
+    EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(Text(), kPlainText);
+    EXPECT_FALSE(StartsBold());
+    ASSERT_FALSE(view->queries.empty());
+    EXPECT_EQ(view->queries.back().reco, static_cast<DWORD>(RECO_DROP));
+    EXPECT_TRUE(view->queries.back().really);
+}
+
 TEST_F(RichEditViewTest, TheDefaultFilterKeepsRichText) {
     auto* plain = new CRichEditView;  // deleted with its window
     ASSERT_TRUE(plain->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), frame, 1));
