@@ -186,6 +186,9 @@ public:                                                             \
         STDMETHOD_(ULONG, Release)() override;                            \
         STDMETHOD(QueryInterface)(REFIID iid, LPVOID * ppvObj) override;
 
+// Nothing to initialise: nested objects find their outer object by offset.
+#define INIT_INTERFACE_PART(theClass, localClass)
+
 #define END_INTERFACE_PART(localClass) \
     } m_x##localClass;                 \
     friend class X##localClass;
