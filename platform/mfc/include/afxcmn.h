@@ -1,8 +1,12 @@
 #pragma once
 // The common controls: image lists, list and tree views, header, progress
-// bar, slider, spin button and tooltips. Thin wrappers of their messages.
+// bar, slider, spin button, tooltips, status and tool bars and Rich Edit.
+// Thin wrappers of their messages.
 
 #include <afxwin.h>
+
+#include <richedit.h>
+#include <richole.h>
 
 class CImageList : public CObject {
     DECLARE_DYNCREATE(CImageList)
@@ -305,4 +309,150 @@ public:
 
     // The TOOLINFO naming a tool of pWnd (TTF_IDISHWND for nIDTool 0).
     void FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) const;
+};
+
+// The status-bar control.
+class CStatusBarCtrl : public CWnd {
+    DECLARE_DYNAMIC(CStatusBarCtrl)
+public:
+    CStatusBarCtrl() = default;
+    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    BOOL SetText(LPCTSTR lpszText, int nPane, int nType);
+    CString GetText(int nPane, int* pType = nullptr) const;
+    int GetTextLength(int nPane, int* pType = nullptr) const;
+    BOOL SetParts(int nParts, int* pWidths);
+    int GetParts(int nParts, int* pParts) const;
+    BOOL GetBorders(int& nHorz, int& nVert, int& nSpacing) const;
+    void SetMinHeight(int nMin);
+    BOOL SetSimple(BOOL bSimple = TRUE);
+    BOOL IsSimple() const;
+    BOOL GetRect(int nPane, LPRECT lpRect) const;
+    BOOL SetIcon(int nPane, HICON hIcon);
+    void SetTipText(int nPane, LPCTSTR pszTipText);
+    COLORREF SetBkColor(COLORREF cr);
+};
+
+// The tool-bar control: thin wrappers of its TB_ messages.
+class CToolBarCtrl : public CWnd {
+    DECLARE_DYNAMIC(CToolBarCtrl)
+public:
+    CToolBarCtrl() = default;
+    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    virtual BOOL CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+
+    BOOL EnableButton(int nID, BOOL bEnable = TRUE);
+    BOOL CheckButton(int nID, BOOL bCheck = TRUE);
+    BOOL PressButton(int nID, BOOL bPress = TRUE);
+    BOOL HideButton(int nID, BOOL bHide = TRUE);
+    BOOL Indeterminate(int nID, BOOL bIndeterminate = TRUE);
+    BOOL IsButtonEnabled(int nID) const;
+    BOOL IsButtonChecked(int nID) const;
+    BOOL IsButtonPressed(int nID) const;
+    BOOL IsButtonHidden(int nID) const;
+    BOOL IsButtonIndeterminate(int nID) const;
+    int GetState(int nID) const;
+    BOOL SetState(int nID, UINT nState);
+    BOOL AddButtons(int nNumButtons, LPTBBUTTON lpButtons);
+    BOOL InsertButton(int nIndex, LPTBBUTTON lpButton);
+    BOOL DeleteButton(int nIndex);
+    BOOL GetButton(int nIndex, LPTBBUTTON lpButton) const;
+    int GetButtonCount() const;
+    BOOL GetItemRect(int nIndex, LPRECT lpRect) const;
+    BOOL GetRect(int nID, LPRECT lpRect) const;
+    UINT CommandToIndex(UINT nID) const;
+    int GetButtonInfo(int nID, TBBUTTONINFO* ptbbi) const;
+    BOOL SetButtonInfo(int nID, TBBUTTONINFO* ptbbi);
+    void SetButtonStructSize(int nSize);
+    BOOL SetButtonSize(CSize size);
+    CSize GetButtonSize() const;
+    BOOL SetBitmapSize(CSize size);
+    int AddBitmap(int nNumButtons, UINT nBitmapID);
+    int AddBitmap(int nNumButtons, CBitmap* pBitmap);
+    int AddStrings(LPCTSTR lpszStrings);
+    CImageList* SetImageList(CImageList* pImageList);
+    CImageList* GetImageList() const;
+    CImageList* SetHotImageList(CImageList* pImageList);
+    CImageList* SetDisabledImageList(CImageList* pImageList);
+    CToolTipCtrl* GetToolTips() const;
+    void SetToolTips(CToolTipCtrl* pTip);
+    void SetOwner(CWnd* pWnd);
+    void AutoSize();
+    DWORD GetStyle() const;
+    void SetStyle(DWORD dwStyle);
+    DWORD GetExtendedStyle() const;
+    DWORD SetExtendedStyle(DWORD dwExStyle);
+    int HitTest(LPPOINT ppt) const;
+    int GetHotItem() const;
+    int SetHotItem(int nHot);
+    BOOL SetIndent(int iIndent);
+    BOOL SetMaxTextRows(int iMaxRows);
+    int GetRows() const;
+};
+
+// The Rich Edit control (Rich Edit 2.0, "RichEdit20A").
+class CRichEditCtrl : public CWnd {
+    DECLARE_DYNAMIC(CRichEditCtrl)
+public:
+    CRichEditCtrl() = default;
+    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    virtual BOOL CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+
+    BOOL CanUndo() const;
+    BOOL CanRedo() const;
+    BOOL CanPaste(UINT nFormat = 0) const;
+    BOOL Undo();
+    BOOL Redo();
+    void EmptyUndoBuffer();
+    void Cut();
+    void Copy();
+    void Paste();
+    void PasteSpecial(UINT nClipFormat, DWORD dvAspect = 0, HMETAFILE hMF = nullptr);
+    void Clear();
+    void ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo = FALSE);
+    void GetSel(CHARRANGE& cr) const;
+    void GetSel(long& nStartChar, long& nEndChar) const;
+    void SetSel(CHARRANGE& cr);
+    void SetSel(long nStartChar, long nEndChar);
+    CString GetSelText() const;
+    WORD GetSelectionType() const;
+    void HideSelection(BOOL bHide, BOOL bPerm);
+    long GetTextLength() const;
+    long GetTextLengthEx(DWORD dwFlags, UINT uCodePage = CP_ACP) const;
+    int GetLineCount() const;
+    int GetLine(int nIndex, LPTSTR lpszBuffer, int nMaxLength) const;
+    int GetFirstVisibleLine() const;
+    int LineIndex(int nLine = -1) const;
+    int LineLength(int nLine = -1) const;
+    long LineFromChar(long nIndex) const;
+    void LineScroll(int nLines, int nChars = 0);
+    int CharFromPos(CPoint pt) const;
+    CPoint PosFromChar(UINT nChar) const;
+    long GetTextRange(int nFirst, int nLast, CString& refString) const;
+    long FindText(DWORD dwFlags, FINDTEXTEXA* pFindText) const;
+    void LimitText(long nChars = 0);
+    long GetLimitText() const;
+    BOOL GetModify() const;
+    void SetModify(BOOL bModified = TRUE);
+    BOOL SetReadOnly(BOOL bReadOnly = TRUE);
+    void GetRect(LPRECT lpRect) const;
+    void SetRect(LPCRECT lpRect);
+    DWORD GetEventMask() const;
+    DWORD SetEventMask(DWORD dwEventMask);
+    UINT GetOptions() const;
+    void SetOptions(WORD wOp, DWORD dwFlags);
+    BOOL SetAutoURLDetect(BOOL bEnable = TRUE);
+    COLORREF SetBackgroundColor(BOOL bSysColor, COLORREF cr);
+    DWORD GetDefaultCharFormat(CHARFORMAT& cf) const;
+    BOOL SetDefaultCharFormat(CHARFORMAT& cf);
+    DWORD GetSelectionCharFormat(CHARFORMAT& cf) const;
+    BOOL SetSelectionCharFormat(CHARFORMAT& cf);
+    BOOL SetWordCharFormat(CHARFORMAT& cf);
+    DWORD GetParaFormat(PARAFORMAT& pf) const;
+    BOOL SetParaFormat(PARAFORMAT& pf);
+    BOOL SetTargetDevice(HDC hDC, long lLineWidth);
+    long StreamIn(int nFormat, EDITSTREAM& es);
+    long StreamOut(int nFormat, EDITSTREAM& es);
+    // The control's IRichEditOle (a reference added), or null.
+    IRichEditOle* GetIRichEditOle() const;
+    BOOL SetOLECallback(IRichEditOleCallback* pCallback);
 };

@@ -1,6 +1,7 @@
 #pragma once
-// OLE values and errors of the framework: COleDateTime, COleVariant,
-// COleException, and AfxOleInit.
+// OLE values and errors of the framework (COleDateTime, COleVariant,
+// COleException, AfxOleInit), interface maps of command targets, event sink
+// maps and AfxEnableControlContainer (the container itself: afxocc.h).
 
 #include <afxwin.h>
 
@@ -150,3 +151,112 @@ public:
     operator LPVARIANT() noexcept { return this; }
     operator LPCVARIANT() const noexcept { return this; }
 };
+
+/////////////////////////////////////////////////////////////////////////////
+// Interface maps (see CCmdTarget::GetInterface)
+
+// The offset of a member in a class, for the nested interface objects.
+#define AFX_MEMBER_OFFSET(theClass, member) \
+    (reinterpret_cast<size_t>(&reinterpret_cast<theClass*>(0x1000)->member) - 0x1000)
+
+#define DECLARE_INTERFACE_MAP()                                     \
+public:                                                             \
+    static const AFX_INTERFACEMAP* PASCAL GetThisInterfaceMap();    \
+    const AFX_INTERFACEMAP* GetInterfaceMap() const override;
+
+#define BEGIN_INTERFACE_MAP(theClass, theBase)                                                         \
+    const AFX_INTERFACEMAP* theClass::GetInterfaceMap() const { return GetThisInterfaceMap(); }         \
+    const AFX_INTERFACEMAP* PASCAL theClass::GetThisInterfaceMap() {                                   \
+        using TheInterfaceBase = theBase;                                                              \
+        static const AFX_INTERFACEMAP_ENTRY _interfaceEntries[] = {
+
+#define INTERFACE_PART(theClass, iid, localClass) {&(iid), AFX_MEMBER_OFFSET(theClass, m_x##localClass)},
+
+#define END_INTERFACE_MAP()                                                                             \
+    {nullptr, static_cast<size_t>(-1)}};                                                                \
+        static const AFX_INTERFACEMAP interfaceMap = {&TheInterfaceBase::GetThisInterfaceMap, &_interfaceEntries[0]}; \
+        return &interfaceMap;                                                                           \
+    }
+
+// A nested object implementing baseClass (an interface) for the outer class.
+#define BEGIN_INTERFACE_PART(localClass, baseClass)                       \
+    class X##localClass : public baseClass {                              \
+    public:                                                               \
+        STDMETHOD_(ULONG, AddRef)() override;                             \
+        STDMETHOD_(ULONG, Release)() override;                            \
+        STDMETHOD(QueryInterface)(REFIID iid, LPVOID * ppvObj) override;
+
+// Nothing to initialise: nested objects find their outer object by offset.
+#define INIT_INTERFACE_PART(theClass, localClass)
+
+#define END_INTERFACE_PART(localClass) \
+    } m_x##localClass;                 \
+    friend class X##localClass;
+
+// In a method of a nested object: pThis, the outer object.
+#define METHOD_PROLOGUE_EX(theClass, localClass)                                                   \
+    theClass* pThis = reinterpret_cast<theClass*>(reinterpret_cast<BYTE*>(this) -                  \
+                                                  AFX_MEMBER_OFFSET(theClass, m_x##localClass));  \
+    (void)pThis;
+#define METHOD_PROLOGUE_EX_(theClass, localClass) METHOD_PROLOGUE_EX(theClass, localClass)
+#define METHOD_PROLOGUE(theClass, localClass) METHOD_PROLOGUE_EX(theClass, localClass)
+
+/////////////////////////////////////////////////////////////////////////////
+// Event sink maps: OLE control events to handlers of the control's container
+// window, by control id and DISPID. The handler's parameters are named by a
+// string of VTS_ types; VTS_BSTR arrives as an ANSI string (LPCTSTR), the
+// VTS_P* types as pointers (VTS_PBOOL as BOOL*, written back).
+
+#define VTS_NONE ""
+#define VTS_I2 "\x02"
+#define VTS_I4 "\x03"
+#define VTS_BSTR "\x0E"  // LPCTSTR
+#define VTS_DISPATCH "\x09"
+#define VTS_SCODE "\x0A"
+#define VTS_BOOL "\x0B"
+#define VTS_VARIANT "\x0C"  // const VARIANT&
+#define VTS_UNKNOWN "\x0D"
+#define VTS_UI1 "\x11"
+#define VTS_PI2 "\x42"
+#define VTS_PI4 "\x43"
+#define VTS_PBSTR "\x48"  // BSTR*
+#define VTS_PDISPATCH "\x49"
+#define VTS_PBOOL "\x4B"
+#define VTS_PVARIANT "\x4C"
+#define VTS_PUNKNOWN "\x4D"
+
+// What an event sink passes to OnEvent.
+struct AFX_EVENT {
+    DISPID m_dispid;
+    DISPPARAMS* m_pDispParams;
+    EXCEPINFO* m_pExcepInfo;
+    UINT* m_puArgError;
+    HRESULT m_hResult;  // DISP_E_* when the arguments did not fit the handler
+};
+
+#define DECLARE_EVENTSINK_MAP()                                  \
+public:                                                          \
+    static const AFX_EVENTSINKMAP* PASCAL GetThisEventSinkMap(); \
+    const AFX_EVENTSINKMAP* GetEventSinkMap() const override;
+
+#define BEGIN_EVENTSINK_MAP(theClass, baseClass)                                                     \
+    const AFX_EVENTSINKMAP* theClass::GetEventSinkMap() const { return GetThisEventSinkMap(); }       \
+    const AFX_EVENTSINKMAP* PASCAL theClass::GetThisEventSinkMap() {                                 \
+        using TheEventBase = baseClass;                                                              \
+        static const AFX_EVENTSINKMAP_ENTRY _eventEntries[] = {
+
+#define ON_EVENT(theClass, id, dispid, pfnHandler, vtsParams) \
+    {static_cast<UINT>(id), static_cast<DISPID>(dispid), reinterpret_cast<const BYTE*>(vtsParams), \
+     reinterpret_cast<AFX_PMSG>(&theClass::pfnHandler)},
+
+#define END_EVENTSINK_MAP()                                                                          \
+    {0, 0, nullptr, nullptr}};                                                                       \
+        static const AFX_EVENTSINKMAP eventMap = {&TheEventBase::GetThisEventSinkMap, &_eventEntries[0]}; \
+        return &eventMap;                                                                            \
+    }
+
+class COccManager;
+
+// Lets windows host OLE controls (CWnd::CreateControl); pOccManager, when
+// given, makes the containers and sites (and must outlive them).
+void AFXAPI AfxEnableControlContainer(COccManager* pOccManager = nullptr);

@@ -10,6 +10,9 @@
 /* The application's title (CWinApp::m_pszAppName). */
 #define AFX_IDS_APP_TITLE 0xE000
 
+/* The status bar's idle text ("Ready" when the program has no such string). */
+#define AFX_IDS_IDLEMESSAGE 0xE001
+
 /* Control bars and panes. */
 #define AFX_IDW_CONTROLBAR_FIRST 0xE800
 #define AFX_IDW_CONTROLBAR_LAST 0xE8FF
@@ -18,7 +21,23 @@
 #define AFX_IDW_PANE_FIRST 0xE900
 #define AFX_IDW_PANE_LAST 0xE9FF
 
+/* Status bar indicators; ID_SEPARATOR is a stretching pane or a tool-bar gap. */
+#define ID_SEPARATOR 0
+#define ID_INDICATOR_EXT 0xE700
+#define ID_INDICATOR_CAPS 0xE701
+#define ID_INDICATOR_NUM 0xE702
+#define ID_INDICATOR_SCRL 0xE703
+#define ID_INDICATOR_OVR 0xE704
+#define ID_INDICATOR_REC 0xE705
+
+/* Property sheet buttons. */
+#define ID_APPLY_NOW 0x3021
+#define ID_WIZBACK 0x3023
+#define ID_WIZNEXT 0x3024
+#define ID_WIZFINISH 0x3025
+
 /* Standard commands. */
+#define ID_FILE_PRINT 0xE107
 #define ID_EDIT_CLEAR 0xE120
 #define ID_EDIT_CLEAR_ALL 0xE121
 #define ID_EDIT_COPY 0xE122

@@ -1,13 +1,15 @@
 #pragma once
 // The application framework's window layer: command targets and message
 // maps, windows and their handle maps, GDI objects and device contexts,
-// menus, dialogs with data exchange, the standard controls, threads and the
-// application object, the module state and the resource chain.
+// menus, dialogs with data exchange, the standard controls, documents,
+// frames and views, threads and the application object, the module state
+// and the resource chain.
 
 #include <afx.h>
 #include <afxres.h>
 
 #include <commctrl.h>
+#include <ole2.h>
 
 // Names of the window functions that system headers define as macros.
 #undef GetNextWindow
@@ -32,6 +34,13 @@ class CDataExchange;
 class CFrameWnd;
 class CCreateContext;
 class CToolTipCtrl;
+class CView;
+class CDocument;
+class CControlBar;
+class CFile;
+class COleControlSite;
+class COleControlContainer;
+struct AFX_EVENT;
 
 // Window flags (CWnd::m_nFlags).
 #define WF_TOOLTIPS 0x0001
@@ -166,6 +175,31 @@ struct AFX_NOTIFY {
     NMHDR* pNMHDR;
 };
 
+// Interface maps: the COM interfaces a command target implements as nested
+// objects (BEGIN_INTERFACE_PART), found by offset from the target.
+struct AFX_INTERFACEMAP_ENTRY {
+    const IID* piid;  // null ends the map
+    size_t nOffset;   // of the nested object in the target
+};
+
+struct AFX_INTERFACEMAP {
+    const AFX_INTERFACEMAP*(PASCAL* pfnGetBaseMap)();
+    const AFX_INTERFACEMAP_ENTRY* pEntry;
+};
+
+// Event sink maps: OLE control events (by control id and DISPID) to handlers.
+struct AFX_EVENTSINKMAP_ENTRY {
+    UINT nCtlID;
+    DISPID dispid;
+    const BYTE* pbParams;  // VTS_ types of the handler's parameters
+    AFX_PMSG pfn;
+};
+
+struct AFX_EVENTSINKMAP {
+    const AFX_EVENTSINKMAP*(PASCAL* pfnGetBaseMap)();
+    const AFX_EVENTSINKMAP_ENTRY* lpEntries;
+};
+
 /////////////////////////////////////////////////////////////////////////////
 // Command targets
 
@@ -173,7 +207,7 @@ struct AFX_NOTIFY {
 class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 public:
-    CCmdTarget() = default;
+    CCmdTarget() : m_dwRef(1) {}
 
     // Calls the handler of a command or notification, or with pHandlerInfo
     // only tells who would handle it. nCode: CN_COMMAND, CN_UPDATE_COMMAND_UI,
@@ -188,9 +222,38 @@ public:
     static const AFX_MSGMAP_ENTRY* PASCAL FindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMsg,
                                                             UINT nCode, UINT nID);
 
+    // COM: the target's reference count (1 at construction) and the
+    // interfaces of its interface map. The last release calls
+    // OnFinalRelease, which deletes the object.
+    DWORD InternalAddRef();
+    DWORD InternalRelease();
+    DWORD InternalQueryInterface(const void* iid, LPVOID* ppvObj);
+    DWORD ExternalAddRef() { return InternalAddRef(); }
+    DWORD ExternalRelease() { return InternalRelease(); }
+    DWORD ExternalQueryInterface(const void* iid, LPVOID* ppvObj) { return InternalQueryInterface(iid, ppvObj); }
+    // The nested object answering iid (no reference added), or null;
+    // IID_IUnknown gives the first interface of the map.
+    LPUNKNOWN GetInterface(const void* iid);
+    LPUNKNOWN GetControllingUnknown() { return GetInterface(&IID_IUnknown); }
+    // The target's IDispatch from its interface map, or null.
+    LPDISPATCH GetIDispatch(BOOL bAddRef);
+    virtual void OnFinalRelease();
+
+    // An OLE control event of control idCtrl to this target's event sink
+    // map; FALSE when no entry handles it.
+    virtual BOOL OnEvent(UINT idCtrl, AFX_EVENT* pEvent, AFX_CMDHANDLERINFO* pHandlerInfo);
+
+    long m_dwRef;
+
 protected:
     static const AFX_MSGMAP* PASCAL GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
+
+public:
+    static const AFX_INTERFACEMAP* PASCAL GetThisInterfaceMap();
+    virtual const AFX_INTERFACEMAP* GetInterfaceMap() const;
+    static const AFX_EVENTSINKMAP* PASCAL GetThisEventSinkMap();
+    virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
 };
 
 // The state of one command in a menu, a bar or a control, set by the
@@ -839,6 +902,31 @@ public:
     BOOL CreateDlg(LPCTSTR lpszTemplateName, CWnd* pParentWnd);
     virtual BOOL CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst);
 
+    // Lays out the child control bars with ids nIDFirst..nIDLast (each
+    // answers WM_SIZEPARENT) and gives the rest of the client area to child
+    // nIDLeftOver. reposQuery only computes that rest into lpRectParam;
+    // reposExtra takes lpRectParam's sides as extra borders.
+    enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2, reposNoPosLeftOver = 0x8000 };
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
+                        LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+
+    // OLE controls (afxocc.h): this window hosts an OLE control created by
+    // class id or ProgID in a container on pParentWnd; AfxEnableControlContainer
+    // must have been called.
+    virtual BOOL CreateControl(REFCLSID clsid, LPCTSTR pszWindowName, DWORD dwStyle, const RECT& rect,
+                               CWnd* pParentWnd, UINT nID, CFile* pPersist = nullptr, BOOL bStorage = FALSE,
+                               BSTR bstrLicKey = nullptr);
+    BOOL CreateControl(LPCTSTR pszClass, LPCTSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID, CFile* pPersist = nullptr, BOOL bStorage = FALSE, BSTR bstrLicKey = nullptr);
+    // The hosted control's IUnknown (no reference added), or null.
+    LPUNKNOWN GetControlUnknown();
+    // Ambient properties that controls on this window ask for: TRUE with
+    // *pvar set to answer, FALSE for the container's defaults.
+    virtual BOOL OnAmbientProperty(COleControlSite* pSite, DISPID dispid, VARIANT* pvar);
+
+    COleControlSite* m_pCtrlSite;       // the site of the control this window is
+    COleControlContainer* m_pCtrlCont;  // the container of the controls on this window
+
 protected:
     explicit CWnd(HWND hWnd);
 
@@ -1197,6 +1285,250 @@ public:
     BOOL SetScrollInfo(LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
     BOOL EnableScrollBar(UINT nArrowFlags = ESB_ENABLE_BOTH);
 };
+
+/////////////////////////////////////////////////////////////////////////////
+// Documents, frames and views
+
+// Frame styles (in the frame's window style).
+#define FWS_ADDTOTITLE 0x00008000L
+#define FWS_PREFIXTITLE 0x00004000L
+#define FWS_SNAPTOBARS 0x00002000L
+
+// Default style of a view made by a frame.
+#define AFX_WS_DEFAULT_VIEW (WS_CHILD | WS_VISIBLE | WS_BORDER)
+
+// What a frame or splitter needs to create a view: the view's class, its
+// document and the view the new one follows.
+class CCreateContext {
+public:
+    CCreateContext() = default;
+    CRuntimeClass* m_pNewViewClass = nullptr;
+    CDocument* m_pCurrentDoc = nullptr;
+    CView* m_pLastView = nullptr;
+    CFrameWnd* m_pCurrentFrame = nullptr;
+};
+
+// A document: data that views show. Minimal: title, views, modified flag
+// and command routing from its views.
+class CDocument : public CCmdTarget {
+    DECLARE_DYNAMIC(CDocument)
+public:
+    CDocument();
+    ~CDocument() override;
+
+    const CString& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(LPCTSTR lpszTitle);
+    const CString& GetPathName() const { return m_strPathName; }
+    virtual void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE);
+    virtual BOOL IsModified() { return m_bModified; }
+    virtual void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
+
+    void AddView(CView* pView);
+    void RemoveView(CView* pView);
+    virtual POSITION GetFirstViewPosition() const;
+    virtual CView* GetNextView(POSITION& rPosition) const;
+    // Calls OnUpdate of every view but pSender.
+    void UpdateAllViews(CView* pSender, LPARAM lHint = 0, CObject* pHint = nullptr);
+
+    virtual BOOL OnNewDocument();
+    virtual void DeleteContents();
+    virtual void OnChangedViewList();
+
+    CString m_strTitle;
+    CString m_strPathName;
+    BOOL m_bModified;
+    BOOL m_bAutoDelete;  // deleted when its last view goes
+
+protected:
+    CPtrList m_viewList;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// A top-level window with an optional menu, control bars and views.
+// Frames are created on the heap and delete themselves when their window
+// goes (PostNcDestroy). Commands go to the active view (then its
+// document), then to the frame, then to the application.
+class CFrameWnd : public CWnd {
+    DECLARE_DYNCREATE(CFrameWnd)
+public:
+    CFrameWnd();
+    ~CFrameWnd() override;
+
+    static const CRect rectDefault;
+
+    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+                        const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCTSTR lpszMenuName = nullptr,
+                        DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
+    // Title (the first "\n" part of string nIDResource), icon, menu and
+    // accelerators of one resource id. Without a context the new frame's
+    // descendants get WM_INITIALUPDATE.
+    virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                           CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+    BOOL LoadAccelTable(LPCTSTR lpszResourceName);
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL IsFrameWnd() const override;
+    void PostNcDestroy() override;
+
+    // Views.
+    CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+    virtual CView* GetActiveView() const;
+    virtual void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+    virtual CDocument* GetActiveDocument();
+    virtual CFrameWnd* GetActiveFrame() { return this; }
+    // Makes the first pane the active view when there is none, sends
+    // WM_INITIALUPDATE to the descendants and shows the frame.
+    void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+    virtual void ActivateFrame(int nCmdShow = -1);
+
+    // Layout of the control bars and the view (RepositionBars).
+    virtual void RecalcLayout(BOOL bNotify = TRUE);
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    CControlBar* GetControlBar(UINT nID);
+    void AddControlBar(CControlBar* pBar);
+    void RemoveControlBar(CControlBar* pBar);
+    void EnableDocking(DWORD dwDockStyle);
+    void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+
+    // Status text: the first "\n" part of string nID (the framework's
+    // "Ready" for AFX_IDS_IDLEMESSAGE when the program has no such string).
+    virtual void GetMessageString(UINT nID, CString& rMessage) const;
+    void SetMessageText(LPCTSTR lpszText);
+    void SetMessageText(UINT nID);
+    // The status bar (AFX_IDW_STATUS_BAR) or null.
+    virtual CWnd* GetMessageBar();
+
+    void SetTitle(LPCTSTR lpszTitle) { m_strTitle = lpszTitle; }
+    CString GetTitle() const { return m_strTitle; }
+    virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+
+    BOOL m_bAutoMenuEnable;  // menu items without a handler are greyed
+    HMENU m_hMenuDefault;
+    HACCEL m_hAccelTable;
+    UINT m_nIDHelp;
+    UINT m_nIDTracking;      // the command whose message the status bar shows
+    UINT m_nIDLastMessage;
+    CView* m_pViewActive;
+    CRect m_rectBorder;      // extra borders around the view
+    CString m_strTitle;
+    CPtrList m_listControlBars;
+    BOOL m_bInRecalcLayout;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnDestroy();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+    afx_msg void OnExitMenuLoop(BOOL bIsTrackPopupMenu);
+    afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    afx_msg BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+    afx_msg BOOL OnBarCheck(UINT nID);
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// A small tool window: a pop-up frame with a thin caption.
+#define MFS_SYNCACTIVE 0x00000100L
+#define MFS_4THICKFRAME 0x00000200L
+#define MFS_THICKFRAME 0x00000400L
+#define MFS_MOVEFRAME 0x00000800L
+#define MFS_BLOCKSYSMENU 0x00001000L
+
+class CMiniFrameWnd : public CFrameWnd {
+    DECLARE_DYNCREATE(CMiniFrameWnd)
+public:
+    CMiniFrameWnd() = default;
+    BOOL Create(LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd = nullptr, UINT nID = 0);
+    BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd = nullptr, UINT nID = 0);
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+};
+
+class CPrintInfo;
+
+// A child window that shows a document in a frame. Views are created on
+// the heap (CFrameWnd::CreateView) and delete themselves when their window
+// goes. WM_INITIALUPDATE calls OnInitialUpdate.
+class CView : public CWnd {
+    DECLARE_DYNAMIC(CView)
+public:
+    ~CView() override;
+
+    CDocument* GetDocument() const { return m_pDocument; }
+    BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID, CCreateContext* pContext = nullptr) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void PostNcDestroy() override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+    virtual void OnInitialUpdate();
+    virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+    virtual void OnDraw(CDC* pDC) = 0;
+    virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+    virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+    virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd);
+
+    CDocument* m_pDocument;
+
+protected:
+    CView();
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnDestroy();
+    afx_msg void OnPaint();
+    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    afx_msg LRESULT OnInitialUpdateMessage(WPARAM wParam, LPARAM lParam);
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// A view that scrolls a logical area of a size (SetScrollSizes).
+class CScrollView : public CView {
+    DECLARE_DYNAMIC(CScrollView)
+public:
+    static const SIZE sizeDefault;
+
+    void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault,
+                        const SIZE& sizeLine = sizeDefault);
+    CPoint GetScrollPosition() const;
+    CPoint GetDeviceScrollPosition() const;
+    CSize GetTotalSize() const { return m_totalLog; }
+    void GetDeviceScrollSizes(int& nMapMode, SIZE& sizeTotal, SIZE& sizePage, SIZE& sizeLine) const;
+    void ScrollToPosition(POINT pt);
+    void FillOutsideRect(CDC* pDC, CBrush* pBrush);
+    void ResizeParentToFit(BOOL bShrinkOnly = TRUE);
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+
+    int m_nMapMode;
+    CSize m_totalLog;
+    CSize m_totalDev;
+    CSize m_pageDev;
+    CSize m_lineDev;
+
+protected:
+    CScrollView();
+    void UpdateBars();
+    void ScrollToDevicePosition(POINT ptDev);
+    void ScrollBy(int nBar, UINT nSBCode);
+
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+
+    DECLARE_MESSAGE_MAP()
+};
+
 
 /////////////////////////////////////////////////////////////////////////////
 // Threads and the application

@@ -200,3 +200,66 @@ void AFXAPI AfxUpdateMenuCmdUI(CCmdTarget* pTarget, CMenu* pPopupMenu, BOOL bDis
         }
     }
 }
+
+/////////////////////////////////////////////////////////////////////////////
+// Interface maps and reference counting
+
+const AFX_INTERFACEMAP* PASCAL CCmdTarget::GetThisInterfaceMap() {
+    static const AFX_INTERFACEMAP_ENTRY entries[] = {{nullptr, static_cast<size_t>(-1)}};
+    static const AFX_INTERFACEMAP interfaceMap = {nullptr, &entries[0]};
+    return &interfaceMap;
+}
+
+const AFX_INTERFACEMAP* CCmdTarget::GetInterfaceMap() const { return GetThisInterfaceMap(); }
+
+LPUNKNOWN CCmdTarget::GetInterface(const void* iid) {
+    const IID& wanted = *static_cast<const IID*>(iid);
+    const bool unknown = IsEqualIID(wanted, IID_IUnknown);
+    for (const AFX_INTERFACEMAP* map = GetInterfaceMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_INTERFACEMAP_ENTRY* entry = map->pEntry; entry->piid; ++entry) {
+            if (unknown || IsEqualIID(*entry->piid, wanted))
+                return reinterpret_cast<LPUNKNOWN>(reinterpret_cast<BYTE*>(this) + entry->nOffset);
+        }
+    }
+    return nullptr;
+}
+
+DWORD CCmdTarget::InternalAddRef() { return static_cast<DWORD>(::InterlockedIncrement(&m_dwRef)); }
+
+DWORD CCmdTarget::InternalRelease() {
+    LONG count = ::InterlockedDecrement(&m_dwRef);
+    if (count == 0)
+        OnFinalRelease();
+    return static_cast<DWORD>(count);
+}
+
+DWORD CCmdTarget::InternalQueryInterface(const void* iid, LPVOID* ppvObj) {
+    if (!ppvObj)
+        return static_cast<DWORD>(E_POINTER);
+    LPUNKNOWN found = GetInterface(iid);
+    *ppvObj = found;
+    if (!found)
+        return static_cast<DWORD>(E_NOINTERFACE);
+    InternalAddRef();
+    return S_OK;
+}
+
+void CCmdTarget::OnFinalRelease() { delete this; }
+
+LPDISPATCH CCmdTarget::GetIDispatch(BOOL bAddRef) {
+    auto* pDispatch = reinterpret_cast<LPDISPATCH>(GetInterface(&IID_IDispatch));
+    if (pDispatch && bAddRef)
+        InternalAddRef();
+    return pDispatch;
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// Event sink maps
+
+const AFX_EVENTSINKMAP* PASCAL CCmdTarget::GetThisEventSinkMap() {
+    static const AFX_EVENTSINKMAP_ENTRY entries[] = {{0, 0, nullptr, nullptr}};
+    static const AFX_EVENTSINKMAP eventMap = {nullptr, &entries[0]};
+    return &eventMap;
+}
+
+const AFX_EVENTSINKMAP* CCmdTarget::GetEventSinkMap() const { return GetThisEventSinkMap(); }

@@ -2,6 +2,8 @@
 // dispatch, reflection and the modal loop.
 #include "afximpl.h"
 
+#include <afxocc.h>
+
 #include <cstdio>
 
 namespace {
@@ -152,6 +154,16 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, L
         lResult = FailedResult(hWnd, nMsg);
         TraceHandlerException(nMsg, "unknown exception");
     }
+    if (nMsg == WM_DESTROY && pWnd->m_pCtrlCont) {
+        // The OLE controls on the window close before their windows go.
+        try {
+            COleControlContainer* pCtrlCont = pWnd->m_pCtrlCont;
+            pWnd->m_pCtrlCont = nullptr;
+            pCtrlCont->DestroyAllControls();
+            pCtrlCont->InternalRelease();
+        }
+        AFX_CATCH_ALL_TRACE("control container")
+    }
     if (nMsg == WM_NCDESTROY) {
         // A WM_NCDESTROY handler that did not call the base class.
         try {
@@ -201,7 +213,9 @@ const CWnd CWnd::wndBottom(HWND_BOTTOM);
 const CWnd CWnd::wndTopMost(HWND_TOPMOST);
 const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
-CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr), m_nFlags(0), m_nModalResult(0), m_hWndOwner(nullptr) {}
+CWnd::CWnd()
+    : m_hWnd(nullptr), m_pfnSuper(nullptr), m_nFlags(0), m_nModalResult(0), m_hWndOwner(nullptr),
+      m_pCtrlSite(nullptr), m_pCtrlCont(nullptr) {}
 
 CWnd::CWnd(HWND hWnd) : CWnd() { m_hWnd = hWnd; }
 
@@ -317,6 +331,8 @@ void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType) {
 }
 
 BOOL CWnd::DestroyWindow() {
+    if (m_pCtrlSite)
+        return m_pCtrlSite->DestroyControl();  // closes the control, whose window goes with it
     HWND hWnd = m_hWnd;
     if (!hWnd)
         return FALSE;

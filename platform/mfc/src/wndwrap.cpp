@@ -2,6 +2,8 @@
 // centring and data exchange.
 #include "afximpl.h"
 
+#include <afxocc.h>
+
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -130,11 +132,26 @@ void CWnd::MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const {
 }
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+    if (m_pCtrlSite && (nFlags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        // An OLE control places its window itself.
+        CRect rect = m_pCtrlSite->m_rect;
+        if (!(nFlags & SWP_NOMOVE))
+            rect.MoveToXY(x, y);
+        if (!(nFlags & SWP_NOSIZE)) {
+            rect.right = rect.left + cx;
+            rect.bottom = rect.top + cy;
+        }
+        m_pCtrlSite->MoveWindow(rect.left, rect.top, rect.Width(), rect.Height());
+        nFlags |= SWP_NOMOVE | SWP_NOSIZE;
+    }
     return ::SetWindowPos(m_hWnd, pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr, x, y, cx, cy, nFlags);
 }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
-    ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
+    if (m_pCtrlSite)
+        m_pCtrlSite->MoveWindow(x, y, nWidth, nHeight);
+    else
+        ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
 }
 
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
@@ -301,13 +318,12 @@ CWnd* CWnd::GetTopLevelOwner() const {
     return FromHandle(top);
 }
 
-// CFrameWnd derives from CWnd alone, so a frame's CWnd pointer is its frame pointer.
 CFrameWnd* CWnd::GetParentFrame() const {
     if (!m_hWnd)
         return nullptr;
     for (CWnd* parent = GetParent(); parent; parent = parent->GetParent()) {
         if (parent->IsFrameWnd())
-            return reinterpret_cast<CFrameWnd*>(parent);
+            return static_cast<CFrameWnd*>(parent);
     }
     return nullptr;
 }
@@ -315,16 +331,14 @@ CFrameWnd* CWnd::GetParentFrame() const {
 CFrameWnd* CWnd::GetTopLevelFrame() const {
     if (!m_hWnd)
         return nullptr;
-    CWnd* frame = const_cast<CWnd*>(this);
-    if (!IsFrameWnd())
-        frame = reinterpret_cast<CWnd*>(GetParentFrame());
+    CFrameWnd* frame = IsFrameWnd() ? static_cast<CFrameWnd*>(const_cast<CWnd*>(this)) : GetParentFrame();
     while (frame) {
-        CWnd* next = reinterpret_cast<CWnd*>(frame->GetParentFrame());
+        CFrameWnd* next = frame->GetParentFrame();
         if (!next)
             break;
         frame = next;
     }
-    return reinterpret_cast<CFrameWnd*>(frame);
+    return frame;
 }
 
 CWnd* PASCAL CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop) {
