@@ -40,13 +40,13 @@ bool UdpSocket::Bind(uint16_t port)
 
 namespace {
 
-bool IsReady(SOCKET s, bool write)
+bool IsReady(SOCKET s, bool write, DWORD ms = 0)
 {
     fd_set set;
     FD_ZERO(&set);
     FD_SET(s, &set);
-    timeval zero{0, 0};
-    int n = write ? select(0, nullptr, &set, nullptr, &zero) : select(0, &set, nullptr, nullptr, &zero);
+    timeval wait{long(ms / 1000), long(ms % 1000) * 1000};
+    int n = write ? select(0, nullptr, &set, nullptr, &wait) : select(0, &set, nullptr, nullptr, &wait);
     return n > 0;
 }
 
@@ -74,6 +74,17 @@ std::optional<UdpSocket::Datagram> UdpSocket::Poll(uint8_t* buffer, std::size_t 
 }
 
 bool UdpSocket::IsWritable() { return IsOpen() && IsReady(m_socket, true); }
+
+bool UdpSocket::WaitReadable(DWORD ms) { return IsOpen() && IsReady(m_socket, false, ms); }
+
+uint16_t UdpSocket::LocalPort()
+{
+    sockaddr_in local{};
+    int length = sizeof local;
+    if (!IsOpen() || getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return 0;
+    return ntohs(local.sin_port);
+}
 
 bool UdpSocket::SendTo(const uint8_t* data, std::size_t length, uint32_t address, uint16_t port)
 {

@@ -52,6 +52,10 @@ public:
     // buffer is consumed and reported with the length `capacity + 1`.
     std::optional<Datagram> Poll(uint8_t* buffer, std::size_t capacity);
     bool IsWritable();
+    // Waits up to `ms` milliseconds for a datagram to arrive.
+    bool WaitReadable(DWORD ms);
+    // The local port (host order) the socket is bound to; 0 when unbound.
+    uint16_t LocalPort();
     // True when the whole datagram was taken.
     bool SendTo(const uint8_t* data, std::size_t length, uint32_t address, uint16_t port);
 
