@@ -33,11 +33,28 @@ const AMOVIESETUP_PIN kDecoderPins[] = {
 const AMOVIESETUP_FILTER kEncoder = {&CLSID_VorbisCompressor, ENCODER_NAME, MERIT_NORMAL, 2, kEncoderPins};
 const AMOVIESETUP_FILTER kDecoder = {&CLSID_VorbisDecompressor, DECODER_NAME, MERIT_NORMAL, 2, kDecoderPins};
 
+// The servers' descriptions in full: the encoder's name is not in every
+// ANSI code page.
+HRESULT WriteServerNames()
+{
+    for (int i = 0; i < g_cTemplates; ++i) {
+        wchar_t key[64] = L"CLSID\\";
+        StringFromGUID2(*g_Templates[i].m_ClsID, key + 6, 58);
+        const wchar_t* name = g_Templates[i].m_Name;
+        LONG rc = RegSetValueW(HKEY_CLASSES_ROOT, key, REG_SZ, name, DWORD(lstrlenW(name) * sizeof(wchar_t)));
+        if (rc != ERROR_SUCCESS)
+            return HRESULT_FROM_WIN32(rc);
+    }
+    return S_OK;
+}
+
 }  // namespace
 
 STDAPI DllRegisterServer()
 {
     HRESULT hr = AMovieDllRegisterServer2(TRUE);
+    if (SUCCEEDED(hr))
+        hr = WriteServerNames();
     if (FAILED(hr))
         return hr;
     HRESULT hrCom = CoInitialize(nullptr);
