@@ -334,13 +334,13 @@ LPAMOVIESETUP_FILTER CKOVIRSource::GetSetupData() { return const_cast<LPAMOVIESE
 
 std::string CKOVIRSource::FileName()
 {
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     return m_fileName;
 }
 
 void CKOVIRSource::PictureSize(DWORD* width, DWORD* height)
 {
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     *width = m_width;
     *height = m_height;
 }
@@ -393,6 +393,7 @@ STDMETHODIMP CKOVIRSource::ReadHeader(const char* path, BYTE* hasAudio, BYTE* ha
     *audioFlag = info.vorbisAudio;
     *width = WORD(info.width);
     *height = WORD(info.height);
+    CAutoLock settings(&m_settingsLock);
     m_width = info.width;
     m_height = info.height;
     m_fileName.assign(path, length);
@@ -407,7 +408,7 @@ STDMETHODIMP CKOVIRSource::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*)
     int n = WideCharToMultiByte(CP_ACP, 0, pszFileName, -1, name, sizeof name, nullptr, nullptr);
     if (n <= 0)
         return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? E_INVALIDARG : E_FAIL;
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     m_fileName = name;
     return S_OK;
 }

@@ -124,6 +124,9 @@ public:
 private:
     CKOVIRSource(LPUNKNOWN pUnk, HRESULT* phr);
 
+    // The file name and picture size; the pins' workers read them while the
+    // filter's lock is held by the thread that starts them.
+    CCritSec m_settingsLock;
     std::string m_fileName;
     DWORD m_width = 160;
     DWORD m_height = 120;

@@ -289,7 +289,7 @@ STDMETHODIMP CNetworkSource::GetState(DWORD dwMilliSecsTimeout, FILTER_STATE* St
 
 CNetworkSource::Settings CNetworkSource::Current()
 {
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     return m_settings;
 }
 
@@ -297,7 +297,7 @@ STDMETHODIMP CNetworkSource::GetPeerAddress(char* text)
 {
     if (!text)
         return E_POINTER;
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     if (m_settings.peer)
         Ipv4::Format(*m_settings.peer, text);
     else
@@ -312,7 +312,7 @@ STDMETHODIMP CNetworkSource::SetPeerAddress(const char* text)
     auto address = StreamDestination::ParseAddress(text);
     if (!address)
         return E_INVALIDARG;
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     m_settings.peer = address;
     return S_OK;
 }
@@ -321,21 +321,21 @@ STDMETHODIMP CNetworkSource::GetOwnerWindow(HWND* window)
 {
     if (!window)
         return E_POINTER;
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     *window = m_owner;
     return S_OK;
 }
 
 STDMETHODIMP CNetworkSource::SetOwnerWindow(HWND window)
 {
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     m_owner = window;
     return S_OK;
 }
 
 STDMETHODIMP CNetworkSource::SetReplyWait(BOOL wait)
 {
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     m_settings.replyWait = wait != FALSE;
     return S_OK;
 }
@@ -344,7 +344,7 @@ STDMETHODIMP CNetworkSource::SetTarget(DWORD address, WORD port)
 {
     if (!StreamDestination::IsAllowed(address) || address == Ipv4::kAny)
         return E_INVALIDARG;
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     m_settings.relayAddress = address;
     m_settings.relayPort = port;
     return S_OK;
@@ -352,14 +352,14 @@ STDMETHODIMP CNetworkSource::SetTarget(DWORD address, WORD port)
 
 STDMETHODIMP CNetworkSource::SetAudioPrefix(DWORD prefix)
 {
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     m_settings.prefix[kAudio] = prefix;
     return S_OK;
 }
 
 STDMETHODIMP CNetworkSource::SetVideoPrefix(DWORD prefix)
 {
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     m_settings.prefix[kVideo] = prefix;
     return S_OK;
 }
@@ -368,7 +368,7 @@ STDMETHODIMP CNetworkSource::SetPictureSize(DWORD width, DWORD height)
 {
     if (width == 0 || height == 0 || width > 4096 || height > 4096)
         return E_INVALIDARG;
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     m_settings.width = width;
     m_settings.height = height;
     return S_OK;
@@ -395,7 +395,7 @@ STDMETHODIMP CNetworkSource::Reset()
 
 STDMETHODIMP CNetworkSource::SetLocalPort(BOOL video, WORD port)
 {
-    CAutoLock lock(pStateLock());
+    CAutoLock lock(&m_settingsLock);
     m_settings.localPort[Index(video != FALSE)] = port;
     return S_OK;
 }

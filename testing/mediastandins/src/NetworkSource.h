@@ -115,6 +115,9 @@ private:
     CNetworkSource(LPUNKNOWN pUnk, HRESULT* phr);
 
     WinsockUser m_winsock;
+    // The pins' workers read the settings while the filter's lock is held
+    // by the thread that starts them: they have a lock of their own.
+    CCritSec m_settingsLock;
     Settings m_settings;
     HWND m_owner = nullptr;
     CNetSourceStream* m_pins[2] = {};  // video, audio
