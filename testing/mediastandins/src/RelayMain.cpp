@@ -13,7 +13,7 @@ int main(int argc, char** argv)
         return argc > index ? uint16_t(std::strtoul(argv[index], nullptr, 10)) : fallback;
     };
     RelayStandIn relay;
-    if (!relay.Start(INADDR_LOOPBACK, port(1, RelayProtocol::kSendPort), port(2, RelayProtocol::kReceivePort))) {
+    if (!relay.Start(0x7F000001, port(1, RelayProtocol::kSendPort), port(2, RelayProtocol::kReceivePort))) {
         std::fprintf(stderr, "LmRelay: cannot bind the relay ports\n");
         return 1;
     }

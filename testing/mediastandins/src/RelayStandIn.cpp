@@ -1,3 +1,5 @@
+#include <winsock2.h>
+
 #include <lmtest/RelayStandIn.h>
 #include <lmtest/RelayProtocol.h>
 
@@ -35,7 +37,7 @@ bool RelayStandIn::Start(uint32_t address, uint16_t sendPort, uint16_t receivePo
     m_started = true;
     m_send = BoundSocket(address, sendPort, &m_sendPort);
     m_receive = BoundSocket(address, receivePort, &m_receivePort);
-    if (m_send == INVALID_SOCKET || m_receive == INVALID_SOCKET) {
+    if (m_send == kNoSocket || m_receive == kNoSocket) {
         Stop();
         return false;
     }
@@ -49,10 +51,10 @@ void RelayStandIn::Stop()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
-    for (SOCKET* s : {&m_send, &m_receive}) {
-        if (*s != INVALID_SOCKET)
+    for (UINT_PTR* s : {&m_send, &m_receive}) {
+        if (*s != kNoSocket)
             closesocket(*s);
-        *s = INVALID_SOCKET;
+        *s = kNoSocket;
     }
     if (m_started)
         WSACleanup();

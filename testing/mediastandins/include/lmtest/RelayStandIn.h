@@ -3,7 +3,6 @@
 // datagrams on its send port and hands each stream to the receiver that
 // registered for its id on its receive port (see RelayProtocol.h).
 
-#include <winsock2.h>
 #include <windows.h>
 
 #include <atomic>
@@ -38,9 +37,10 @@ private:
         uint16_t port;
     };
 
+    static constexpr UINT_PTR kNoSocket = ~UINT_PTR(0);
     bool m_started = false;
-    SOCKET m_send = INVALID_SOCKET;
-    SOCKET m_receive = INVALID_SOCKET;
+    UINT_PTR m_send = kNoSocket;  // SOCKET values
+    UINT_PTR m_receive = kNoSocket;
     uint16_t m_sendPort = 0;
     uint16_t m_receivePort = 0;
     std::atomic<bool> m_stop{false};
