@@ -42,6 +42,24 @@ TEST_F(NetRenderTest, ModulesRegisterTheirServers)
     EXPECT_EQ(ServerName(CLSID_KOVIRFileSource), "KOVIRFileSource");
 }
 
+TEST_F(NetRenderTest, FilterAndSourceAreRegisteredUnderTheirFilterNames)
+{
+    // Filters of the default category, as the filter mapper keeps them.
+    for (auto [clsid, name] : {std::pair{&CLSID_KOVIRRender, "KOVIRRender30"},
+                               std::pair{&CLSID_KOVIRFileSource, "KOVIRFileSource30"}}) {
+        wchar_t text[64];
+        StringFromGUID2(*clsid, text, 64);
+        char guid[64] = {};
+        WideCharToMultiByte(CP_ACP, 0, text, -1, guid, sizeof guid, nullptr, nullptr);
+        std::string key = std::string("CLSID\\{083863F1-70DE-11d0-BD40-00A0C911CE86}\\Instance\\") + guid;
+        char value[128] = {};
+        DWORD size = sizeof value;
+        EXPECT_EQ(RegGetValueA(HKEY_CLASSES_ROOT, key.c_str(), "FriendlyName", RRF_RT_REG_SZ, nullptr, value, &size),
+                  ERROR_SUCCESS);
+        EXPECT_STREQ(value, name);
+    }
+}
+
 TEST_F(NetRenderTest, AnswersItsInterfacesAndPins)
 {
     Ref<IBaseFilter> render;
@@ -258,6 +276,86 @@ TEST_F(NetRenderTest, FirstReplyProbeFromTheDestinationRetargetsTheStream)
     EXPECT_FALSE(other.Receive(300));
     EXPECT_FALSE(configured.Receive(0));
     video.g.control->Stop();
+}
+
+// A property frame's side of a page: counts status changes.
+class PageSite : public IPropertyPageSite {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPropertyPageSite)) {
+            *ppv = static_cast<IPropertyPageSite*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP OnStatusChange(DWORD flags) override
+    {
+        if (flags & PROPPAGESTATUS_DIRTY)
+            ++dirty;
+        return S_OK;
+    }
+    STDMETHODIMP GetLocaleID(LCID*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetPageContainer(IUnknown**) override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
+
+    int dirty = 0;
+};
+
+TEST_F(NetRenderTest, PropertyPageEditsTheDestinationAndRefusesWhatIsNone)
+{
+    Ref<IBaseFilter> render;
+    ASSERT_EQ(CreateFilter(CLSID_KOVIRRender, render.out()), S_OK);
+    Ref<IRenderAddress> address;
+    ASSERT_EQ(render->QueryInterface(IID_IRenderAddress, address.outVoid()), S_OK);
+    ASSERT_EQ(address->SetAddress("10.1.2.3"), S_OK);
+
+    Ref<IPropertyPage> page;
+    ASSERT_EQ(CoCreateInstance(CLSID_RenderAddressPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                               page.outVoid()),
+              S_OK);
+    PROPPAGEINFO info{};
+    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+    EXPECT_STREQ(info.pszTitle, L"Server Settings");
+    CoTaskMemFree(info.pszTitle);
+
+    PageSite site;
+    ASSERT_EQ(page->SetPageSite(&site), S_OK);
+    IUnknown* object = render.get();
+    ASSERT_EQ(page->SetObjects(1, &object), S_OK);
+    HWND parent = CreateWindowA("STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    RECT rect{0, 0, 300, 200};
+    ASSERT_EQ(page->Activate(parent, &rect, FALSE), S_OK);
+    HWND dialog = FindWindowExA(parent, nullptr, nullptr, nullptr);
+    HWND edit = GetDlgItem(dialog, 1001);
+    ASSERT_TRUE(edit);
+    char text[64] = {};
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "10.1.2.3");
+    EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+
+    SetWindowTextA(edit, "255.255.255.255");
+    EXPECT_EQ(page->IsPageDirty(), S_OK);
+    EXPECT_GT(site.dirty, 0);
+    EXPECT_EQ(page->Apply(), E_INVALIDARG);
+    EXPECT_EQ(page->IsPageDirty(), S_OK);
+    char current[16] = {};
+    address->GetAddress(current);
+    EXPECT_STREQ(current, "10.1.2.3");
+
+    SetWindowTextA(edit, "10.9.8.7");
+    EXPECT_EQ(page->Apply(), S_OK);
+    EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+    address->GetAddress(current);
+    EXPECT_STREQ(current, "10.9.8.7");
+
+    EXPECT_EQ(page->Deactivate(), S_OK);
+    EXPECT_EQ(page->SetObjects(0, nullptr), S_OK);
+    page->SetPageSite(nullptr);
+    DestroyWindow(parent);
 }
 
 }  // namespace
