@@ -256,21 +256,12 @@ HRESULT CKOVIRAudioSourceStream::GetMediaType(int iPosition, CMediaType* pMediaT
             // The file holds no header packets: they are those of the one
             // stream set-up that every recording encoder uses.
             VorbisEncoder encoder(VorbisStream::kFileSourceBlockAlign, VorbisStream::kFileSourceContext);
-            m_formatBlock = encoder.FormatBlock().Bytes();
+            m_formatBlock = encoder.FormatBlock();
         } catch (const std::exception&) {
             return E_FAIL;
         }
     }
-    pMediaType->ResetFormatBuffer();
-    pMediaType->InitMediaType();
-    pMediaType->SetType(&MEDIATYPE_Audio);
-    pMediaType->SetSubtype(&MEDIASUBTYPE_LmVorbis);
-    pMediaType->SetFormatType(&FORMAT_WaveFormatEx);
-    pMediaType->SetVariableSize();
-    pMediaType->SetTemporalCompression(TRUE);
-    if (!pMediaType->SetFormat(m_formatBlock->data(), ULONG(m_formatBlock->size())))
-        return E_OUTOFMEMORY;
-    return S_OK;
+    return BuildVorbisType(pMediaType, *m_formatBlock);
 }
 
 HRESULT CKOVIRAudioSourceStream::DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pRequest)
@@ -394,9 +385,13 @@ STDMETHODIMP CKOVIRSource::ReadHeader(const char* path, BYTE* hasAudio, BYTE* ha
     *width = WORD(info.width);
     *height = WORD(info.height);
     CAutoLock settings(&m_settingsLock);
+    try {
+        m_fileName.assign(path, length);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     m_width = info.width;
     m_height = info.height;
-    m_fileName.assign(path, length);
     return S_OK;
 }
 
@@ -409,6 +404,10 @@ STDMETHODIMP CKOVIRSource::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*)
     if (n <= 0)
         return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? E_INVALIDARG : E_FAIL;
     CAutoLock lock(&m_settingsLock);
-    m_fileName = name;
+    try {
+        m_fileName = name;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }

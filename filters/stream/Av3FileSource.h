@@ -8,6 +8,7 @@
 #include "Av3File.h"
 #include "AvStat.h"
 #include "StreamInterfaces.h"
+#include "VorbisFormat.h"
 
 #include <functional>
 #include <memory>
@@ -94,7 +95,7 @@ public:
 
 private:
     // The regenerated header packets, made on first request.
-    std::optional<std::vector<uint8_t>> m_formatBlock;
+    std::optional<VorbisFormatBlock> m_formatBlock;
 };
 
 class CKOVIRSource : public CSource, public IAVStat, public IAVFileReader, public IFileSourceFilter {

@@ -114,6 +114,15 @@ CBasePin* CFileRender::GetPin(int n) { return n == 0 || n == 1 ? m_pins[n] : nul
 
 STDMETHODIMP CFileRender::Pause()
 {
+    try {
+        return StartFile();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CFileRender::StartFile()
+{
     CAutoLock lock(&m_lock);
     if (m_State == State_Stopped) {
         CAutoLock write(&m_writeLock);
@@ -178,7 +187,11 @@ STDMETHODIMP CFileRender::SetFile(const char* path, int codecMode, bool)
     if (length == 0 || length > kMaxPath)
         return E_INVALIDARG;
     CAutoLock lock(&m_lock);
-    m_path.assign(path, length);
+    try {
+        m_path.assign(path, length);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     m_codecMode = codecMode;
     return S_OK;
 }

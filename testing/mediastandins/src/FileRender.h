@@ -68,6 +68,8 @@ public:
 private:
     explicit CFileRender(LPUNKNOWN pUnk, HRESULT* phr);
 
+    // Opens a new file when leaving Stopped, then pauses.
+    HRESULT StartFile();
     bool Write(Av3Stream stream, IMediaSample* sample);
     bool Complete();
 
