@@ -1,0 +1,175 @@
+#include "UdpSender.h"
+
+#include <exception>
+
+WinsockUser::WinsockUser()
+{
+    WSADATA data{};
+    m_ok = WSAStartup(MAKEWORD(2, 0), &data) == 0;
+}
+
+WinsockUser::~WinsockUser()
+{
+    if (m_ok)
+        WSACleanup();
+}
+
+bool UdpSocket::Open()
+{
+    Close();
+    m_socket = socket(AF_INET, SOCK_DGRAM, 0);
+    return m_socket != INVALID_SOCKET;
+}
+
+void UdpSocket::Close()
+{
+    if (m_socket != INVALID_SOCKET) {
+        closesocket(m_socket);
+        m_socket = INVALID_SOCKET;
+    }
+}
+
+bool UdpSocket::Bind(uint16_t port)
+{
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(port);
+    return bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+}
+
+namespace {
+
+bool IsReady(SOCKET s, bool write, DWORD ms = 0)
+{
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    timeval wait{long(ms / 1000), long(ms % 1000) * 1000};
+    int n = write ? select(0, nullptr, &set, nullptr, &wait) : select(0, &set, nullptr, nullptr, &wait);
+    return n > 0;
+}
+
+}  // namespace
+
+std::optional<UdpSocket::Datagram> UdpSocket::Poll(uint8_t* buffer, std::size_t capacity)
+{
+    if (!IsOpen() || !IsReady(m_socket, false))
+        return std::nullopt;
+    sockaddr_in from{};
+    int fromLength = sizeof from;
+    int n = recvfrom(m_socket, reinterpret_cast<char*>(buffer), int(capacity), 0, reinterpret_cast<sockaddr*>(&from),
+                     &fromLength);
+    Datagram datagram;
+    datagram.sourceAddress = ntohl(from.sin_addr.s_addr);
+    datagram.sourcePort = ntohs(from.sin_port);
+    if (n == SOCKET_ERROR) {
+        if (WSAGetLastError() != WSAEMSGSIZE)
+            return std::nullopt;
+        datagram.length = capacity + 1;
+    } else {
+        datagram.length = std::size_t(n);
+    }
+    return datagram;
+}
+
+bool UdpSocket::IsWritable() { return IsOpen() && IsReady(m_socket, true); }
+
+bool UdpSocket::WaitReadable(DWORD ms) { return IsOpen() && IsReady(m_socket, false, ms); }
+
+uint16_t UdpSocket::LocalPort()
+{
+    sockaddr_in local{};
+    int length = sizeof local;
+    if (!IsOpen() || getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return 0;
+    return ntohs(local.sin_port);
+}
+
+bool UdpSocket::SendTo(const uint8_t* data, std::size_t length, uint32_t address, uint16_t port)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(address);
+    to.sin_port = htons(port);
+    int n = sendto(m_socket, reinterpret_cast<const char*>(data), int(length), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to);
+    return n != SOCKET_ERROR && std::size_t(n) == length;
+}
+
+StreamSender::StreamSender() : m_buffer(MediaDatagram::kMaxSize) {}
+
+StreamSender::~StreamSender() { StreamSender::Close(); }
+
+HRESULT StreamSender::Open(std::optional<uint32_t> address, uint16_t port, bool replyWait, uint32_t prefix)
+{
+    Close();
+    if (address && !StreamDestination::IsAllowed(*address))
+        address.reset();
+    m_destination = StreamDestination(address, port, replyWait);
+    m_sequence.Restart();
+    m_prefix = prefix;
+    if (!m_socket.Open())
+        return E_FAIL;
+    if (replyWait) {
+        auto probePort = ReplyProbe::PortFor(port);
+        if (!probePort || !m_socket.Bind(*probePort)) {
+            m_socket.Close();
+            return E_FAIL;
+        }
+    }
+    return S_OK;
+}
+
+void StreamSender::Close() { m_socket.Close(); }
+
+void StreamSender::CheckProbe()
+{
+    uint8_t probe[2];
+    if (auto datagram = m_socket.Poll(probe, sizeof probe)) {
+        m_destination.OfferProbe(probe, datagram->length, datagram->sourceAddress, datagram->sourcePort);
+    }
+}
+
+HRESULT StreamSender::SendPayload(const uint8_t* data, std::size_t size, bool sync)
+{
+    if (size == 0)
+        return S_FALSE;
+    if (size > MediaDatagram::kMaxPayload)
+        return E_FAIL;
+    CheckProbe();
+    if (!m_destination.CanSend())
+        return S_FALSE;
+    if (!m_socket.IsWritable())
+        return E_FAIL;
+    uint8_t sequenceByte = MediaDatagram::SequenceByte(m_sequence.Next(), sync);
+    std::size_t length = MediaDatagram::Build(m_buffer.data(), m_buffer.size(), m_prefix, sequenceByte, data, size);
+    if (length == 0)
+        return E_FAIL;
+    if (!m_socket.SendTo(m_buffer.data(), length, *m_destination.Address(), m_destination.Port())) {
+        CountFailure();
+        return E_FAIL;
+    }
+    CountSample(DWORD(size));
+    return S_OK;
+}
+
+HRESULT StreamSender::Send(IMediaSample* sample)
+{
+    if (!sample)
+        return E_POINTER;
+    try {
+        long size = sample->GetActualDataLength();
+        if (size <= 0)
+            return S_FALSE;
+        if (std::size_t(size) > MediaDatagram::kMaxPayload)
+            return E_FAIL;
+        BYTE* data = nullptr;
+        HRESULT hr = sample->GetPointer(&data);
+        if (FAILED(hr))
+            return hr;
+        return SendPayload(data, std::size_t(size), sample->IsSyncPoint() == S_OK);
+    } catch (const std::exception&) {
+        return E_FAIL;
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The UDP side of the network render filters: Windows Sockets start-up, a
+// datagram socket that never blocks its caller, and the sender of one media
+// stream (datagram framing, reply probes, statistics).
+
+#include <winsock2.h>
+#include <windows.h>
+#include <strmif.h>
+
+#include "AvStat.h"
+#include "MediaDatagram.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Holds Windows Sockets 2.0 for the lifetime of the object.
+class WinsockUser {
+public:
+    WinsockUser();
+    ~WinsockUser();
+    WinsockUser(const WinsockUser&) = delete;
+    WinsockUser& operator=(const WinsockUser&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+};
+
+// One IPv4 datagram socket. Reads and writes are tried once with a zero
+// time-out: a socket that is not ready makes them fail, never wait.
+class UdpSocket {
+public:
+    UdpSocket() = default;
+    ~UdpSocket() { Close(); }
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+
+    bool Open();
+    void Close();
+    bool IsOpen() const { return m_socket != INVALID_SOCKET; }
+    // Binds to any local address and the port (host order).
+    bool Bind(uint16_t port);
+
+    struct Datagram {
+        std::size_t length = 0;
+        uint32_t sourceAddress = 0;  // host order
+        uint16_t sourcePort = 0;
+    };
+    // One waiting datagram into `buffer`, if any; a datagram longer than the
+    // buffer is consumed and reported with the length `capacity + 1`.
+    std::optional<Datagram> Poll(uint8_t* buffer, std::size_t capacity);
+    bool IsWritable();
+    // Waits up to `ms` milliseconds for a datagram to arrive.
+    bool WaitReadable(DWORD ms);
+    // The local port (host order) the socket is bound to; 0 when unbound.
+    uint16_t LocalPort();
+    // True when the whole datagram was taken.
+    bool SendTo(const uint8_t* data, std::size_t length, uint32_t address, uint16_t port);
+
+private:
+    SOCKET m_socket = INVALID_SOCKET;
+};
+
+// The sender of one stream: one datagram per sample to its destination.
+class StreamSender : public CAVStat {
+public:
+    StreamSender();
+    ~StreamSender() override;
+
+    // Opens the socket (closing any earlier one) for a destination: an
+    // address (none: nothing is sent), the port, the reply wait (binds the
+    // probe port, destination port + 2) and the relay prefix (0: none). The
+    // sequence restarts at 0. E_FAIL when the socket cannot be made or bound.
+    virtual HRESULT Open(std::optional<uint32_t> address, uint16_t port, bool replyWait, uint32_t prefix);
+    virtual void Close();
+    // Sends one sample. S_OK when sent; S_FALSE when there is nothing to send
+    // or no destination yet; E_FAIL when it is too long, the socket is not
+    // ready or takes less than the whole datagram.
+    virtual HRESULT Send(IMediaSample* sample);
+    HRESULT SendPayload(const uint8_t* data, std::size_t size, bool sync);
+
+    bool IsOpen() const { return m_socket.IsOpen(); }
+    const StreamDestination& Destination() const { return m_destination; }
+
+private:
+    // Takes at most one waiting datagram off the probe port.
+    void CheckProbe();
+
+    UdpSocket m_socket;
+    StreamDestination m_destination;
+    DatagramSequence m_sequence;
+    uint32_t m_prefix = 0;
+    std::vector<uint8_t> m_buffer;
+};
