@@ -9,18 +9,6 @@ constexpr char kKey[] = "AddressTo";
 constexpr uint16_t kVideoPort = 1976;
 constexpr uint16_t kAudioPort = 1977;
 
-template <class F>
-HRESULT Guard(F&& body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
 }  // namespace
 
 CUnknown* CMultiPointRender::CreateInstance(LPUNKNOWN pUnk, HRESULT* phr)
@@ -162,7 +150,7 @@ STDMETHODIMP CMultiPointRenderFilter::AddPoint(const char* address, WORD port)
 {
     if (!address)
         return E_POINTER;
-    return Guard([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         CAutoLock lock(m_pLock);
         auto parsed = StreamDestination::ParseAddress(address);
         if (!parsed)
@@ -243,7 +231,7 @@ HRESULT CMultiPointRenderPin::Run(REFERENCE_TIME tStart)
 
 STDMETHODIMP CMultiPointRenderPin::EndOfStream()
 {
-    return Guard([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         CAutoLock lock(m_pLock);
         m_sender.Close();
         return CRenderedInputPin::EndOfStream();
@@ -254,7 +242,7 @@ STDMETHODIMP CMultiPointRenderPin::Receive(IMediaSample* pSample)
 {
     if (!pSample)
         return E_POINTER;
-    return Guard([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         CAutoLock lock(m_pLock);
         if (!m_video && pSample->IsSyncPoint() == S_FALSE)
             return S_OK;

@@ -26,7 +26,8 @@
 // an exception from a hook that a derived class writes (Transform,
 // FillBuffer, CheckMediaType, ...) becomes E_OUTOFMEMORY (std::bad_alloc) or
 // E_FAIL at the layer's COM method that called it. COM methods that a
-// derived class overrides itself must catch on their own.
+// derived class overrides itself must catch on their own, for example with
+// Guarded (Guarded.h).
 #pragma once
 
 #include <windows.h>
@@ -40,6 +41,7 @@
 #include "Allocator.h"
 #include "ComBase.h"
 #include "Filter.h"
+#include "Guarded.h"
 #include "MediaType.h"
 #include "PropertyPage.h"
 #include "RefTime.h"
