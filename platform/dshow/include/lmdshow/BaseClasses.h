@@ -16,8 +16,9 @@
 //   class identifier, `static CUnknown* CreateInstance(LPUNKNOWN, HRESULT*)`
 //   and, for a filter of the default category, its AMOVIESETUP_FILTER;
 // - writes DllRegisterServer and DllUnregisterServer: usually
-//   AMovieDllRegisterServer2(TRUE/FALSE), plus RegisterFilterInCategory for
-//   a filter registered in another category or under another instance name;
+//   AMovieDllRegisterServer2(TRUE/FALSE), plus RegisterFiltersInCategories
+//   for filters registered in other categories under their names, or
+//   RegisterFilterInCategory under another instance name;
 // - finds its dialogs and strings with LmModuleInstance().
 //
 // Objects come from new with a reference count of 0; the class factory takes
