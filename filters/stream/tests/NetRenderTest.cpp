@@ -358,4 +358,19 @@ TEST_F(NetRenderTest, PropertyPageEditsTheDestinationAndRefusesWhatIsNone)
     DestroyWindow(parent);
 }
 
+TEST_F(NetRenderTest, PropertyPageLetsGoOfTheFilterWhenDestroyedWhileBound)
+{
+    Ref<IBaseFilter> render;
+    ASSERT_EQ(CreateFilter(CLSID_KOVIRRender, render.out()), S_OK);
+    Ref<IPropertyPage> page;
+    ASSERT_EQ(CoCreateInstance(CLSID_RenderAddressPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                               page.outVoid()),
+              S_OK);
+    IUnknown* object = render.get();
+    ASSERT_EQ(page->SetObjects(1, &object), S_OK);
+    page.reset();
+    render->AddRef();
+    EXPECT_EQ(render->Release(), 1u);
+}
+
 }  // namespace
