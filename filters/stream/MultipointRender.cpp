@@ -80,16 +80,8 @@ CMultiPointRenderFilter::CMultiPointRenderFilter(CMultiPointRender* owner, HRESU
     : CBaseFilter("KOVIRRenderMP filter", owner->GetOwner(), owner->LockA(), CLSID_KOVIRRenderMP, phr),
       m_owner(owner)
 {
-    WSADATA data;
-    m_sockets = WSAStartup(MAKEWORD(2, 0), &data) == 0;
-    if (!m_sockets && phr)
+    if (!m_winsock.Ok() && phr)
         *phr = E_FAIL;
-}
-
-CMultiPointRenderFilter::~CMultiPointRenderFilter()
-{
-    if (m_sockets)
-        WSACleanup();
 }
 
 HRESULT STDMETHODCALLTYPE CMultiPointRenderFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
@@ -193,9 +185,8 @@ HRESULT CMultiPointRenderPin::CheckMediaType(const CMediaType* pmt)
 
 HRESULT CMultiPointRenderPin::OpenSender()
 {
-    // Without an address setting the sender still opens: it sends only to the points.
-    uint32_t address = m_owner->Address().value_or(Ipv4::kAny);
-    return SUCCEEDED(m_sender.Open(address, m_video ? kVideoPort : kAudioPort)) ? S_OK : E_FAIL;
+    // With or without an address setting: the sender sends only to the points.
+    return SUCCEEDED(m_sender.Open(m_video ? kVideoPort : kAudioPort)) ? S_OK : E_FAIL;
 }
 
 HRESULT CMultiPointRenderPin::CompleteConnect(IPin* pReceivePin)
