@@ -44,6 +44,20 @@ TEST_F(DeviceInterfaceTest, CapturePinsReportTheCaptureCategory) {
     }
 }
 
+TEST_F(DeviceInterfaceTest, LiveSourcesCannotCueWhilePaused) {
+    for (const CLSID* clsid : {&CLSID_LmTestCamera, &CLSID_LmTestMicrophone}) {
+        Ref<IBaseFilter> device;
+        Create(*clsid, device);
+        FILTER_STATE state = State_Running;
+        EXPECT_EQ(device->GetState(0, &state), S_OK);
+        EXPECT_EQ(state, State_Stopped);
+        ASSERT_EQ(device->Pause(), S_OK);
+        EXPECT_EQ(device->GetState(0, &state), VFW_S_CANT_CUE);
+        EXPECT_EQ(state, State_Paused);
+        EXPECT_EQ(device->Stop(), S_OK);
+    }
+}
+
 TEST_F(DeviceInterfaceTest, MicrophoneOffersEightBitMonoFirstThenSixteen) {
     Ref<IBaseFilter> mic;
     Create(CLSID_LmTestMicrophone, mic);
