@@ -31,25 +31,11 @@ constexpr LPCWSTR kDecoderName = L"KOVIR ZPV 1.0 Speech Decoder (2400)";
 const AMOVIESETUP_FILTER kEncoder = {&CLSID_ZPVAudioEncoder, kEncoderName, MERIT_SW_COMPRESSOR, 2, kEncoderPins};
 const AMOVIESETUP_FILTER kDecoder = {&CLSID_ZPVAudioDecoder, kDecoderName, MERIT_NORMAL, 2, kDecoderPins};
 
-// The encoder among the audio compressors, the decoder among the plain filters; each
-// under its registered name.
-HRESULT RegisterFilters(BOOL bRegister) {
-    HRESULT hrCom = CoInitialize(nullptr);
-    HRESULT result;
-    if (bRegister) {
-        result = RegisterFilterInCategory(kEncoder, TRUE, &CLSID_AudioCompressorCategory, kEncoderName);
-        if (SUCCEEDED(result))
-            result = RegisterFilterInCategory(kDecoder, TRUE, &CLSID_LegacyAmFilterCategory, kDecoderName);
-    } else {
-        result = RegisterFilterInCategory(kEncoder, FALSE, &CLSID_AudioCompressorCategory, kEncoderName);
-        HRESULT decoder = RegisterFilterInCategory(kDecoder, FALSE, &CLSID_LegacyAmFilterCategory, kDecoderName);
-        if (SUCCEEDED(result))
-            result = decoder;
-    }
-    if (SUCCEEDED(hrCom))
-        CoUninitialize();
-    return result;
-}
+// The encoder among the audio compressors, the decoder among the plain filters.
+const FilterInCategory kFilters[] = {
+    {&kEncoder, &CLSID_AudioCompressorCategory},
+    {&kDecoder, &CLSID_LegacyAmFilterCategory},
+};
 
 }  // namespace
 
@@ -57,11 +43,11 @@ STDAPI DllRegisterServer() {
     HRESULT hr = AMovieDllRegisterServer2(TRUE);
     if (FAILED(hr))
         return hr;
-    return RegisterFilters(TRUE);
+    return RegisterFiltersInCategories(kFilters, TRUE);
 }
 
 STDAPI DllUnregisterServer() {
     HRESULT servers = AMovieDllRegisterServer2(FALSE);
-    HRESULT filters = RegisterFilters(FALSE);
+    HRESULT filters = RegisterFiltersInCategories(kFilters, FALSE);
     return FAILED(servers) ? servers : filters;
 }

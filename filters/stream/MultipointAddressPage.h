@@ -2,26 +2,20 @@
 // "Render Stream Control": the property page that shows and sets the
 // multipoint render filter's destination address.
 
-#include <lmdshow/BaseClasses.h>
-
+#include "AddressPage.h"
 #include "MultipointInterfaces.h"
+#include "MultipointResource.h"
 
-class CMultipointAddressPage : public CBasePropertyPage {
+class CMultipointAddressPage : public CAddressPage<IRenderAddressMP> {
 public:
-    static CUnknown* CreateInstance(LPUNKNOWN pUnk, HRESULT* phr);
-    ~CMultipointAddressPage() override;
+    static CUnknown* CreateInstance(LPUNKNOWN pUnk, HRESULT* phr)
+    {
+        return Create<CMultipointAddressPage>(pUnk, phr);
+    }
 
-    HRESULT OnConnect(IUnknown* pUnknown) override;
-    HRESULT OnDisconnect() override;
-    HRESULT OnActivate() override;
-    HRESULT OnDeactivate() override;
-    HRESULT OnApplyChanges() override;
-    INT_PTR OnReceiveMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    explicit CMultipointAddressPage(LPUNKNOWN pUnk);
-
-    IRenderAddressMP* m_address = nullptr;
-    char m_text[256] = {};
-    bool m_active = false;
+    explicit CMultipointAddressPage(LPUNKNOWN pUnk)
+        : CAddressPage("Render Stream Control", pUnk, IID_IRenderAddressMP, IDD_MULTIPOINT_ADDRESS,
+                       IDS_MULTIPOINT_PAGE_TITLE, IDC_MULTIPOINT_ADDRESS)
+    {
+    }
 };

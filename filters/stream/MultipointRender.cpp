@@ -9,18 +9,6 @@ constexpr char kKey[] = "AddressTo";
 constexpr uint16_t kVideoPort = 1976;
 constexpr uint16_t kAudioPort = 1977;
 
-template <class F>
-HRESULT Guard(F&& body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
 }  // namespace
 
 CUnknown* CMultiPointRender::CreateInstance(LPUNKNOWN pUnk, HRESULT* phr)
@@ -92,16 +80,8 @@ CMultiPointRenderFilter::CMultiPointRenderFilter(CMultiPointRender* owner, HRESU
     : CBaseFilter("KOVIRRenderMP filter", owner->GetOwner(), owner->LockA(), CLSID_KOVIRRenderMP, phr),
       m_owner(owner)
 {
-    WSADATA data;
-    m_sockets = WSAStartup(MAKEWORD(2, 0), &data) == 0;
-    if (!m_sockets && phr)
+    if (!m_winsock.Ok() && phr)
         *phr = E_FAIL;
-}
-
-CMultiPointRenderFilter::~CMultiPointRenderFilter()
-{
-    if (m_sockets)
-        WSACleanup();
 }
 
 HRESULT STDMETHODCALLTYPE CMultiPointRenderFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
@@ -162,7 +142,7 @@ STDMETHODIMP CMultiPointRenderFilter::AddPoint(const char* address, WORD port)
 {
     if (!address)
         return E_POINTER;
-    return Guard([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         CAutoLock lock(m_pLock);
         auto parsed = StreamDestination::ParseAddress(address);
         if (!parsed)
@@ -205,9 +185,8 @@ HRESULT CMultiPointRenderPin::CheckMediaType(const CMediaType* pmt)
 
 HRESULT CMultiPointRenderPin::OpenSender()
 {
-    // Without an address setting the sender still opens: it sends only to the points.
-    uint32_t address = m_owner->Address().value_or(Ipv4::kAny);
-    return SUCCEEDED(m_sender.Open(address, m_video ? kVideoPort : kAudioPort)) ? S_OK : E_FAIL;
+    // With or without an address setting: the sender sends only to the points.
+    return SUCCEEDED(m_sender.Open(m_video ? kVideoPort : kAudioPort)) ? S_OK : E_FAIL;
 }
 
 HRESULT CMultiPointRenderPin::CompleteConnect(IPin* pReceivePin)
@@ -243,7 +222,7 @@ HRESULT CMultiPointRenderPin::Run(REFERENCE_TIME tStart)
 
 STDMETHODIMP CMultiPointRenderPin::EndOfStream()
 {
-    return Guard([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         CAutoLock lock(m_pLock);
         m_sender.Close();
         return CRenderedInputPin::EndOfStream();
@@ -254,7 +233,7 @@ STDMETHODIMP CMultiPointRenderPin::Receive(IMediaSample* pSample)
 {
     if (!pSample)
         return E_POINTER;
-    return Guard([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         CAutoLock lock(m_pLock);
         if (!m_video && pSample->IsSyncPoint() == S_FALSE)
             return S_OK;

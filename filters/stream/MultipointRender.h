@@ -52,7 +52,6 @@ class CMultiPointRenderFilter : public CBaseFilter,
                                 public ISpecifyPropertyPages {
 public:
     CMultiPointRenderFilter(CMultiPointRender* owner, HRESULT* phr);
-    ~CMultiPointRenderFilter() override;
 
     DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
@@ -74,7 +73,7 @@ public:
 
 private:
     CMultiPointRender* m_owner;
-    bool m_sockets = false;
+    WinsockUser m_winsock;
 };
 
 // "VideoInput" (video, port 1976) or "AudioInput" (audio, port 1977).

@@ -7,25 +7,25 @@
 #include <windows.h>
 #include <strmif.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "MediaDatagram.h"
 #include "MultipointPoints.h"
+#include "UdpSender.h"
 
 class MultipointSender {
 public:
     explicit MultipointSender(multipoint::PointList* points);
-    ~MultipointSender();
     MultipointSender(const MultipointSender&) = delete;
     MultipointSender& operator=(const MultipointSender&) = delete;
 
     // A new socket bound to any local address and port + 2; the sequence
-    // starts again. The address is kept as the destination setting only:
-    // broadcast is never enabled. E_FAIL when the socket cannot be had or bound.
-    HRESULT Open(uint32_t address, uint16_t port);
-    void Close();
-    bool IsOpen() const { return socket_ != INVALID_SOCKET; }
+    // starts again. Datagrams go to the points only: broadcast is never
+    // enabled. E_FAIL when the socket cannot be had or bound.
+    HRESULT Open(uint16_t port);
+    void Close() { socket_.Close(); }
+    bool IsOpen() const { return socket_.IsOpen(); }
 
     // Takes at most one waiting reply probe, then sends the sample to every
     // point in list order. Samples of 0 or more than 32000 bytes send nothing
@@ -39,12 +39,10 @@ public:
 
 private:
     void TakeProbe();
-    HRESULT SendToPoints(int length);
+    HRESULT SendToPoints(std::size_t length);
 
-    SOCKET socket_ = INVALID_SOCKET;
-    sockaddr_in destination_{};
-    DatagramSequence sequence_;
-    std::vector<uint8_t> buffer_;
+    UdpSocket socket_;
+    DatagramFramer framer_;
     std::vector<multipoint::Point> targets_;
     multipoint::PointList* points_;
 };

@@ -2,25 +2,17 @@
 // "Render Stream Control 30": the network render filter's page for its
 // destination address.
 
-#include <lmdshow/BaseClasses.h>
-
+#include "AddressPage.h"
+#include "KOVIRRenderResource.h"
 #include "StreamInterfaces.h"
 
-class CRenderAddressPage : public CBasePropertyPage {
+class CRenderAddressPage : public CAddressPage<IRenderAddress> {
 public:
-    static CUnknown* CreateInstance(LPUNKNOWN pUnk, HRESULT* phr);
+    static CUnknown* CreateInstance(LPUNKNOWN pUnk, HRESULT* phr) { return Create<CRenderAddressPage>(pUnk, phr); }
 
-    HRESULT OnConnect(IUnknown* pUnknown) override;
-    HRESULT OnDisconnect() override;
-    HRESULT OnActivate() override;
-    HRESULT OnDeactivate() override;
-    HRESULT OnApplyChanges() override;
-    INT_PTR OnReceiveMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    explicit CRenderAddressPage(LPUNKNOWN pUnk);
-
-    IRenderAddress* m_address = nullptr;
-    char m_text[256] = {};
-    bool m_active = false;
+    explicit CRenderAddressPage(LPUNKNOWN pUnk)
+        : CAddressPage("Render Stream Control 30", pUnk, IID_IRenderAddress, IDD_RENDER_ADDRESS,
+                       IDS_RENDER_ADDRESS_TITLE, IDC_ADDRESS)
+    {
+    }
 };

@@ -40,15 +40,18 @@ bool UdpSocket::Bind(uint16_t port)
 
 namespace {
 
-bool IsReady(SOCKET s, bool write, DWORD ms = 0)
+// select() on the one socket: 1 when it is ready, 0 after the time-out,
+// SOCKET_ERROR on failure.
+int Select(SOCKET s, bool write, DWORD ms)
 {
     fd_set set;
     FD_ZERO(&set);
     FD_SET(s, &set);
     timeval wait{long(ms / 1000), long(ms % 1000) * 1000};
-    int n = write ? select(0, nullptr, &set, nullptr, &wait) : select(0, &set, nullptr, nullptr, &wait);
-    return n > 0;
+    return write ? select(0, nullptr, &set, nullptr, &wait) : select(0, &set, nullptr, nullptr, &wait);
 }
+
+bool IsReady(SOCKET s, bool write, DWORD ms = 0) { return Select(s, write, ms) > 0; }
 
 }  // namespace
 
@@ -77,6 +80,8 @@ bool UdpSocket::IsWritable() { return IsOpen() && IsReady(m_socket, true); }
 
 bool UdpSocket::WaitReadable(DWORD ms) { return IsOpen() && IsReady(m_socket, false, ms); }
 
+int UdpSocket::WaitWritable(DWORD ms) { return IsOpen() ? Select(m_socket, true, ms) : SOCKET_ERROR; }
+
 uint16_t UdpSocket::LocalPort()
 {
     sockaddr_in local{};
@@ -97,7 +102,13 @@ bool UdpSocket::SendTo(const uint8_t* data, std::size_t length, uint32_t address
     return n != SOCKET_ERROR && std::size_t(n) == length;
 }
 
-StreamSender::StreamSender() : m_buffer(MediaDatagram::kMaxSize) {}
+std::size_t DatagramFramer::Frame(uint32_t prefix, const uint8_t* payload, std::size_t size, bool sync)
+{
+    uint8_t sequenceByte = MediaDatagram::SequenceByte(m_sequence.Next(), sync);
+    return MediaDatagram::Build(m_buffer.data(), m_buffer.size(), prefix, sequenceByte, payload, size);
+}
+
+StreamSender::StreamSender() = default;
 
 StreamSender::~StreamSender() { StreamSender::Close(); }
 
@@ -107,7 +118,7 @@ HRESULT StreamSender::Open(std::optional<uint32_t> address, uint16_t port, bool 
     if (address && !StreamDestination::IsAllowed(*address))
         address.reset();
     m_destination = StreamDestination(address, port, replyWait);
-    m_sequence.Restart();
+    m_framer.Restart();
     m_prefix = prefix;
     if (!m_socket.Open())
         return E_FAIL;
@@ -142,11 +153,10 @@ HRESULT StreamSender::SendPayload(const uint8_t* data, std::size_t size, bool sy
         return S_FALSE;
     if (!m_socket.IsWritable())
         return E_FAIL;
-    uint8_t sequenceByte = MediaDatagram::SequenceByte(m_sequence.Next(), sync);
-    std::size_t length = MediaDatagram::Build(m_buffer.data(), m_buffer.size(), m_prefix, sequenceByte, data, size);
+    std::size_t length = m_framer.Frame(m_prefix, data, size, sync);
     if (length == 0)
         return E_FAIL;
-    if (!m_socket.SendTo(m_buffer.data(), length, *m_destination.Address(), m_destination.Port())) {
+    if (!m_socket.SendTo(m_framer.Data(), length, *m_destination.Address(), m_destination.Port())) {
         CountFailure();
         return E_FAIL;
     }

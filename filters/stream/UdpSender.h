@@ -52,6 +52,9 @@ public:
     // buffer is consumed and reported with the length `capacity + 1`.
     std::optional<Datagram> Poll(uint8_t* buffer, std::size_t capacity);
     bool IsWritable();
+    // Waits up to `ms` milliseconds for the socket to take a datagram: 1 when
+    // it does, 0 when the time ran out, SOCKET_ERROR when waiting failed.
+    int WaitWritable(DWORD ms);
     // Waits up to `ms` milliseconds for a datagram to arrive.
     bool WaitReadable(DWORD ms);
     // The local port (host order) the socket is bound to; 0 when unbound.
@@ -61,6 +64,23 @@ public:
 
 private:
     SOCKET m_socket = INVALID_SOCKET;
+};
+
+// The datagrams of one sender, numbered in sending order from 0 again after
+// every Restart.
+class DatagramFramer {
+public:
+    DatagramFramer() : m_buffer(MediaDatagram::kMaxSize) {}
+    void Restart() { m_sequence.Restart(); }
+    // Frames one sample with the next sequence number (a prefix of 0 is left
+    // out) and returns the datagram's length: 0 when the payload is empty or
+    // longer than MediaDatagram::kMaxPayload.
+    std::size_t Frame(uint32_t prefix, const uint8_t* payload, std::size_t size, bool sync);
+    const uint8_t* Data() const { return m_buffer.data(); }
+
+private:
+    DatagramSequence m_sequence;
+    std::vector<uint8_t> m_buffer;
 };
 
 // The sender of one stream: one datagram per sample to its destination.
@@ -90,7 +110,6 @@ private:
 
     UdpSocket m_socket;
     StreamDestination m_destination;
-    DatagramSequence m_sequence;
+    DatagramFramer m_framer;
     uint32_t m_prefix = 0;
-    std::vector<uint8_t> m_buffer;
 };

@@ -371,36 +371,6 @@ TEST_F(MultipointRenderTest, ConnectionFailsWhileTheProbePortIsTaken) {
     EXPECT_EQ(g.Connect(srcRef.get(), L"Out", filter.get(), L"VideoInput"), S_OK);
 }
 
-// A page site that notes the status changes a page reports.
-class PageSite : public IPropertyPageSite {
-public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPropertyPageSite)) {
-            *ppv = static_cast<IPropertyPageSite*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP OnStatusChange(DWORD flags) override {
-        status |= flags;
-        return S_OK;
-    }
-    STDMETHODIMP GetLocaleID(LCID* locale) override {
-        *locale = LOCALE_USER_DEFAULT;
-        return S_OK;
-    }
-    STDMETHODIMP GetPageContainer(IUnknown** container) override {
-        *container = nullptr;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
-
-    DWORD status = 0;
-};
-
 TEST_F(MultipointRenderTest, AddressPageShowsAndAppliesTheAddress) {
     Ref<IBaseFilter> filter;
     ASSERT_EQ(Create(filter.out()), S_OK);

@@ -278,33 +278,6 @@ TEST_F(NetRenderTest, FirstReplyProbeFromTheDestinationRetargetsTheStream)
     video.g.control->Stop();
 }
 
-// A property frame's side of a page: counts status changes.
-class PageSite : public IPropertyPageSite {
-public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPropertyPageSite)) {
-            *ppv = static_cast<IPropertyPageSite*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP OnStatusChange(DWORD flags) override
-    {
-        if (flags & PROPPAGESTATUS_DIRTY)
-            ++dirty;
-        return S_OK;
-    }
-    STDMETHODIMP GetLocaleID(LCID*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetPageContainer(IUnknown**) override { return E_NOTIMPL; }
-    STDMETHODIMP TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
-
-    int dirty = 0;
-};
-
 TEST_F(NetRenderTest, PropertyPageEditsTheDestinationAndRefusesWhatIsNone)
 {
     Ref<IBaseFilter> render;
@@ -356,6 +329,21 @@ TEST_F(NetRenderTest, PropertyPageEditsTheDestinationAndRefusesWhatIsNone)
     EXPECT_EQ(page->SetObjects(0, nullptr), S_OK);
     page->SetPageSite(nullptr);
     DestroyWindow(parent);
+}
+
+TEST_F(NetRenderTest, PropertyPageLetsGoOfTheFilterWhenDestroyedWhileBound)
+{
+    Ref<IBaseFilter> render;
+    ASSERT_EQ(CreateFilter(CLSID_KOVIRRender, render.out()), S_OK);
+    Ref<IPropertyPage> page;
+    ASSERT_EQ(CoCreateInstance(CLSID_RenderAddressPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                               page.outVoid()),
+              S_OK);
+    IUnknown* object = render.get();
+    ASSERT_EQ(page->SetObjects(1, &object), S_OK);
+    page.reset();
+    render->AddRef();
+    EXPECT_EQ(render->Release(), 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // pin's types changed since they were made (VFW_E_ENUM_OUT_OF_SYNC).
 #pragma once
 
+#include "Guard.h"
 #include "lmdshow/Filter.h"
 
 // IUnknown of a small object of the layer with one interface and a count of
@@ -35,6 +36,41 @@ private:
     const IID& m_iid;
     volatile LONG m_cRef = 1;
 };
+
+// Next of an enumerator: the argument rules, then up to `count` items from
+// `fetch` (one item into its argument; false when there is none left).
+template <class T, class Fetch>
+HRESULT EnumNext(ULONG count, T* items, ULONG* pcFetched, bool outOfSync, Fetch&& fetch) {
+    if (!items)
+        return E_POINTER;
+    if (!pcFetched && count > 1)
+        return E_INVALIDARG;
+    if (pcFetched)
+        *pcFetched = 0;
+    if (outOfSync)
+        return VFW_E_ENUM_OUT_OF_SYNC;
+    return Guarded([&]() -> HRESULT {
+        ULONG fetched = 0;
+        while (fetched < count && fetch(&items[fetched]))
+            ++fetched;
+        if (pcFetched)
+            *pcFetched = fetched;
+        return fetched == count ? S_OK : S_FALSE;
+    });
+}
+
+// Clone of an enumerator: the copy that `make` returns.
+template <class I, class Make>
+HRESULT EnumClone(I** ppEnum, bool outOfSync, Make&& make) {
+    if (!ppEnum)
+        return E_POINTER;
+    if (outOfSync)
+        return VFW_E_ENUM_OUT_OF_SYNC;
+    return Guarded([&]() -> HRESULT {
+        *ppEnum = make();
+        return S_OK;
+    });
+}
 
 class CEnumPins : public CountedObject<IEnumPins> {
 public:

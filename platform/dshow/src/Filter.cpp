@@ -252,26 +252,16 @@ CEnumPins::CEnumPins(CBaseFilter* pFilter, CEnumPins* pFrom)
 CEnumPins::~CEnumPins() { m_pFilter->Release(); }
 
 STDMETHODIMP CEnumPins::Next(ULONG cPins, IPin** ppPins, ULONG* pcFetched) {
-    if (!ppPins)
-        return E_POINTER;
-    if (!pcFetched && cPins > 1)
-        return E_INVALIDARG;
-    if (pcFetched)
-        *pcFetched = 0;
-    if (AreWeOutOfSync())
-        return VFW_E_ENUM_OUT_OF_SYNC;
-    return Guarded([&]() -> HRESULT {
-        ULONG fetched = 0;
-        while (fetched < cPins && m_Position < m_PinCount) {
+    return EnumNext(cPins, ppPins, pcFetched, AreWeOutOfSync(), [&](IPin** next) {
+        while (m_Position < m_PinCount) {
             CBasePin* pin = m_pFilter->GetPin(m_Position++);
             if (!pin)
                 continue;
             pin->AddRef();
-            ppPins[fetched++] = pin;
+            *next = pin;
+            return true;
         }
-        if (pcFetched)
-            *pcFetched = fetched;
-        return fetched == cPins ? S_OK : S_FALSE;
+        return false;
     });
 }
 
@@ -294,12 +284,5 @@ STDMETHODIMP CEnumPins::Reset() {
 }
 
 STDMETHODIMP CEnumPins::Clone(IEnumPins** ppEnum) {
-    if (!ppEnum)
-        return E_POINTER;
-    if (AreWeOutOfSync())
-        return VFW_E_ENUM_OUT_OF_SYNC;
-    return Guarded([&]() -> HRESULT {
-        *ppEnum = new CEnumPins(m_pFilter, this);
-        return S_OK;
-    });
+    return EnumClone(ppEnum, AreWeOutOfSync(), [&] { return new CEnumPins(m_pFilter, this); });
 }

@@ -1,21 +1,9 @@
-// Exceptions stop at COM boundaries: callers of these methods include Wine's
-// own code, which C++ exceptions must not cross.
+// Helpers of the layer's own sources: the COM boundary guard and string copies.
 #pragma once
 
 #include <windows.h>
 
-#include <new>
-
-template <class F>
-HRESULT Guarded(F&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
+#include "lmdshow/Guarded.h"
 
 // Copies a wide string into new[] memory (null stays null).
 inline WCHAR* DuplicateWide(LPCWSTR text) {

@@ -297,29 +297,16 @@ CEnumMediaTypes::CEnumMediaTypes(CBasePin* pPin, CEnumMediaTypes* pFrom)
 CEnumMediaTypes::~CEnumMediaTypes() { m_pPin->Release(); }
 
 STDMETHODIMP CEnumMediaTypes::Next(ULONG cMediaTypes, AM_MEDIA_TYPE** ppMediaTypes, ULONG* pcFetched) {
-    if (!ppMediaTypes)
-        return E_POINTER;
-    if (!pcFetched && cMediaTypes > 1)
-        return E_INVALIDARG;
-    if (pcFetched)
-        *pcFetched = 0;
-    if (AreWeOutOfSync())
-        return VFW_E_ENUM_OUT_OF_SYNC;
-    return Guarded([&]() -> HRESULT {
-        ULONG fetched = 0;
-        while (fetched < cMediaTypes) {
-            CMediaType type;
-            if (m_pPin->GetMediaType(m_Position, &type) != S_OK)
-                break;
-            ++m_Position;
-            AM_MEDIA_TYPE* copy = CreateMediaType(&type);
-            if (!copy)
-                break;
-            ppMediaTypes[fetched++] = copy;
-        }
-        if (pcFetched)
-            *pcFetched = fetched;
-        return fetched == cMediaTypes ? S_OK : S_FALSE;
+    return EnumNext(cMediaTypes, ppMediaTypes, pcFetched, AreWeOutOfSync(), [&](AM_MEDIA_TYPE** next) {
+        CMediaType type;
+        if (m_pPin->GetMediaType(m_Position, &type) != S_OK)
+            return false;
+        ++m_Position;
+        AM_MEDIA_TYPE* copy = CreateMediaType(&type);
+        if (!copy)
+            return false;
+        *next = copy;
+        return true;
     });
 }
 
@@ -345,12 +332,5 @@ STDMETHODIMP CEnumMediaTypes::Reset() {
 }
 
 STDMETHODIMP CEnumMediaTypes::Clone(IEnumMediaTypes** ppEnum) {
-    if (!ppEnum)
-        return E_POINTER;
-    if (AreWeOutOfSync())
-        return VFW_E_ENUM_OUT_OF_SYNC;
-    return Guarded([&]() -> HRESULT {
-        *ppEnum = new CEnumMediaTypes(m_pPin, this);
-        return S_OK;
-    });
+    return EnumClone(ppEnum, AreWeOutOfSync(), [&] { return new CEnumMediaTypes(m_pPin, this); });
 }

@@ -89,3 +89,17 @@ HRESULT RegisterFilterInCategory(const AMOVIESETUP_FILTER& setup, BOOL bRegister
     mapper->Release();
     return hr;
 }
+
+HRESULT RegisterFiltersInCategories(const FilterInCategory* filters, int count, BOOL bRegister) {
+    HRESULT hrCom = CoInitialize(nullptr);
+    HRESULT result = S_OK;
+    for (int i = 0; i < count && (SUCCEEDED(result) || !bRegister); ++i) {
+        const AMOVIESETUP_FILTER& setup = *filters[i].setup;
+        HRESULT hr = RegisterFilterInCategory(setup, bRegister, filters[i].category, setup.strName);
+        if (SUCCEEDED(result) && FAILED(hr))
+            result = hr;
+    }
+    if (SUCCEEDED(hrCom))
+        CoUninitialize();
+    return result;
+}

@@ -194,6 +194,29 @@ TEST_F(GraphTest, FlushingInputRefusesSamplesUntilTheFlushEnds) {
     alloc->Decommit();
 }
 
+TEST_F(GraphTest, PinEnumeratorFollowsTheEnumerationRules) {
+    Ref<IBaseFilter> xform;
+    Hold(new InvertTransform, xform);
+    Ref<IEnumPins> pins;
+    ASSERT_EQ(xform->EnumPins(pins.out()), S_OK);
+    IPin* got[3] = {};
+    ULONG fetched = 0;
+    EXPECT_EQ(pins->Next(1, nullptr, &fetched), E_POINTER);
+    EXPECT_EQ(pins->Next(2, got, nullptr), E_INVALIDARG);
+    ASSERT_EQ(pins->Next(1, got, nullptr), S_OK);
+    got[0]->Release();
+    Ref<IEnumPins> copy;
+    ASSERT_EQ(pins->Clone(copy.out()), S_OK);
+    EXPECT_EQ(pins->Clone(nullptr), E_POINTER);
+    // Both go on after the first pin; a request past the end gets what is left.
+    for (IEnumPins* e : {pins.get(), copy.get()}) {
+        fetched = 0;
+        EXPECT_EQ(e->Next(3, got, &fetched), S_FALSE);
+        ASSERT_EQ(fetched, 1u);
+        got[0]->Release();
+    }
+}
+
 TEST_F(GraphTest, FilterAnswersItsBaseInterfacesAndFindsPinsByName) {
     Ref<IBaseFilter> xform;
     Hold(new InvertTransform, xform);

@@ -151,6 +151,21 @@ TEST_F(ModuleTest, FilterRegistersInAGivenCategoryUnderAGivenInstanceName) {
     EXPECT_FALSE(MapperFinds(CLSID_ModuleTestFilter));
 }
 
+TEST_F(ModuleTest, FiltersRegisterInTheirCategoriesUnderTheirNames) {
+    const FilterInCategory filters[] = {{&kSetup, &CLSID_VideoCompressorCategory},
+                                        {&kSetup, &CLSID_AudioRendererCategory}};
+    const std::string compressor = KeyOf(CLSID_VideoCompressorCategory) + "\\Instance\\Module Test Filter";
+    const std::string renderer = KeyOf(CLSID_AudioRendererCategory) + "\\Instance\\Module Test Filter";
+    ASSERT_EQ(RegisterFiltersInCategories(filters, TRUE), S_OK);
+    EXPECT_EQ(Value(compressor, "CLSID"), KeyOf(CLSID_ModuleTestFilter).substr(6));
+    EXPECT_EQ(Value(renderer, "FriendlyName"), "Module Test Filter");
+
+    ASSERT_EQ(RegisterFiltersInCategories(filters, FALSE), S_OK);
+    EXPECT_FALSE(KeyExists(compressor));
+    EXPECT_FALSE(KeyExists(renderer));
+    EXPECT_EQ(RegisterFiltersInCategories(filters, FALSE), S_OK);
+}
+
 TEST_F(ModuleTest, ClassObjectsMakeTheTableClassesAndTheModuleUnloadsWhenIdle) {
     Ref<IClassFactory> factory;
     EXPECT_EQ(DllGetClassObject(CLSID_FilterGraph, IID_IClassFactory, factory.outVoid()), CLASS_E_CLASSNOTAVAILABLE);

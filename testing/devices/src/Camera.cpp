@@ -55,7 +55,7 @@ CMediaType MakeCameraType(LONG width, LONG height, REFERENCE_TIME frameTime) {
     return mt;
 }
 
-CTestCamera::CTestCamera(LPUNKNOWN pUnk, HRESULT* phr) : CSource("Test camera", pUnk, CLSID_LmTestCamera, phr) {
+CTestCamera::CTestCamera(LPUNKNOWN pUnk, HRESULT* phr) : CLiveSource("Test camera", pUnk, CLSID_LmTestCamera, phr) {
     new CCameraStream(this, phr);
 }
 
@@ -65,13 +65,6 @@ HRESULT STDMETHODCALLTYPE CTestCamera::NonDelegatingQueryInterface(REFIID riid, 
     if (IsEqualIID(riid, IID_ISpecifyPropertyPages))
         return GetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
     return CSource::NonDelegatingQueryInterface(riid, ppv);
-}
-
-STDMETHODIMP CTestCamera::GetState(DWORD dwMilliSecsTimeout, FILTER_STATE* State) {
-    HRESULT hr = CSource::GetState(dwMilliSecsTimeout, State);
-    if (hr == S_OK && *State == State_Paused)
-        return VFW_S_CANT_CUE;
-    return hr;
 }
 
 STDMETHODIMP CTestCamera::GetPages(CAUUID* pPages) { return AllocPageList(pPages, {CLSID_LmTestCameraFormatPage}); }

@@ -7,15 +7,13 @@
 #include "CaptureCategory.h"
 #include "Pacer.h"
 
-class CTestCamera : public CSource, public ISpecifyPropertyPages {
+class CTestCamera : public CLiveSource, public ISpecifyPropertyPages {
 public:
     static CUnknown* CreateInstance(LPUNKNOWN pUnk, HRESULT* phr);
 
     DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
-    // A live source cannot cue frames while paused.
-    STDMETHODIMP GetState(DWORD dwMilliSecsTimeout, FILTER_STATE* State) override;
     STDMETHODIMP GetPages(CAUUID* pPages) override;
 
 private:

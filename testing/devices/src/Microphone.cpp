@@ -40,7 +40,7 @@ CMediaType MakeMicrophoneType(WORD bitsPerSample) {
 }
 
 CTestMicrophone::CTestMicrophone(LPUNKNOWN pUnk, HRESULT* phr)
-    : CSource("Test microphone", pUnk, CLSID_LmTestMicrophone, phr) {
+    : CLiveSource("Test microphone", pUnk, CLSID_LmTestMicrophone, phr) {
     new CMicrophoneStream(this, phr);
     m_lines[0] = new CMixerLinePin(this, pStateLock(), L"Line In", FALSE, phr);
     m_lines[1] = new CMixerLinePin(this, pStateLock(), L"Microphone", TRUE, phr);
@@ -64,13 +64,6 @@ CBasePin* CTestMicrophone::GetPin(int n) {
         return CSource::GetPin(n);
     n -= streams;
     return n < kLines ? m_lines[n] : nullptr;
-}
-
-STDMETHODIMP CTestMicrophone::GetState(DWORD dwMilliSecsTimeout, FILTER_STATE* State) {
-    HRESULT hr = CSource::GetState(dwMilliSecsTimeout, State);
-    if (hr == S_OK && *State == State_Paused)
-        return VFW_S_CANT_CUE;
-    return hr;
 }
 
 double CTestMicrophone::Loudness() {

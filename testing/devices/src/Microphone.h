@@ -11,7 +11,7 @@
 
 class CMixerLinePin;
 
-class CTestMicrophone : public CSource {
+class CTestMicrophone : public CLiveSource {
 public:
     static CUnknown* CreateInstance(LPUNKNOWN pUnk, HRESULT* phr);
     ~CTestMicrophone() override;
@@ -19,7 +19,6 @@ public:
     // Pin 0 is the capture pin, 1 to 3 the mixer lines.
     int GetPinCount() override;
     CBasePin* GetPin(int n) override;
-    STDMETHODIMP GetState(DWORD dwMilliSecsTimeout, FILTER_STATE* State) override;
 
     // 0 .. 1: the loudest enabled line's mix level, capped at 1.
     double Loudness();

@@ -35,30 +35,11 @@ const AMOVIESETUP_FILTER kMicrophone = {&CLSID_LmTestMicrophone, LM_TEST_MICROPH
 const AMOVIESETUP_FILTER kSpeakers = {&CLSID_LmTestSpeakers, LM_TEST_SPEAKERS_NAME, MERIT_DO_NOT_USE, 1,
                                       kSpeakersPins};
 
-struct DeviceEntry {
-    const AMOVIESETUP_FILTER* setup;
-    const CLSID* category;
-};
-const DeviceEntry kDevices[] = {
+const FilterInCategory kDevices[] = {
     {&kCamera, &CLSID_VideoInputDeviceCategory},
     {&kMicrophone, &CLSID_AudioInputDeviceCategory},
     {&kSpeakers, &CLSID_AudioRendererCategory},
 };
-
-HRESULT RegisterDevices(BOOL bRegister) {
-    HRESULT hrCom = CoInitialize(nullptr);
-    HRESULT result = S_OK;
-    for (const DeviceEntry& device : kDevices) {
-        HRESULT hr = RegisterFilterInCategory(*device.setup, bRegister, device.category, device.setup->strName);
-        if (SUCCEEDED(result) && FAILED(hr))
-            result = hr;
-        if (FAILED(result) && bRegister)
-            break;
-    }
-    if (SUCCEEDED(hrCom))
-        CoUninitialize();
-    return result;
-}
 
 }  // namespace
 
@@ -66,11 +47,11 @@ STDAPI DllRegisterServer() {
     HRESULT hr = AMovieDllRegisterServer2(TRUE);
     if (FAILED(hr))
         return hr;
-    return RegisterDevices(TRUE);
+    return RegisterFiltersInCategories(kDevices, TRUE);
 }
 
 STDAPI DllUnregisterServer() {
-    HRESULT devices = RegisterDevices(FALSE);
+    HRESULT devices = RegisterFiltersInCategories(kDevices, FALSE);
     HRESULT servers = AMovieDllRegisterServer2(FALSE);
     return FAILED(devices) ? devices : servers;
 }

@@ -35,3 +35,10 @@ void StampLiveSample(CBaseFilter* filter, IMediaSample* sample, REFERENCE_TIME d
         sample->SetTime(nullptr, nullptr);
     }
 }
+
+STDMETHODIMP CLiveSource::GetState(DWORD dwMilliSecsTimeout, FILTER_STATE* State) {
+    HRESULT hr = CSource::GetState(dwMilliSecsTimeout, State);
+    if (hr == S_OK && *State == State_Paused)
+        return VFW_S_CANT_CUE;
+    return hr;
+}

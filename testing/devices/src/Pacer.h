@@ -1,4 +1,5 @@
-// Real-time pacing of a live stream on its worker thread.
+// Live sources: their filter state and the real-time pacing of their streams
+// on the worker thread.
 #pragma once
 
 #include <lmdshow/BaseClasses.h>
@@ -21,3 +22,11 @@ private:
 // Stream time stamps of a live capture: now on the filter's clock while the
 // filter runs, none otherwise.
 void StampLiveSample(CBaseFilter* filter, IMediaSample* sample, REFERENCE_TIME duration);
+
+// A live source filter: it cannot cue data while paused.
+class CLiveSource : public CSource {
+public:
+    using CSource::CSource;
+    // VFW_S_CANT_CUE while paused.
+    STDMETHODIMP GetState(DWORD dwMilliSecsTimeout, FILTER_STATE* State) override;
+};

@@ -44,6 +44,20 @@ TEST_F(DeviceInterfaceTest, CapturePinsReportTheCaptureCategory) {
     }
 }
 
+TEST_F(DeviceInterfaceTest, LiveSourcesCannotCueWhilePaused) {
+    for (const CLSID* clsid : {&CLSID_LmTestCamera, &CLSID_LmTestMicrophone}) {
+        Ref<IBaseFilter> device;
+        Create(*clsid, device);
+        FILTER_STATE state = State_Running;
+        EXPECT_EQ(device->GetState(0, &state), S_OK);
+        EXPECT_EQ(state, State_Stopped);
+        ASSERT_EQ(device->Pause(), S_OK);
+        EXPECT_EQ(device->GetState(0, &state), VFW_S_CANT_CUE);
+        EXPECT_EQ(state, State_Paused);
+        EXPECT_EQ(device->Stop(), S_OK);
+    }
+}
+
 TEST_F(DeviceInterfaceTest, MicrophoneOffersEightBitMonoFirstThenSixteen) {
     Ref<IBaseFilter> mic;
     Create(CLSID_LmTestMicrophone, mic);
@@ -265,35 +279,6 @@ TEST_F(DeviceInterfaceTest, ClassFactoryMakesAggregatedDevices) {
     ASSERT_EQ(audio->QueryInterface(IID_IUnknown, identity.outVoid()), S_OK);
     EXPECT_EQ(identity.get(), dummyOuter.get());
 }
-
-// Records what a property page tells its site.
-class PageSite : public IPropertyPageSite {
-public:
-    DWORD lastStatus = 0;
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPropertyPageSite)) {
-            *ppv = this;
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP OnStatusChange(DWORD dwFlags) override {
-        lastStatus = dwFlags;
-        return S_OK;
-    }
-    STDMETHODIMP GetLocaleID(LCID* pLocaleID) override {
-        *pLocaleID = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetPageContainer(IUnknown** ppUnk) override {
-        *ppUnk = nullptr;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
-};
 
 TEST_F(DeviceInterfaceTest, CameraFormatPageAppliesTheChosenSize) {
     Ref<IBaseFilter> camera;

@@ -233,7 +233,7 @@ HRESULT CCompressorFilter::EmptySample(IMediaSample* pOut, bool preroll) {
 
 HRESULT CCompressorFilter::Transform(IMediaSample* pIn, IMediaSample* pOut) {
     CAutoLock lock(&m_csSettings);
-    return ExceptionBoundary([&] { return TransformLocked(pIn, pOut); });
+    return Guarded([&] { return TransformLocked(pIn, pOut); });
 }
 
 HRESULT CCompressorFilter::TransformLocked(IMediaSample* pIn, IMediaSample* pOut) {
@@ -450,7 +450,7 @@ STDMETHODIMP CCompressorFilter::GetFormat(AM_MEDIA_TYPE** ppmt) {
     if (!ppmt)
         return E_POINTER;
     *ppmt = nullptr;
-    return ExceptionBoundary([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         int version;
         {
             CAutoLock lock(&m_csSettings);

@@ -194,7 +194,7 @@ HRESULT CDecoderFilter::Receive(IMediaSample* pSample) {
 
 HRESULT CDecoderFilter::Transform(IMediaSample* pIn, IMediaSample* pOut) {
     CAutoLock lock(&m_csDecoder);
-    return ExceptionBoundary([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         AM_MEDIA_TYPE* changed = nullptr;
         if (pOut->GetMediaType(&changed) == S_OK && changed) {
             // Downstream changed the format: a new kind, stride or orientation.

@@ -12,34 +12,6 @@
 
 namespace {
 
-class PageSite : public IPropertyPageSite {
-public:
-    DWORD lastStatus = 0;
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPropertyPageSite)) {
-            *ppv = this;
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP OnStatusChange(DWORD dwFlags) override {
-        lastStatus = dwFlags;
-        return S_OK;
-    }
-    STDMETHODIMP GetLocaleID(LCID* pLocaleID) override {
-        *pLocaleID = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetPageContainer(IUnknown** ppUnk) override {
-        *ppUnk = nullptr;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
-};
-
 // A page connected to an object and shown in a window of its own.
 class OpenPage {
 public:

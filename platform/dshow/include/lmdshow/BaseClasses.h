@@ -16,8 +16,9 @@
 //   class identifier, `static CUnknown* CreateInstance(LPUNKNOWN, HRESULT*)`
 //   and, for a filter of the default category, its AMOVIESETUP_FILTER;
 // - writes DllRegisterServer and DllUnregisterServer: usually
-//   AMovieDllRegisterServer2(TRUE/FALSE), plus RegisterFilterInCategory for
-//   a filter registered in another category or under another instance name;
+//   AMovieDllRegisterServer2(TRUE/FALSE), plus RegisterFiltersInCategories
+//   for filters registered in other categories under their names, or
+//   RegisterFilterInCategory under another instance name;
 // - finds its dialogs and strings with LmModuleInstance().
 //
 // Objects come from new with a reference count of 0; the class factory takes
@@ -26,7 +27,8 @@
 // an exception from a hook that a derived class writes (Transform,
 // FillBuffer, CheckMediaType, ...) becomes E_OUTOFMEMORY (std::bad_alloc) or
 // E_FAIL at the layer's COM method that called it. COM methods that a
-// derived class overrides itself must catch on their own.
+// derived class overrides itself must catch on their own, for example with
+// Guarded (Guarded.h).
 #pragma once
 
 #include <windows.h>
@@ -40,6 +42,7 @@
 #include "Allocator.h"
 #include "ComBase.h"
 #include "Filter.h"
+#include "Guarded.h"
 #include "MediaType.h"
 #include "PropertyPage.h"
 #include "RefTime.h"

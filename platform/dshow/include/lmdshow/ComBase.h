@@ -123,6 +123,21 @@ HRESULT AMovieSetupRegisterFilter2(const AMOVIESETUP_FILTER* pSetup, IFilterMapp
 HRESULT RegisterFilterInCategory(const AMOVIESETUP_FILTER& setup, BOOL bRegister,
                                  const CLSID* pCategory = nullptr, LPCWSTR szInstance = nullptr);
 
+// A filter that a module registers in a category of its choice, under its
+// setup record's name.
+struct FilterInCategory {
+    const AMOVIESETUP_FILTER* setup;
+    const CLSID* category;
+};
+// Registers (TRUE) or removes (FALSE) the filters in their categories, in
+// order, with COM initialised for the call. Registering stops at the first
+// failure; removing goes on past failures. Either reports the first.
+HRESULT RegisterFiltersInCategories(const FilterInCategory* filters, int count, BOOL bRegister);
+template <int N>
+HRESULT RegisterFiltersInCategories(const FilterInCategory (&filters)[N], BOOL bRegister) {
+    return RegisterFiltersInCategories(filters, N, bRegister);
+}
+
 // Registers (TRUE) or removes (FALSE) every class of g_Templates as an
 // in-process server of this module, and every class with setup data as a
 // filter in the legacy filter category. Removing goes on past failures and

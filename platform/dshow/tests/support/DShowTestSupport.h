@@ -31,6 +31,43 @@ private:
     T* m_p = nullptr;
 };
 
+// A property frame's side of a page, kept on the test's stack: notes the
+// status changes the page reports (the last one, every flag seen, and how
+// often the page said it was dirty).
+class PageSite : public IPropertyPageSite {
+public:
+    DWORD lastStatus = 0;
+    DWORD status = 0;
+    int dirty = 0;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPropertyPageSite)) {
+            *ppv = static_cast<IPropertyPageSite*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP OnStatusChange(DWORD flags) override {
+        lastStatus = flags;
+        status |= flags;
+        if (flags & PROPPAGESTATUS_DIRTY)
+            ++dirty;
+        return S_OK;
+    }
+    STDMETHODIMP GetLocaleID(LCID* locale) override {
+        *locale = LOCALE_USER_DEFAULT;
+        return S_OK;
+    }
+    STDMETHODIMP GetPageContainer(IUnknown** container) override {
+        *container = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
+};
+
 // Takes the first reference on a filter of the layer made with new.
 template <class T>
 T* Hold(T* filter, Ref<IBaseFilter>& holder) {
