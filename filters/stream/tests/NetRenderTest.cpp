@@ -153,6 +153,8 @@ ScriptedSource::Generator FeedOf(Feed feed)
         sample.data.assign(std::size_t(feed.sizeBase + i), uint8_t(i));
         sample.sync = !feed.alternateSync || i % 2 == 0;
         sample.delayMs = feed.delayMs;
+        // Running restarts the sender's sequence: nothing goes before it.
+        sample.afterRun = i == 0;
         return sample;
     };
 }

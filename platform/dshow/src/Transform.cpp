@@ -294,14 +294,27 @@ HRESULT CTransformFilter::InitializeOutputSample(IMediaSample*, IMediaSample** p
 }
 
 HRESULT CTransformFilter::Receive(IMediaSample* pSample) {
-    AM_SAMPLE2_PROPERTIES* props = m_pInput->SampleProps();
     IMemInputPin* downstream = m_pOutput->InputPin();
     if (!downstream)
         return VFW_E_NOT_CONNECTED;
     // Samples of other streams (control data) pass unchanged.
-    if (props->dwStreamId != AM_STREAM_MEDIA)
+    if (m_pInput->SampleProps()->dwStreamId != AM_STREAM_MEDIA)
         return downstream->Receive(pSample);
 
+    bool skipped = false;
+    HRESULT hr = TransformAndDeliver(pSample, &skipped);
+    if (skipped && !m_bQualityChanged) {
+        NotifyEvent(EC_QUALITY_CHANGE, 0, 0);
+        m_bQualityChanged = TRUE;
+    }
+    return hr;
+}
+
+HRESULT CTransformFilter::TransformAndDeliver(IMediaSample* pSample, bool* skipped) {
+    *skipped = false;
+    IMemInputPin* downstream = m_pOutput->InputPin();
+    if (!downstream)
+        return VFW_E_NOT_CONNECTED;
     IMediaSample* out = nullptr;
     HRESULT hr = InitializeOutputSample(pSample, &out);
     if (FAILED(hr))
@@ -312,10 +325,7 @@ HRESULT CTransformFilter::Receive(IMediaSample* pSample) {
         m_bSampleSkipped = FALSE;
     } else if (hr == S_FALSE) {
         m_bSampleSkipped = TRUE;
-        if (!m_bQualityChanged) {
-            NotifyEvent(EC_QUALITY_CHANGE, 0, 0);
-            m_bQualityChanged = TRUE;
-        }
+        *skipped = true;
         hr = S_OK;
     }
     out->Release();

@@ -162,8 +162,6 @@ HRESULT CDecoderFilter::DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PR
     return actual.cbBuffer < pProp->cbBuffer ? E_FAIL : S_OK;
 }
 
-HRESULT CDecoderFilter::StartStreaming() { return CVideoTransformFilter::StartStreaming(); }
-
 // ------------------------------------------------------------------ transform
 
 HRESULT CDecoderFilter::Receive(IMediaSample* pSample) {
@@ -173,23 +171,9 @@ HRESULT CDecoderFilter::Receive(IMediaSample* pSample) {
     // playback) holds no picture: nothing goes downstream.
     if (pSample->GetActualDataLength() <= 0)
         return S_OK;
-    IMemInputPin* downstream = m_pOutput->InputPin();
-    if (!downstream)
-        return VFW_E_NOT_CONNECTED;
-    IMediaSample* out = nullptr;
-    HRESULT hr = InitializeOutputSample(pSample, &out);
-    if (FAILED(hr))
-        return hr;
-    hr = Transform(pSample, out);
-    if (hr == S_OK) {
-        hr = downstream->Receive(out);
-        m_bSampleSkipped = FALSE;
-    } else if (hr == S_FALSE) {
-        m_bSampleSkipped = TRUE;
-        hr = S_OK;
-    }
-    out->Release();
-    return hr;
+    // A skipped frame raises no quality-change event: nothing upstream can help.
+    bool skipped = false;
+    return TransformAndDeliver(pSample, &skipped);
 }
 
 HRESULT CDecoderFilter::Transform(IMediaSample* pIn, IMediaSample* pOut) {

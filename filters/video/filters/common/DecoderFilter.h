@@ -44,7 +44,6 @@ public:
     HRESULT CheckTransform(const CMediaType* mtIn, const CMediaType* mtOut) override;
     HRESULT DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pProp) override;
     HRESULT GetMediaType(int iPosition, CMediaType* pMediaType) override;
-    HRESULT StartStreaming() override;
     HRESULT StopStreaming() override { return S_OK; }
     // Quality messages are swallowed: no frame is dropped for lateness.
     HRESULT AlterQuality(Quality) override { return S_OK; }

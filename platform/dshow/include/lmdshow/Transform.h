@@ -107,6 +107,11 @@ public:
     CCritSec* pStateLock() { return &m_csFilter; }
 
 protected:
+    // Transforms one media sample into a new output sample and delivers it.
+    // When Transform answers S_FALSE nothing is delivered, *skipped is set
+    // and the result is S_OK.
+    HRESULT TransformAndDeliver(IMediaSample* pSample, bool* skipped);
+
     BOOL m_bEOSDelivered = FALSE;
     BOOL m_bSampleSkipped = FALSE;   // the last Transform answered S_FALSE
     BOOL m_bQualityChanged = FALSE;  // EC_QUALITY_CHANGE sent since streaming began

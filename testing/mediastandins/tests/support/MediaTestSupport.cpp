@@ -53,6 +53,13 @@ public:
         auto sample = m_generator(m_index++);
         if (!sample)
             return S_FALSE;
+        if (sample->afterRun) {
+            FILTER_STATE state = State_Paused;
+            for (int waited = 0; waited < 10000 && SUCCEEDED(m_pFilter->GetState(0, &state)) &&
+                                 state == State_Paused;
+                 waited += 5)
+                Sleep(5);
+        }
         if (sample->delayMs)
             Sleep(sample->delayMs);
         BYTE* data = nullptr;

@@ -22,6 +22,9 @@ public:
         std::vector<uint8_t> data;
         bool sync = true;
         DWORD delayMs = 0;  // waited before the sample is delivered
+        // Held back until the source runs (at most 10 s), so that it cannot
+        // arrive while downstream filters are still only paused.
+        bool afterRun = false;
     };
     // Called with the sample's index; nothing ends the stream.
     using Generator = std::function<std::optional<Sample>(int index)>;
