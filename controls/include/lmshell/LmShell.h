@@ -12,5 +12,10 @@
 //   lmshell/RichEditViewEx.h  rich-edit view with smileys
 //   lmshell/Pickers.h       smiley and colour pickers
 
+#include "lmshell/BmpMenu.h"
+#include "lmshell/Buttons.h"
 #include "lmshell/CustomUI.h"
+#include "lmshell/Edits.h"
+#include "lmshell/MessageDlg.h"
+#include "lmshell/SHFileInfo.h"
 #include "lmshell/SmileyCodes.h"
