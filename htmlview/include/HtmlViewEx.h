@@ -340,6 +340,8 @@ private:
     void SetUIFlag(DWORD dwFlag, BOOL bSet);
     // The document's element of the given interface and name.
     IDispatch* GetElementByName(LPCTSTR lpszName, REFIID iidElement);
+    void Navigate2Location(VARIANT& location, DWORD dwFlags, LPCTSTR lpszTargetFrameName, LPCTSTR lpszHeaders,
+                           VARIANT& postData);
     // The document's IOleCommandTarget, or null.
     IOleCommandTarget* GetDocumentCommandTarget() const;
     // Frees the view's manager; the framework's default replaces it when installed.

@@ -147,6 +147,17 @@ void SetPostData(COleVariant& var, LPVOID lpvPostData, DWORD dwPostDataLen) {
     SetByteArray(var, lpvPostData, dwPostDataLen);
 }
 
+// The file name of the current resource module; false when it cannot be
+// read whole.
+bool ResourceModuleName(CString& name) {
+    char module[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameA(AfxGetResourceHandle(), module, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    name = CString(module, static_cast<int>(length));
+    return true;
+}
+
 // A BSTR that frees itself.
 class Bstr {
 public:
@@ -342,10 +353,8 @@ void CHtmlViewEx::Navigate2(LPCITEMIDLIST pIDL, DWORD dwFlags, LPCTSTR lpszTarge
         return;
     COleVariant location;
     SetByteArray(location, pIDL, ::ILGetSize(pIDL));
-    COleVariant flags(static_cast<long>(dwFlags), VT_I4);
-    COleVariant target{CString(lpszTargetFrameName)};
     COleVariant none;
-    m_pBrowserApp->Navigate2(&location, &flags, &target, &none, &none);
+    Navigate2Location(location, dwFlags, lpszTargetFrameName, nullptr, none);
 }
 
 void CHtmlViewEx::Navigate2(LPCTSTR lpszURL, DWORD dwFlags, CByteArray& baPostedData, LPCTSTR lpszTargetFrameName,
@@ -353,12 +362,9 @@ void CHtmlViewEx::Navigate2(LPCTSTR lpszURL, DWORD dwFlags, CByteArray& baPosted
     if (!m_pBrowserApp)
         return;
     COleVariant location{CString(lpszURL)};
-    COleVariant flags(static_cast<long>(dwFlags), VT_I4);
-    COleVariant target{CString(lpszTargetFrameName)};
-    COleVariant headers{CString(lpszHeaders)};
     COleVariant postData;
     SetByteArray(postData, baPostedData.GetData(), static_cast<DWORD>(baPostedData.GetSize()));
-    m_pBrowserApp->Navigate2(&location, &flags, &target, &postData, &headers);
+    Navigate2Location(location, dwFlags, lpszTargetFrameName, lpszHeaders, postData);
 }
 
 void CHtmlViewEx::Navigate2(LPCTSTR lpszURL, DWORD dwFlags, LPCTSTR lpszTargetFrameName, LPCTSTR lpszHeaders,
@@ -366,34 +372,37 @@ void CHtmlViewEx::Navigate2(LPCTSTR lpszURL, DWORD dwFlags, LPCTSTR lpszTargetFr
     if (!m_pBrowserApp)
         return;
     COleVariant location{CString(lpszURL)};
+    COleVariant postData;
+    SetPostData(postData, lpvPostData, dwPostDataLen);
+    Navigate2Location(location, dwFlags, lpszTargetFrameName, lpszHeaders, postData);
+}
+
+void CHtmlViewEx::Navigate2Location(VARIANT& location, DWORD dwFlags, LPCTSTR lpszTargetFrameName,
+                                    LPCTSTR lpszHeaders, VARIANT& postData) {
     COleVariant flags(static_cast<long>(dwFlags), VT_I4);
     COleVariant target{CString(lpszTargetFrameName)};
     COleVariant headers{CString(lpszHeaders)};
-    COleVariant postData;
-    SetPostData(postData, lpvPostData, dwPostDataLen);
     m_pBrowserApp->Navigate2(&location, &flags, &target, &postData, &headers);
 }
 
 BOOL CHtmlViewEx::LoadFromResource(LPCTSTR lpszResource) {
     if (IS_INTRESOURCE(lpszResource))
         return LoadFromResource(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpszResource)));
-    char module[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameA(AfxGetResourceHandle(), module, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    CString module;
+    if (!ResourceModuleName(module))
         return FALSE;
     CString url;
-    url.Format("res://%s/%s", module, lpszResource);
+    url.Format("res://%s/%s", module.GetString(), lpszResource);
     Navigate(url, 0, nullptr, nullptr);
     return TRUE;
 }
 
 BOOL CHtmlViewEx::LoadFromResource(UINT nRes) {
-    char module[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameA(AfxGetResourceHandle(), module, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    CString module;
+    if (!ResourceModuleName(module))
         return FALSE;
     CString url;
-    url.Format("res://%s/%d", module, nRes);
+    url.Format("res://%s/%u", module.GetString(), nRes);
     Navigate(url, 0, nullptr, nullptr);
     return TRUE;
 }

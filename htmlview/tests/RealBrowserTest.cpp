@@ -69,18 +69,18 @@ bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
     }
 }
 
+BOOL CALLBACK AddVisibleWindowOfThisProcess(HWND hWnd, LPARAM param) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(hWnd, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(hWnd))
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(hWnd);
+    return TRUE;
+}
+
 // Visible top-level windows of this process.
 std::vector<HWND> VisibleTopLevelWindows() {
     std::vector<HWND> windows;
-    EnumWindows(
-        [](HWND hWnd, LPARAM param) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(hWnd, &process);
-            if (process == GetCurrentProcessId() && IsWindowVisible(hWnd))
-                reinterpret_cast<std::vector<HWND>*>(param)->push_back(hWnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
+    EnumWindows(AddVisibleWindowOfThisProcess, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 

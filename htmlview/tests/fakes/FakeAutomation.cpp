@@ -139,12 +139,9 @@ HRESULT STDMETHODCALLTYPE Browser_Refresh2(IWebBrowser2* This, VARIANT* level) {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE Browser_Navigate(IWebBrowser2* This, BSTR url, VARIANT* flags, VARIANT* target,
-                                           VARIANT* postData, VARIANT* headers) {
-    Navigation navigation;
-    navigation.method = "Navigate";
-    navigation.urlType = VT_BSTR;
-    navigation.url = Text(url);
+// Records a navigation whose url part is already filled in.
+HRESULT RecordNavigation(IWebBrowser2* This, Navigation navigation, VARIANT* flags, VARIANT* target,
+                         VARIANT* postData, VARIANT* headers) {
     navigation.flagsType = TypeOf(flags);
     navigation.flags = LongOf(flags);
     navigation.targetType = TypeOf(target);
@@ -157,6 +154,15 @@ HRESULT STDMETHODCALLTYPE Browser_Navigate(IWebBrowser2* This, BSTR url, VARIANT
     return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE Browser_Navigate(IWebBrowser2* This, BSTR url, VARIANT* flags, VARIANT* target,
+                                           VARIANT* postData, VARIANT* headers) {
+    Navigation navigation;
+    navigation.method = "Navigate";
+    navigation.urlType = VT_BSTR;
+    navigation.url = Text(url);
+    return RecordNavigation(This, navigation, flags, target, postData, headers);
+}
+
 HRESULT STDMETHODCALLTYPE Browser_Navigate2(IWebBrowser2* This, VARIANT* url, VARIANT* flags, VARIANT* target,
                                             VARIANT* postData, VARIANT* headers) {
     Navigation navigation;
@@ -166,16 +172,7 @@ HRESULT STDMETHODCALLTYPE Browser_Navigate2(IWebBrowser2* This, VARIANT* url, VA
         navigation.urlBytes = BytesOf(url);
     else
         navigation.url = TextOf(url);
-    navigation.flagsType = TypeOf(flags);
-    navigation.flags = LongOf(flags);
-    navigation.targetType = TypeOf(target);
-    navigation.target = TextOf(target);
-    navigation.headersType = TypeOf(headers);
-    navigation.headers = TextOf(headers);
-    navigation.postDataType = TypeOf(postData);
-    navigation.postData = BytesOf(postData);
-    AutomationOf(This)->state->navigations.push_back(navigation);
-    return S_OK;
+    return RecordNavigation(This, navigation, flags, target, postData, headers);
 }
 
 HRESULT STDMETHODCALLTYPE Browser_ExecWB(IWebBrowser2* This, OLECMDID command, OLECMDEXECOPT option, VARIANT* in,
@@ -285,20 +282,8 @@ IWebBrowser2Vtbl MakeBrowserTable() {
 IWebBrowser2Vtbl g_browserTable = MakeBrowserTable();
 
 /////////////////////////////////////////////////////////////////////////////
-// The document's objects. Each counts its own references.
-
-template <class Object>
-ULONG AddRefObject(Object* object) {
-    return ++object->refs;
-}
-
-template <class Object>
-ULONG ReleaseObject(Object* object) {
-    const ULONG refs = --object->refs;
-    if (refs == 0)
-        delete object;
-    return refs;
-}
+// The document's objects. Each counts its own references; Query answers
+// for the object and Unknown<> makes the IUnknown part of each table.
 
 // An option made by the factory; state->created[index] holds its arguments.
 struct Option {
@@ -308,53 +293,6 @@ struct Option {
     size_t index;
 };
 
-HRESULT QueryOption(Option* object, REFIID riid, void** ppv) {
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IHTMLOptionElement))
-        *ppv = &object->option;
-    else if (IsEqualIID(riid, IID_IHTMLElement))
-        *ppv = &object->element;
-    else
-        *ppv = nullptr;
-    if (!*ppv)
-        return E_NOINTERFACE;
-    AddRefObject(object);
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE Option_QueryInterface(IHTMLOptionElement* This, REFIID riid, void** ppv) {
-    return QueryOption(FAKE_OWNER(Option, option, This), riid, ppv);
-}
-ULONG STDMETHODCALLTYPE Option_AddRef(IHTMLOptionElement* This) { return AddRefObject(FAKE_OWNER(Option, option, This)); }
-ULONG STDMETHODCALLTYPE Option_Release(IHTMLOptionElement* This) {
-    return ReleaseObject(FAKE_OWNER(Option, option, This));
-}
-HRESULT STDMETHODCALLTYPE OptionElement_QueryInterface(IHTMLElement* This, REFIID riid, void** ppv) {
-    return QueryOption(FAKE_OWNER(Option, element, This), riid, ppv);
-}
-ULONG STDMETHODCALLTYPE OptionElement_AddRef(IHTMLElement* This) {
-    return AddRefObject(FAKE_OWNER(Option, element, This));
-}
-ULONG STDMETHODCALLTYPE OptionElement_Release(IHTMLElement* This) {
-    return ReleaseObject(FAKE_OWNER(Option, element, This));
-}
-
-IHTMLOptionElementVtbl MakeOptionTable() {
-    IHTMLOptionElementVtbl table = {};
-    table.QueryInterface = Option_QueryInterface;
-    table.AddRef = Option_AddRef;
-    table.Release = Option_Release;
-    return table;
-}
-IHTMLElementVtbl MakeOptionElementTable() {
-    IHTMLElementVtbl table = {};
-    table.QueryInterface = OptionElement_QueryInterface;
-    table.AddRef = OptionElement_AddRef;
-    table.Release = OptionElement_Release;
-    return table;
-}
-IHTMLOptionElementVtbl g_optionTable = MakeOptionTable();
-IHTMLElementVtbl g_optionElementTable = MakeOptionElementTable();
-
 // The window's option factory.
 struct Factory {
     IHTMLOptionElementFactory factory;
@@ -362,22 +300,119 @@ struct Factory {
     DomState* state;
 };
 
-HRESULT STDMETHODCALLTYPE Factory_QueryInterface(IHTMLOptionElementFactory* This, REFIID riid, void** ppv) {
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-        IsEqualIID(riid, IID_IHTMLOptionElementFactory)) {
-        *ppv = This;
-        AddRefObject(FAKE_OWNER(Factory, factory, This));
-        return S_OK;
+// The document's window.
+struct Window {
+    IHTMLWindow2 window;
+    LONG refs;
+    DomState* state;
+};
+
+// One element of the document: it answers the interface of its kind.
+struct ElementObject {
+    IHTMLInputElement input;
+    IHTMLSelectElement select;
+    IHTMLTextAreaElement textArea;
+    LONG refs;
+    DomState* state;
+    size_t index;
+};
+
+// The collection of all elements.
+struct Collection {
+    IHTMLElementCollection collection;
+    LONG refs;
+    DomState* state;
+};
+
+// The document with its command target.
+struct Document {
+    IHTMLDocument2 document;
+    IOleCommandTarget commands;
+    LONG refs;
+    DomState* state;
+};
+
+Element& ElementOf(ElementObject* object) { return object->state->elements[object->index]; }
+
+bool IsObjectOr(REFIID riid, REFIID own) {
+    return IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, own);
+}
+
+// QueryInterface's answer: `found` (null: none) with a reference.
+template <class Object>
+HRESULT Answer(Object* object, void* found, void** ppv) {
+    *ppv = found;
+    if (!found)
+        return E_NOINTERFACE;
+    ++object->refs;
+    return S_OK;
+}
+
+HRESULT Query(Option* object, REFIID riid, void** ppv) {
+    if (IsEqualIID(riid, IID_IHTMLElement))
+        return Answer(object, &object->element, ppv);
+    return Answer(object, IsObjectOr(riid, IID_IHTMLOptionElement) ? &object->option : nullptr, ppv);
+}
+HRESULT Query(Factory* object, REFIID riid, void** ppv) {
+    return Answer(object, IsObjectOr(riid, IID_IHTMLOptionElementFactory) ? &object->factory : nullptr, ppv);
+}
+HRESULT Query(Window* object, REFIID riid, void** ppv) {
+    return Answer(object, IsObjectOr(riid, IID_IHTMLWindow2) ? &object->window : nullptr, ppv);
+}
+HRESULT Query(ElementObject* object, REFIID riid, void** ppv) {
+    const Element::Kind kind = ElementOf(object).kind;
+    void* found = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch))
+        found = &object->input;
+    else if (IsEqualIID(riid, IID_IHTMLInputElement) && kind == Element::Input)
+        found = &object->input;
+    else if (IsEqualIID(riid, IID_IHTMLSelectElement) && kind == Element::Select)
+        found = &object->select;
+    else if (IsEqualIID(riid, IID_IHTMLTextAreaElement) && kind == Element::TextArea)
+        found = &object->textArea;
+    return Answer(object, found, ppv);
+}
+HRESULT Query(Collection* object, REFIID riid, void** ppv) {
+    return Answer(object, IsObjectOr(riid, IID_IHTMLElementCollection) ? &object->collection : nullptr, ppv);
+}
+HRESULT Query(Document* object, REFIID riid, void** ppv) {
+    if (IsEqualIID(riid, IID_IOleCommandTarget))
+        return Answer(object, &object->commands, ppv);
+    const bool document = IsObjectOr(riid, IID_IHTMLDocument2) || IsEqualIID(riid, IID_IHTMLDocument);
+    return Answer(object, document ? &object->document : nullptr, ppv);
+}
+
+// The IUnknown methods of the interface at Offset in Object.
+template <class Object, class Interface, size_t Offset>
+struct Unknown {
+    static Object* Owner(Interface* p) { return reinterpret_cast<Object*>(reinterpret_cast<char*>(p) - Offset); }
+    static HRESULT STDMETHODCALLTYPE QueryInterface(Interface* This, REFIID riid, void** ppv) {
+        return Query(Owner(This), riid, ppv);
     }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-ULONG STDMETHODCALLTYPE Factory_AddRef(IHTMLOptionElementFactory* This) {
-    return AddRefObject(FAKE_OWNER(Factory, factory, This));
-}
-ULONG STDMETHODCALLTYPE Factory_Release(IHTMLOptionElementFactory* This) {
-    return ReleaseObject(FAKE_OWNER(Factory, factory, This));
-}
+    static ULONG STDMETHODCALLTYPE AddRef(Interface* This) { return static_cast<ULONG>(++Owner(This)->refs); }
+    static ULONG STDMETHODCALLTYPE Release(Interface* This) {
+        Object* object = Owner(This);
+        const LONG refs = --object->refs;
+        if (refs == 0)
+            delete object;
+        return static_cast<ULONG>(refs);
+    }
+    // A table with these and nothing else.
+    template <class Table>
+    static Table MakeTable() {
+        Table table = {};
+        table.QueryInterface = QueryInterface;
+        table.AddRef = AddRef;
+        table.Release = Release;
+        return table;
+    }
+};
+
+#define FAKE_UNKNOWN(Object, member) Unknown<Object, decltype(Object::member), offsetof(Object, member)>
+
+IHTMLOptionElementVtbl g_optionTable = FAKE_UNKNOWN(Option, option)::MakeTable<IHTMLOptionElementVtbl>();
+IHTMLElementVtbl g_optionElementTable = FAKE_UNKNOWN(Option, element)::MakeTable<IHTMLElementVtbl>();
+
 HRESULT STDMETHODCALLTYPE Factory_create(IHTMLOptionElementFactory* This, VARIANT text, VARIANT value,
                                          VARIANT defaultSelected, VARIANT selected, IHTMLOptionElement** result) {
     DomState* state = FAKE_OWNER(Factory, factory, This)->state;
@@ -397,33 +432,12 @@ HRESULT STDMETHODCALLTYPE Factory_create(IHTMLOptionElementFactory* This, VARIAN
 }
 
 IHTMLOptionElementFactoryVtbl MakeFactoryTable() {
-    IHTMLOptionElementFactoryVtbl table = {};
-    table.QueryInterface = Factory_QueryInterface;
-    table.AddRef = Factory_AddRef;
-    table.Release = Factory_Release;
+    auto table = FAKE_UNKNOWN(Factory, factory)::MakeTable<IHTMLOptionElementFactoryVtbl>();
     table.create = Factory_create;
     return table;
 }
 IHTMLOptionElementFactoryVtbl g_factoryTable = MakeFactoryTable();
 
-// The document's window.
-struct Window {
-    IHTMLWindow2 window;
-    LONG refs;
-    DomState* state;
-};
-
-HRESULT STDMETHODCALLTYPE Window_QueryInterface(IHTMLWindow2* This, REFIID riid, void** ppv) {
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IHTMLWindow2)) {
-        *ppv = This;
-        AddRefObject(FAKE_OWNER(Window, window, This));
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-ULONG STDMETHODCALLTYPE Window_AddRef(IHTMLWindow2* This) { return AddRefObject(FAKE_OWNER(Window, window, This)); }
-ULONG STDMETHODCALLTYPE Window_Release(IHTMLWindow2* This) { return ReleaseObject(FAKE_OWNER(Window, window, This)); }
 HRESULT STDMETHODCALLTYPE Window_get_Option(IHTMLWindow2* This, IHTMLOptionElementFactory** result) {
     DomState* state = FAKE_OWNER(Window, window, This)->state;
     *result = nullptr;
@@ -434,44 +448,11 @@ HRESULT STDMETHODCALLTYPE Window_get_Option(IHTMLWindow2* This, IHTMLOptionEleme
 }
 
 IHTMLWindow2Vtbl MakeWindowTable() {
-    IHTMLWindow2Vtbl table = {};
-    table.QueryInterface = Window_QueryInterface;
-    table.AddRef = Window_AddRef;
-    table.Release = Window_Release;
+    auto table = FAKE_UNKNOWN(Window, window)::MakeTable<IHTMLWindow2Vtbl>();
     table.get_Option = Window_get_Option;
     return table;
 }
 IHTMLWindow2Vtbl g_windowTable = MakeWindowTable();
-
-// One element of the document: it answers the interface of its kind.
-struct ElementObject {
-    IHTMLInputElement input;
-    IHTMLSelectElement select;
-    IHTMLTextAreaElement textArea;
-    LONG refs;
-    DomState* state;
-    size_t index;
-};
-
-Element& ElementOf(ElementObject* object) { return object->state->elements[object->index]; }
-
-HRESULT QueryElement(ElementObject* object, REFIID riid, void** ppv) {
-    const Element::Kind kind = ElementOf(object).kind;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch))
-        *ppv = &object->input;
-    else if (IsEqualIID(riid, IID_IHTMLInputElement) && kind == Element::Input)
-        *ppv = &object->input;
-    else if (IsEqualIID(riid, IID_IHTMLSelectElement) && kind == Element::Select)
-        *ppv = &object->select;
-    else if (IsEqualIID(riid, IID_IHTMLTextAreaElement) && kind == Element::TextArea)
-        *ppv = &object->textArea;
-    else
-        *ppv = nullptr;
-    if (!*ppv)
-        return E_NOINTERFACE;
-    AddRefObject(object);
-    return S_OK;
-}
 
 HRESULT ElementName(ElementObject* object, BSTR* name) {
     const Element& element = ElementOf(object);
@@ -482,15 +463,6 @@ HRESULT ElementName(ElementObject* object, BSTR* name) {
     return SetText(name, element.name);
 }
 
-HRESULT STDMETHODCALLTYPE Input_QueryInterface(IHTMLInputElement* This, REFIID riid, void** ppv) {
-    return QueryElement(FAKE_OWNER(ElementObject, input, This), riid, ppv);
-}
-ULONG STDMETHODCALLTYPE Input_AddRef(IHTMLInputElement* This) {
-    return AddRefObject(FAKE_OWNER(ElementObject, input, This));
-}
-ULONG STDMETHODCALLTYPE Input_Release(IHTMLInputElement* This) {
-    return ReleaseObject(FAKE_OWNER(ElementObject, input, This));
-}
 HRESULT STDMETHODCALLTYPE Input_get_name(IHTMLInputElement* This, BSTR* name) {
     return ElementName(FAKE_OWNER(ElementObject, input, This), name);
 }
@@ -502,15 +474,6 @@ HRESULT STDMETHODCALLTYPE Input_put_value(IHTMLInputElement* This, BSTR value) {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE Select_QueryInterface(IHTMLSelectElement* This, REFIID riid, void** ppv) {
-    return QueryElement(FAKE_OWNER(ElementObject, select, This), riid, ppv);
-}
-ULONG STDMETHODCALLTYPE Select_AddRef(IHTMLSelectElement* This) {
-    return AddRefObject(FAKE_OWNER(ElementObject, select, This));
-}
-ULONG STDMETHODCALLTYPE Select_Release(IHTMLSelectElement* This) {
-    return ReleaseObject(FAKE_OWNER(ElementObject, select, This));
-}
 HRESULT STDMETHODCALLTYPE Select_get_name(IHTMLSelectElement* This, BSTR* name) {
     return ElementName(FAKE_OWNER(ElementObject, select, This), name);
 }
@@ -543,34 +506,19 @@ HRESULT STDMETHODCALLTYPE Select_add(IHTMLSelectElement* This, IHTMLElement* ele
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TextArea_QueryInterface(IHTMLTextAreaElement* This, REFIID riid, void** ppv) {
-    return QueryElement(FAKE_OWNER(ElementObject, textArea, This), riid, ppv);
-}
-ULONG STDMETHODCALLTYPE TextArea_AddRef(IHTMLTextAreaElement* This) {
-    return AddRefObject(FAKE_OWNER(ElementObject, textArea, This));
-}
-ULONG STDMETHODCALLTYPE TextArea_Release(IHTMLTextAreaElement* This) {
-    return ReleaseObject(FAKE_OWNER(ElementObject, textArea, This));
-}
 HRESULT STDMETHODCALLTYPE TextArea_get_name(IHTMLTextAreaElement* This, BSTR* name) {
     return ElementName(FAKE_OWNER(ElementObject, textArea, This), name);
 }
 
 IHTMLInputElementVtbl MakeInputTable() {
-    IHTMLInputElementVtbl table = {};
-    table.QueryInterface = Input_QueryInterface;
-    table.AddRef = Input_AddRef;
-    table.Release = Input_Release;
+    auto table = FAKE_UNKNOWN(ElementObject, input)::MakeTable<IHTMLInputElementVtbl>();
     table.get_name = Input_get_name;
     table.get_value = Input_get_value;
     table.put_value = Input_put_value;
     return table;
 }
 IHTMLSelectElementVtbl MakeSelectTable() {
-    IHTMLSelectElementVtbl table = {};
-    table.QueryInterface = Select_QueryInterface;
-    table.AddRef = Select_AddRef;
-    table.Release = Select_Release;
+    auto table = FAKE_UNKNOWN(ElementObject, select)::MakeTable<IHTMLSelectElementVtbl>();
     table.get_name = Select_get_name;
     table.get_length = Select_get_length;
     table.remove = Select_remove;
@@ -578,10 +526,7 @@ IHTMLSelectElementVtbl MakeSelectTable() {
     return table;
 }
 IHTMLTextAreaElementVtbl MakeTextAreaTable() {
-    IHTMLTextAreaElementVtbl table = {};
-    table.QueryInterface = TextArea_QueryInterface;
-    table.AddRef = TextArea_AddRef;
-    table.Release = TextArea_Release;
+    auto table = FAKE_UNKNOWN(ElementObject, textArea)::MakeTable<IHTMLTextAreaElementVtbl>();
     table.get_name = TextArea_get_name;
     return table;
 }
@@ -589,29 +534,6 @@ IHTMLInputElementVtbl g_inputTable = MakeInputTable();
 IHTMLSelectElementVtbl g_selectTable = MakeSelectTable();
 IHTMLTextAreaElementVtbl g_textAreaTable = MakeTextAreaTable();
 
-// The collection of all elements.
-struct Collection {
-    IHTMLElementCollection collection;
-    LONG refs;
-    DomState* state;
-};
-
-HRESULT STDMETHODCALLTYPE Collection_QueryInterface(IHTMLElementCollection* This, REFIID riid, void** ppv) {
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-        IsEqualIID(riid, IID_IHTMLElementCollection)) {
-        *ppv = This;
-        AddRefObject(FAKE_OWNER(Collection, collection, This));
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-ULONG STDMETHODCALLTYPE Collection_AddRef(IHTMLElementCollection* This) {
-    return AddRefObject(FAKE_OWNER(Collection, collection, This));
-}
-ULONG STDMETHODCALLTYPE Collection_Release(IHTMLElementCollection* This) {
-    return ReleaseObject(FAKE_OWNER(Collection, collection, This));
-}
 HRESULT STDMETHODCALLTYPE Collection_get_length(IHTMLElementCollection* This, LONG* length) {
     *length = static_cast<LONG>(FAKE_OWNER(Collection, collection, This)->state->elements.size());
     return S_OK;
@@ -631,47 +553,13 @@ HRESULT STDMETHODCALLTYPE Collection_item(IHTMLElementCollection* This, VARIANT 
 }
 
 IHTMLElementCollectionVtbl MakeCollectionTable() {
-    IHTMLElementCollectionVtbl table = {};
-    table.QueryInterface = Collection_QueryInterface;
-    table.AddRef = Collection_AddRef;
-    table.Release = Collection_Release;
+    auto table = FAKE_UNKNOWN(Collection, collection)::MakeTable<IHTMLElementCollectionVtbl>();
     table.get_length = Collection_get_length;
     table.item = Collection_item;
     return table;
 }
 IHTMLElementCollectionVtbl g_collectionTable = MakeCollectionTable();
 
-// The document with its command target.
-struct Document {
-    IHTMLDocument2 document;
-    IOleCommandTarget commands;
-    LONG refs;
-    DomState* state;
-};
-
-HRESULT QueryDocument(Document* object, REFIID riid, void** ppv) {
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IHTMLDocument) ||
-        IsEqualIID(riid, IID_IHTMLDocument2))
-        *ppv = &object->document;
-    else if (IsEqualIID(riid, IID_IOleCommandTarget))
-        *ppv = &object->commands;
-    else
-        *ppv = nullptr;
-    if (!*ppv)
-        return E_NOINTERFACE;
-    AddRefObject(object);
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE Document_QueryInterface(IHTMLDocument2* This, REFIID riid, void** ppv) {
-    return QueryDocument(FAKE_OWNER(Document, document, This), riid, ppv);
-}
-ULONG STDMETHODCALLTYPE Document_AddRef(IHTMLDocument2* This) {
-    return AddRefObject(FAKE_OWNER(Document, document, This));
-}
-ULONG STDMETHODCALLTYPE Document_Release(IHTMLDocument2* This) {
-    return ReleaseObject(FAKE_OWNER(Document, document, This));
-}
 HRESULT STDMETHODCALLTYPE Document_get_all(IHTMLDocument2* This, IHTMLElementCollection** result) {
     DomState* state = FAKE_OWNER(Document, document, This)->state;
     *result = &(new Collection{{&g_collectionTable}, 1, state})->collection;
@@ -684,16 +572,6 @@ HRESULT STDMETHODCALLTYPE Document_get_parentWindow(IHTMLDocument2* This, IHTMLW
         return E_FAIL;
     *result = &(new Window{{&g_windowTable}, 1, state})->window;
     return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE Commands_QueryInterface(IOleCommandTarget* This, REFIID riid, void** ppv) {
-    return QueryDocument(FAKE_OWNER(Document, commands, This), riid, ppv);
-}
-ULONG STDMETHODCALLTYPE Commands_AddRef(IOleCommandTarget* This) {
-    return AddRefObject(FAKE_OWNER(Document, commands, This));
-}
-ULONG STDMETHODCALLTYPE Commands_Release(IOleCommandTarget* This) {
-    return ReleaseObject(FAKE_OWNER(Document, commands, This));
 }
 HRESULT STDMETHODCALLTYPE Commands_Exec(IOleCommandTarget* This, const GUID* group, DWORD command, DWORD option,
                                         VARIANT*, VARIANT*) {
@@ -708,19 +586,13 @@ HRESULT STDMETHODCALLTYPE Commands_Exec(IOleCommandTarget* This, const GUID* gro
 }
 
 IHTMLDocument2Vtbl MakeDocumentTable() {
-    IHTMLDocument2Vtbl table = {};
-    table.QueryInterface = Document_QueryInterface;
-    table.AddRef = Document_AddRef;
-    table.Release = Document_Release;
+    auto table = FAKE_UNKNOWN(Document, document)::MakeTable<IHTMLDocument2Vtbl>();
     table.get_all = Document_get_all;
     table.get_parentWindow = Document_get_parentWindow;
     return table;
 }
 IOleCommandTargetVtbl MakeCommandsTable() {
-    IOleCommandTargetVtbl table = {};
-    table.QueryInterface = Commands_QueryInterface;
-    table.AddRef = Commands_AddRef;
-    table.Release = Commands_Release;
+    auto table = FAKE_UNKNOWN(Document, commands)::MakeTable<IOleCommandTargetVtbl>();
     table.Exec = Commands_Exec;
     return table;
 }
