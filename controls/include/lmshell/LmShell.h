@@ -17,5 +17,6 @@
 #include "lmshell/CustomUI.h"
 #include "lmshell/Edits.h"
 #include "lmshell/MessageDlg.h"
+#include "lmshell/Progress.h"
 #include "lmshell/SHFileInfo.h"
 #include "lmshell/SmileyCodes.h"
