@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Geometry.h"
@@ -71,6 +72,27 @@ bool ReleasedInside(HWND hWnd) {
     return rect.PtInRect(point) != FALSE;
 }
 
+// Moves a picker's highlight from current to index (an index above count
+// becomes the custom cell) and repaints both cells; returns the new cell.
+int MoveHighlight(CWnd* picker, int& current, int index, int count, const std::function<BOOL(int, LPRECT)>& cellRect) {
+    if (index > count)
+        index = logic::kCustomCell;
+    const int previous = current;
+    current = index;
+    CRect rect;
+    for (int cell : {previous, index}) {
+        if (cellRect(cell, &rect))
+            picker->InvalidateRect(&rect, FALSE);
+    }
+    picker->UpdateWindow();
+    return index;
+}
+
+enum class KeyAction { Other, Moved, Ok, Cancel };
+
+// What a key does in a picker; for an arrow, next is the cell it reaches.
+KeyAction PickerKey(UINT nChar, const logic::PickerGrid& grid, int current, int& next);
+
 bool ArrowKey(UINT nChar, logic::PickerKey& key) {
     switch (nChar) {
     case VK_LEFT:
@@ -88,6 +110,19 @@ bool ArrowKey(UINT nChar, logic::PickerKey& key) {
     default:
         return false;
     }
+}
+
+KeyAction PickerKey(UINT nChar, const logic::PickerGrid& grid, int current, int& next) {
+    logic::PickerKey key;
+    if (ArrowKey(nChar, key)) {
+        next = logic::PickerKeyMove(grid, current, key);
+        return KeyAction::Moved;
+    }
+    if (nChar == VK_RETURN || nChar == VK_SPACE)
+        return KeyAction::Ok;
+    if (nChar == VK_ESCAPE)
+        return KeyAction::Cancel;
+    return KeyAction::Other;
 }
 
 }  // namespace
@@ -386,16 +421,8 @@ void CColorPopup::DrawTextCell(CDC* pDC, int index) {
 }
 
 void CColorPopup::ChangeSelection(int index) {
-    if (index > m_nNumColours)
-        index = logic::kCustomCell;
-    CRect rect;
-    const int previous = m_nCurrentSel;
-    m_nCurrentSel = index;
-    for (int cell : {previous, index}) {
-        if (GetCellRect(cell, &rect))
-            InvalidateRect(&rect, FALSE);
-    }
-    UpdateWindow();
+    index = MoveHighlight(this, m_nCurrentSel, index, m_nNumColours,
+                          [this](int cell, LPRECT rect) { return GetCellRect(cell, rect); });
     COLORREF colour = m_crInitialColour;
     if (index == logic::kDefaultCell) {
         colour = kAutomatic;
@@ -446,18 +473,22 @@ void CColorPopup::OnMouseMove(UINT nFlags, CPoint point) {
 void CColorPopup::OnLButtonUp(UINT, CPoint) { EndSelection(ReleasedInside(m_hWnd) ? kOk : kCancel); }
 
 void CColorPopup::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-    logic::PickerKey key;
-    if (ArrowKey(nChar, key)) {
-        const logic::PickerGrid grid{m_nNumColours, m_nNumColumns, !m_strDefaultText.IsEmpty(),
-                                     !m_strCustomText.IsEmpty()};
-        ChangeSelection(logic::PickerKeyMove(grid, m_nCurrentSel, key));
-    } else if (nChar == VK_RETURN || nChar == VK_SPACE) {
+    const logic::PickerGrid grid{m_nNumColours, m_nNumColumns, !m_strDefaultText.IsEmpty(),
+                                 !m_strCustomText.IsEmpty()};
+    int next = logic::kNoCell;
+    switch (PickerKey(nChar, grid, m_nCurrentSel, next)) {
+    case KeyAction::Moved:
+        ChangeSelection(next);
+        break;
+    case KeyAction::Ok:
         EndSelection(kOk);
         return;
-    } else if (nChar == VK_ESCAPE) {
+    case KeyAction::Cancel:
         m_crColour = m_crInitialColour;
         EndSelection(kCancel);
         return;
+    case KeyAction::Other:
+        break;
     }
     CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
 }
@@ -606,16 +637,8 @@ void CSmileyPopup::DrawCell(CDC* pDC, int index) {
 }
 
 void CSmileyPopup::ChangeSelection(int index) {
-    if (index > m_nNumSmileys)
-        index = logic::kCustomCell;
-    CRect rect;
-    const int previous = m_nCurrentSel;
-    m_nCurrentSel = index;
-    for (int cell : {previous, index}) {
-        if (GetCellRect(cell, &rect))
-            InvalidateRect(&rect, FALSE);
-    }
-    UpdateWindow();
+    index = MoveHighlight(this, m_nCurrentSel, index, m_nNumSmileys,
+                          [this](int cell, LPRECT rect) { return GetCellRect(cell, rect); });
     ::SendMessageA(m_hParent, WM_SMILEY_SELCHANGE, static_cast<WPARAM>(index), 0);
 }
 
@@ -644,16 +667,20 @@ void CSmileyPopup::OnMouseMove(UINT nFlags, CPoint point) {
 void CSmileyPopup::OnLButtonUp(UINT, CPoint) { EndSelection(ReleasedInside(m_hWnd) ? kOk : kCancel); }
 
 void CSmileyPopup::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-    logic::PickerKey key;
-    if (ArrowKey(nChar, key)) {
-        const logic::PickerGrid grid{m_nNumSmileys, m_nNumColumns, false, false};
-        ChangeSelection(logic::PickerKeyMove(grid, m_nCurrentSel, key));
-    } else if (nChar == VK_RETURN || nChar == VK_SPACE) {
+    const logic::PickerGrid grid{m_nNumSmileys, m_nNumColumns, false, false};
+    int next = logic::kNoCell;
+    switch (PickerKey(nChar, grid, m_nCurrentSel, next)) {
+    case KeyAction::Moved:
+        ChangeSelection(next);
+        break;
+    case KeyAction::Ok:
         EndSelection(kOk);
         return;
-    } else if (nChar == VK_ESCAPE) {
+    case KeyAction::Cancel:
         EndSelection(kCancel);
         return;
+    case KeyAction::Other:
+        break;
     }
     CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
 }

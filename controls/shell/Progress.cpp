@@ -556,39 +556,13 @@ BOOL CFlatSplitter::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE
 
 BOOL CFlatSplitter::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit, CCreateContext* pContext,
                                DWORD dwStyle) {
-    if (row < 0 || row >= m_nRows || col < 0 || col >= m_nCols || !pViewClass || GetPane(row, col))
+    // The framework's panes are WS_CHILD | WS_VISIBLE without a border;
+    // further style bits are added to the new pane.
+    if (!CSplitterWnd::CreateView(row, col, pViewClass, sizeInit, pContext))
         return FALSE;
-    m_pColInfo[col].nIdealSize = sizeInit.cx;
-    m_pRowInfo[row].nIdealSize = sizeInit.cy;
-    CCreateContext localContext;
-    BOOL bSendInitialUpdate = FALSE;
-    if (!pContext) {
-        CFrameWnd* pFrame = GetParentFrame();
-        CView* pOldView = pFrame ? pFrame->GetActiveView() : nullptr;
-        localContext.m_pLastView = pOldView;
-        localContext.m_pCurrentDoc = pOldView ? pOldView->GetDocument() : nullptr;
-        localContext.m_pCurrentFrame = pFrame;
-        pContext = &localContext;
-        bSendInitialUpdate = TRUE;
-    }
-    CWnd* pWnd = nullptr;
-    try {
-        CObject* pObject = pViewClass->CreateObject();
-        pWnd = DYNAMIC_DOWNCAST(CWnd, pObject);
-        if (pObject && !pWnd)
-            delete pObject;
-    } catch (CException* e) {
-        e->Delete();
-    } catch (...) {
-    }
-    if (!pWnd)
-        return FALSE;
-    const DWORD style = (dwStyle | WS_CHILD | WS_VISIBLE) & ~WS_BORDER;
-    if (!pWnd->Create(nullptr, nullptr, style, CRect(CPoint(0, 0), sizeInit), this,
-                      static_cast<UINT>(IdFromRowCol(row, col)), pContext))
-        return FALSE;
-    if (bSendInitialUpdate)
-        pWnd->SendMessage(WM_INITIALUPDATE);
+    const DWORD extra = dwStyle & ~(WS_BORDER | WS_CHILD | WS_VISIBLE);
+    if (CWnd* pane = GetPane(row, col); pane && extra)
+        pane->ModifyStyle(0, extra, SWP_FRAMECHANGED);
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include <richole.h>
 
 #include <cstring>
+#include <functional>
 
 namespace mfc {
 
@@ -251,10 +252,9 @@ void CRichEditViewEx::InsertBitmap(HBITMAP bitmap, int index) {
         AfxThrowOleException(hr);
 }
 
-int CRichEditViewEx::GetWindowTextLengthA() {
-    int length = ::GetWindowTextLengthA(m_hWnd);
+void CRichEditViewEx::ForEachSmiley(const std::function<void(const REOBJECT&, const char*)>& visit) {
     if (!m_lpRichEditOle)
-        return length;
+        return;
     const LONG count = m_lpRichEditOle->GetObjectCount();
     for (LONG i = 0; i < count; ++i) {
         REOBJECT reobject = {};
@@ -262,28 +262,24 @@ int CRichEditViewEx::GetWindowTextLengthA() {
         if (FAILED(m_lpRichEditOle->GetObject(i, &reobject, REO_GETOBJ_NO_INTERFACES)))
             continue;
         if (const char* code = SmileyCode(reobject.dwUser))
-            length += static_cast<int>(strlen(code));
+            visit(reobject, code);
     }
+}
+
+int CRichEditViewEx::GetWindowTextLengthA() {
+    int length = ::GetWindowTextLengthA(m_hWnd);
+    ForEachSmiley([&](const REOBJECT&, const char* code) { length += static_cast<int>(strlen(code)); });
     return length;
 }
 
 int CRichEditViewEx::GetTextW(wchar_t* buffer, int capacity) {
     if (!buffer || capacity <= 0)
         return 0;
-    if (m_lpRichEditOle) {
-        const LONG count = m_lpRichEditOle->GetObjectCount();
-        for (LONG i = 0; i < count; ++i) {
-            REOBJECT reobject = {};
-            reobject.cbStruct = sizeof reobject;
-            if (FAILED(m_lpRichEditOle->GetObject(i, &reobject, REO_GETOBJ_NO_INTERFACES)))
-                continue;
-            const char* code = SmileyCode(reobject.dwUser);
-            if (!code)
-                continue;
-            GetRichEditCtrl().SetSel(reobject.cp, reobject.cp);
-            SendMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(code));
-        }
-    }
+    // Each object's position is read when its turn comes: the codes before it move it.
+    ForEachSmiley([&](const REOBJECT& reobject, const char* code) {
+        GetRichEditCtrl().SetSel(reobject.cp, reobject.cp);
+        SendMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(code));
+    });
     // Whole UTF-16 units only.
     StreamSink sink = {reinterpret_cast<BYTE*>(buffer), capacity & ~1, 0};
     EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&sink), 0, &StreamOutProc};

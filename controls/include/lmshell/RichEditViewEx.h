@@ -7,6 +7,8 @@
 
 #include <afxrich.h>
 
+#include <functional>
+
 #include "lmshell/CustomUI.h"
 
 namespace mfc {
@@ -70,6 +72,8 @@ public:
 
 protected:
     HWND GetTopParent(HWND hWnd);
+    // Each embedded object that is a smiley, in the control's order, with its code.
+    void ForEachSmiley(const std::function<void(const REOBJECT&, const char*)>& visit);
     void ApplyControlSettings();
     void StreamIn(const wchar_t* text, int format);
 
