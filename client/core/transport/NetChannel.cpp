@@ -58,6 +58,7 @@ bool CNetSendQueue::Pop(WIRE_FRAME& frame) {
 
 CNetChannel::CNetChannel()
     : m_released(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      m_room(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
       m_cipher(DefaultTransportCipherSettings()) {}
 
 CNetChannel::~CNetChannel() {
@@ -68,10 +69,11 @@ CNetChannel::~CNetChannel() {
   }
   for (RECORD_HEADER* record : m_ready) FreeRecord(record);
   if (m_released) CloseHandle(m_released);
+  if (m_room) CloseHandle(m_room);
 }
 
 bool CNetChannel::Register(const CNetChannelPtr& self) {
-  if (!self->IsValid() || !self->m_released) return false;
+  if (!self->IsValid() || !self->m_released || !self->m_room) return false;
   ChannelTable& table = Channels();
   std::lock_guard<std::mutex> guard(table.lock);
   try {
@@ -160,6 +162,7 @@ bool CNetChannel::TakeRecord(RECORD_HEADER*& record) {
   }
   // A bad frame right behind the one taken ends the connection now.
   if (m_received.HasFrame() == FrameResult::ProtocolError) DiscardReceived();
+  UpdateRoom();
   if (HasReadyRecord()) NotifyOwner();
   return true;
 }
@@ -204,6 +207,16 @@ size_t CNetChannel::QueuedFrames() const {
   return m_queue.Size();
 }
 
+size_t CNetChannel::HeldBytes() const {
+  CNetLockGuard guard(m_lock);
+  return m_received.Held();
+}
+
+size_t CNetChannel::ReadyRecords() const {
+  CNetLockGuard guard(m_lock);
+  return m_ready.size() + m_received.CompleteFrames();
+}
+
 void CNetChannel::AppendReceived(const uint8_t* bytes, size_t n) {
   CNetLockGuard guard(m_lock);
   const bool wasReady = HasReadyRecord();
@@ -211,7 +224,14 @@ void CNetChannel::AppendReceived(const uint8_t* bytes, size_t n) {
     DiscardReceived();
     return;
   }
+  UpdateRoom();
   if (!wasReady && HasReadyRecord()) NotifyOwner();
+}
+
+bool CNetChannel::WaitForRoom(HANDLE stop) {
+  const HANDLE waits[] = {stop, m_room};
+  const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, kFullTimeoutMs);
+  return woken != WAIT_TIMEOUT || m_closing.load();
 }
 
 void CNetChannel::FinishReceiving() {
@@ -236,7 +256,20 @@ void CNetChannel::ClearQueue() {
 }
 
 bool CNetChannel::HasReadyRecord() const {
-  return !m_ready.empty() || m_received.HasFrame() == FrameResult::Complete;
+  return !m_ready.empty() || m_received.CompleteFrames() > 0;
+}
+
+bool CNetChannel::IsFull() const {
+  return m_ready.size() + m_received.CompleteFrames() >= kMaxReadyRecords ||
+         m_received.Held() >= kMaxHeldBytes;
+}
+
+void CNetChannel::UpdateRoom() {
+  if (IsFull()) {
+    ResetEvent(m_room);
+  } else {
+    SetEvent(m_room);
+  }
 }
 
 void CNetChannel::MoveCompleteFrames() {
@@ -260,5 +293,6 @@ void CNetChannel::MoveCompleteFrames() {
 
 void CNetChannel::DiscardReceived() {
   m_received.Clear();
+  UpdateRoom();
   OnProtocolError();
 }

@@ -160,6 +160,19 @@ class CNetChannel : public std::enable_shared_from_this<CNetChannel> {
 
   // Frames still waiting for the sender (tests).
   size_t QueuedFrames() const;
+  // What waits for the owner: received bytes and whole records (tests).
+  size_t HeldBytes() const;
+  size_t ReadyRecords() const;
+
+  // The most a channel holds for its owner: whole records, and bytes
+  // received (room for many of the largest frames). At either limit the
+  // receiver stops reading, so TCP holds the peer back, until the owner has
+  // taken a record; records the transport injects are never held back.
+  static constexpr size_t kMaxReadyRecords = 512;
+  static constexpr size_t kMaxHeldBytes = 1 << 20;
+  // A channel that stays full this long without the owner taking anything
+  // is aborted with MSG_ERROR 3.
+  static constexpr DWORD kFullTimeoutMs = 15000;
 
  protected:
   CNetChannel();
@@ -169,6 +182,12 @@ class CNetChannel : public std::enable_shared_from_this<CNetChannel> {
   // Receiver thread: appends deciphered bytes and notifies the owner when a
   // whole record became ready.
   void AppendReceived(const uint8_t* bytes, size_t n);
+  // Receiver thread: waits until the channel has room for more bytes, the
+  // stop event is set or the channel is closing. False when it stayed full
+  // for kFullTimeoutMs.
+  bool WaitForRoom(HANDLE stop);
+  // Lets a receiver that waits for room go on (closing: its bytes are dropped).
+  void ReleaseReceiver() { SetEvent(m_room); }
   // Moves the complete frames to the ready records and drops an incomplete
   // tail: nothing more will arrive.
   void FinishReceiving();
@@ -185,6 +204,9 @@ class CNetChannel : public std::enable_shared_from_this<CNetChannel> {
 
  private:
   bool HasReadyRecord() const;
+  bool IsFull() const;
+  // Sets or resets the room event to match IsFull().
+  void UpdateRoom();
   // Complete frames of the receive buffer become ready records.
   void MoveCompleteFrames();
   void DiscardReceived();
@@ -193,6 +215,7 @@ class CNetChannel : public std::enable_shared_from_this<CNetChannel> {
   HWND m_owner = nullptr;
   bool m_attached = true;
   HANDLE m_released;  // manual-reset: set while the owner has let go
+  HANDLE m_room;      // manual-reset: set while the receiver may add bytes
   TRANSPORT_CIPHER_SETTINGS m_cipher;
   CFrameBuffer m_received;
   std::deque<RECORD_HEADER*> m_ready;  // decoded records that come before the buffer's bytes

@@ -109,11 +109,13 @@ bool CNetConnection::Adopt(SOCKET socket) {
 void CNetConnection::Close() {
   m_closeRequested = true;
   m_closing = true;
+  ReleaseReceiver();
   SetEvent(m_closeEvent);
 }
 
 void CNetConnection::Abort() {
   m_closing = true;
+  ReleaseReceiver();
   SetEvent(m_abortEvent);
 }
 

@@ -113,6 +113,13 @@ void CNetReceiver::Run() {
   const WSAEVENT waits[] = {StopEvent(), m_netEvent};
   uint8_t chunk[kChunkSize];
   while (!StopRequested()) {
+    if (!m_connection.IsClosing() && !m_connection.WaitForRoom(StopEvent())) {
+      // The channel stayed full and the owner took nothing: give up on the peer.
+      m_connection.InjectError(NET_ERROR_MEMORY);
+      m_connection.Abort();
+      break;
+    }
+    if (StopRequested()) break;
     const int received = recv(m_socket, reinterpret_cast<char*>(chunk), kChunkSize, 0);
     if (received > 0) {
       m_cipher.Decrypt(chunk, chunk, static_cast<size_t>(received));

@@ -66,7 +66,7 @@ class CNetSender : public NetThread {
 };
 
 // Reads up to 1,024 bytes at a time, deciphers them and appends them to the
-// channel's receive buffer.
+// channel's receive buffer; while the channel is full it reads nothing.
 class CNetReceiver : public NetThread {
  public:
   CNetReceiver(CNetConnection& connection, SOCKET socket, WSAEVENT netEvent);

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lmtest/TestServer.h"
 #include "transport/NetChannel.h"
+#include "wire/StreamCipher.h"
 
 namespace {
 
@@ -77,6 +80,7 @@ class RecordSink {
   HWND window;
   std::vector<Taken> records;
   std::vector<CNetConnectionPtr> accepted;
+  std::function<void()> onRecord;  // after each record taken
   int notifications = 0;
   int stale = 0;
 
@@ -109,6 +113,7 @@ class RecordSink {
     }
     self->records.push_back(taken);
     FreeRecord(record);
+    if (self->onRecord) self->onRecord();
     return 0;
   }
 };
@@ -161,6 +166,55 @@ class BarePeer {
 
  private:
   SOCKET m_listener;
+};
+
+// The bytes a peer sends for these frames: enciphered as one stream, as a
+// connection's first bytes in that direction.
+std::vector<uint8_t> Enciphered(std::vector<uint8_t> plain,
+                                const TRANSPORT_CIPHER_SETTINGS& settings = DefaultTransportCipherSettings()) {
+  CStreamCipher cipher;
+  cipher.Setup(settings);
+  cipher.Encrypt(plain.data(), plain.data(), plain.size());
+  return plain;
+}
+
+// n frames of the smallest kind (type 54 without fields), numbered by variant.
+std::vector<uint8_t> MinimalFrames(uint32_t n) {
+  std::vector<uint8_t> plain;
+  plain.reserve(n * 8u);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t frame[8] = {0x57, MSG_VIDEO_MAIL_COUNT, 4, 0, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
+                              static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 24)};
+    plain.insert(plain.end(), frame, frame + 8);
+  }
+  return plain;
+}
+
+// Writes all bytes on a thread of its own (blocking while TCP holds it back).
+class Flood {
+ public:
+  Flood(SOCKET s, std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {
+    m_thread = std::thread([this, s] {
+      size_t at = 0;
+      while (at < m_bytes.size()) {
+        const int chunk = static_cast<int>(std::min<size_t>(65536, m_bytes.size() - at));
+        const int n = send(s, reinterpret_cast<const char*>(m_bytes.data() + at), chunk, 0);
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+      }
+      m_sent = at;
+    });
+  }
+  ~Flood() { Join(); }
+  size_t Join() {
+    if (m_thread.joinable()) m_thread.join();
+    return m_sent;
+  }
+
+ private:
+  std::vector<uint8_t> m_bytes;
+  std::thread m_thread;
+  size_t m_sent = 0;
 };
 
 // A port on which nobody listens.
@@ -432,6 +486,88 @@ TEST_F(TransportTest, AListenerOnABusyPortReportsErrorTwo) {
   ASSERT_EQ(RecordSink::Types(taken), (std::vector<uint32_t>{MSG_ERROR}));
   EXPECT_EQ(taken[0].value, 2u);
   EXPECT_EQ(taken[0].text, "Failed to wait for connection");
+}
+
+// The most a channel held for its owner.
+struct Peak {
+  size_t bytes = 0;
+  size_t records = 0;
+  void Sample(const CNetConnectionPtr& c) {
+    bytes = std::max(bytes, c->HeldBytes());
+    records = std::max(records, c->ReadyRecords());
+  }
+};
+
+TEST_F(TransportTest, AFloodOfSmallFramesStaysBoundedAndArrivesWhole) {
+  BarePeer peer;
+  connection = ConnectTo(peer.port);
+  ASSERT_TRUE(peer.Accept());
+  const LPARAM handle = connection->Handle();
+  ASSERT_TRUE(sink.WaitFor(handle, MSG_CONNECTED));
+  constexpr uint32_t kFrames = 100000;
+  Flood flood(peer.peer, Enciphered(MinimalFrames(kFrames)));
+
+  // The owner takes nothing for a while: the channel fills to its caps and
+  // the rest waits in TCP.
+  Peak peak;
+  for (int i = 0; i < 40; ++i) {
+    Sleep(50);
+    peak.Sample(connection);
+  }
+  EXPECT_GE(peak.records, CNetChannel::kMaxReadyRecords);
+  // Then it takes everything, at the pace of its message loop. The channel
+  // never holds more than its caps and one receive chunk (128 such frames).
+  sink.onRecord = [&] { peak.Sample(connection); };
+  ASSERT_TRUE(sink.PumpUntil([&] { return sink.records.size() == kFrames + 1; }, 120000)) << sink.records.size();
+  sink.onRecord = nullptr;
+  EXPECT_LE(peak.records, CNetChannel::kMaxReadyRecords + 128);
+  EXPECT_LE(peak.bytes, CNetChannel::kMaxHeldBytes + 1024);
+  EXPECT_EQ(flood.Join(), kFrames * 8u);
+
+  const std::vector<Taken> taken = sink.Of(handle);
+  ASSERT_EQ(taken.size(), kFrames + 1);
+  EXPECT_EQ(taken[0].type, MSG_CONNECTED);
+  for (uint32_t i = 0; i < kFrames; ++i) {
+    ASSERT_EQ(taken[1 + i].type, MSG_VIDEO_MAIL_COUNT) << i;
+    ASSERT_EQ(taken[1 + i].variant, i);
+  }
+  EXPECT_FALSE(connection->IsClosing());
+  connection->Close();
+  ASSERT_TRUE(sink.WaitFor(handle, MSG_CLOSED));
+}
+
+TEST_F(TransportTest, AChannelThatStaysFullIsAbortedWithErrorThree) {
+  BarePeer peer;
+  connection = ConnectTo(peer.port);
+  ASSERT_TRUE(peer.Accept());
+  const LPARAM handle = connection->Handle();
+  ASSERT_TRUE(sink.WaitFor(handle, MSG_CONNECTED));
+  Flood flood(peer.peer, Enciphered(MinimalFrames(20000)));
+
+  // The owner takes nothing at all.
+  const DWORD start = GetTickCount();
+  while (!connection->IsClosing() && GetTickCount() - start < 4 * CNetChannel::kFullTimeoutMs) Sleep(100);
+  ASSERT_TRUE(connection->IsClosing());
+  EXPECT_GE(GetTickCount() - start, CNetChannel::kFullTimeoutMs - 1000);
+
+  // What was held arrives in order, then the error and the end.
+  ASSERT_TRUE(sink.WaitFor(handle, MSG_CLOSED));
+  const std::vector<Taken> taken = sink.Of(handle);
+  ASSERT_GE(taken.size(), CNetChannel::kMaxReadyRecords + 3);
+  EXPECT_EQ(taken.front().type, MSG_CONNECTED);
+  for (size_t i = 1; i + 2 < taken.size(); ++i) {
+    ASSERT_EQ(taken[i].type, MSG_VIDEO_MAIL_COUNT) << i;
+    ASSERT_EQ(taken[i].variant, i - 1);
+  }
+  const Taken& error = taken[taken.size() - 2];
+  EXPECT_EQ(error.type, MSG_ERROR);
+  EXPECT_EQ(error.value, 3u);
+  EXPECT_EQ(error.local, 1u);
+  EXPECT_EQ(error.text, "Out of memory");
+  EXPECT_EQ(taken.back().type, MSG_CLOSED);
+  closesocket(peer.peer);
+  peer.peer = INVALID_SOCKET;
+  flood.Join();
 }
 
 }  // namespace
