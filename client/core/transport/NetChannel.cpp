@@ -160,6 +160,7 @@ bool CNetChannel::TakeRecord(RECORD_HEADER*& record) {
     }
     if (result != FrameResult::Complete) return false;
   }
+  OnRecordTaken(*record);
   // A bad frame right behind the one taken ends the connection now.
   if (m_received.HasFrame() == FrameResult::ProtocolError) DiscardReceived();
   UpdateRoom();

@@ -30,7 +30,9 @@
 //   }
 //
 // An accepted connection starts attached to the listener's owner window; an
-// owner that does not want it calls Abort() and Detach().
+// owner that does not want it calls Abort() and Detach(). One whose
+// MSG_ACCEPTED the owner does not take within CNetListener::kAdoptTimeoutMs
+// ends unseen.
 #pragma once
 
 #include <winsock2.h>
@@ -194,6 +196,8 @@ class CNetChannel : public std::enable_shared_from_this<CNetChannel> {
   void NotifyOwner();
   // A bad frame: the bytes are gone; the channel must end.
   virtual void OnProtocolError() {}
+  // The owner took this record (under the lock).
+  virtual void OnRecordTaken(const RECORD_HEADER&) {}
 
   bool PopFrame(WIRE_FRAME& frame);
   HANDLE QueueEvent() const { return m_queue.Event(); }
@@ -248,6 +252,9 @@ class CNetConnection : public CNetChannel {
   // At once, from any thread: queued frames are dropped; MSG_CLOSED follows.
   void Abort();
 
+  // An accepted connection is adopted once its owner has taken MSG_ACCEPTED.
+  bool IsAdopted() const;
+
   uint32_t GetPeerAddress() const;
   uint16_t GetPeerPort() const;
   // The local IPv4 address of the connected socket (network byte order), 0
@@ -258,6 +265,7 @@ class CNetConnection : public CNetChannel {
  protected:
   bool IsValid() const override;
   void OnProtocolError() override { Abort(); }
+  void OnRecordTaken(const RECORD_HEADER& record) override;
 
  private:
   CNetConnection();
@@ -285,6 +293,7 @@ class CNetConnection : public CNetChannel {
   HANDLE m_startEvent;
   HANDLE m_closeEvent;  // manual-reset, like the abort event: each stays set
   HANDLE m_abortEvent;
+  HANDLE m_adoptedEvent;  // manual-reset: the owner took MSG_ACCEPTED
   HANDLE m_controlThread = nullptr;
   std::unique_ptr<CNetSender> m_sender;
   std::unique_ptr<CNetReceiver> m_receiver;
@@ -307,6 +316,12 @@ class CNetListener : public CNetChannel {
   uint16_t GetPort() const;
   // Stops the accept thread; no error is injected. Also done on destruction.
   void Close();
+
+  // Accepted connections that the owner has not yet adopted (taken their
+  // MSG_ACCEPTED): beyond this many, a new socket is closed at once, and one
+  // not adopted within the time-out is aborted without a word to the owner.
+  static constexpr size_t kMaxUnadopted = 8;
+  static constexpr DWORD kAdoptTimeoutMs = 5000;
 
  private:
   CNetListener();

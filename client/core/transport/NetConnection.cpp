@@ -37,7 +37,8 @@ CNetConnection::CNetConnection()
     : m_netEvent(WSACreateEvent()),
       m_startEvent(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
       m_closeEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      m_abortEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+      m_abortEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      m_adoptedEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
 CNetConnection::~CNetConnection() {
   // Only reached when no thread of this connection runs any more: the
@@ -46,7 +47,7 @@ CNetConnection::~CNetConnection() {
   m_receiver.reset();
   if (m_socket != INVALID_SOCKET) closesocket(m_socket);
   if (m_netEvent != WSA_INVALID_EVENT) WSACloseEvent(m_netEvent);
-  for (HANDLE handle : {m_startEvent, m_closeEvent, m_abortEvent, m_controlThread}) {
+  for (HANDLE handle : {m_startEvent, m_closeEvent, m_abortEvent, m_adoptedEvent, m_controlThread}) {
     if (handle) CloseHandle(handle);
   }
 }
@@ -63,8 +64,14 @@ CNetConnectionPtr CNetConnection::FromHandle(LPARAM handle) {
 
 bool CNetConnection::IsValid() const {
   return CNetChannel::IsValid() && m_netEvent != WSA_INVALID_EVENT && m_startEvent &&
-         m_closeEvent && m_abortEvent;
+         m_closeEvent && m_abortEvent && m_adoptedEvent;
 }
+
+void CNetConnection::OnRecordTaken(const RECORD_HEADER& record) {
+  if (record.type == MSG_ACCEPTED) SetEvent(m_adoptedEvent);
+}
+
+bool CNetConnection::IsAdopted() const { return m_outgoing || IsSet(m_adoptedEvent); }
 
 void CNetConnection::SetPeerAddress(uint32_t address, uint16_t port) {
   CNetLockGuard guard(m_lock);
@@ -235,6 +242,18 @@ bool CNetConnection::PrepareSocket() {
 }
 
 void CNetConnection::RunConnected() {
+  if (!m_outgoing) {
+    const HANDLE adoption[] = {m_closeEvent, m_abortEvent, m_adoptedEvent};
+    if (WaitForMultipleObjects(3, adoption, FALSE, CNetListener::kAdoptTimeoutMs) == WAIT_TIMEOUT) {
+      // Nobody took the connection: it ends unseen, and a notification still
+      // on its way finds it gone.
+      CNetLockGuard guard(m_lock);
+      if (!IsSet(m_adoptedEvent)) {
+        Detach();
+        Abort();
+      }
+    }
+  }
   const HANDLE waits[] = {m_closeEvent, m_abortEvent};
   WaitForMultipleObjects(2, waits, FALSE, INFINITE);
   if (!IsSet(m_abortEvent)) CloseGracefully();

@@ -2,6 +2,8 @@
 
 #include <process.h>
 
+#include <new>
+
 NetThread::NetThread(CNetChannel& channel)
     : m_channel(channel),
       m_started(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
@@ -195,15 +197,42 @@ void CNetAcceptThread::Run() {
   m_socket = INVALID_SOCKET;
 }
 
+size_t CNetAcceptThread::Unadopted() {
+  size_t live = 0;
+  for (auto it = m_accepted.begin(); it != m_accepted.end();) {
+    CNetConnectionPtr connection = it->lock();
+    if (!connection || connection->IsAdopted()) {
+      it = m_accepted.erase(it);
+    } else {
+      ++live;
+      ++it;
+    }
+  }
+  return live;
+}
+
 void CNetAcceptThread::AcceptPending() {
   for (;;) {
     const SOCKET accepted = accept(m_socket, nullptr, nullptr);
     if (accepted == INVALID_SOCKET) return;  // none left, or a failed accept: skipped
+    // Too many waiting for their owner: this one gets no threads.
+    if (Unadopted() >= CNetListener::kMaxUnadopted) {
+      closesocket(accepted);
+      continue;
+    }
     CNetConnectionPtr connection = CNetConnection::Create();
     if (connection) {
       connection->CopyOwner(m_listener);
       connection->SetCipherSettings(m_listener.GetCipherSettings());
     }
-    if (!connection || !connection->Adopt(accepted)) closesocket(accepted);
+    if (!connection || !connection->Adopt(accepted)) {
+      closesocket(accepted);
+      continue;
+    }
+    try {
+      m_accepted.push_back(connection);
+    } catch (const std::bad_alloc&) {
+      connection->Abort();
+    }
   }
 }

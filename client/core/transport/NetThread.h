@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "transport/NetChannel.h"
 #include "wire/StreamCipher.h"
@@ -98,8 +100,11 @@ class CNetAcceptThread : public NetThread {
 
  private:
   void AcceptPending();
+  // Connections accepted and not yet adopted, after dropping the others.
+  size_t Unadopted();
 
   CNetListener& m_listener;
+  std::vector<std::weak_ptr<CNetConnection>> m_accepted;
   SOCKET m_socket = INVALID_SOCKET;
   WSAEVENT m_acceptEvent;
   std::atomic<uint16_t> m_port{0};

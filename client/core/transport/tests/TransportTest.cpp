@@ -2,6 +2,7 @@
 // native program reached on loopback) and against bare Winsock peers.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,20 @@ class Flood {
   std::thread m_thread;
   size_t m_sent = 0;
 };
+
+// Threads of this process.
+size_t ThreadCount() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  size_t n = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+  }
+  CloseHandle(snapshot);
+  return n;
+}
 
 // A port on which nobody listens.
 uint16_t UnusedPort() {
@@ -568,6 +583,70 @@ TEST_F(TransportTest, AChannelThatStaysFullIsAbortedWithErrorThree) {
   closesocket(peer.peer);
   peer.peer = INVALID_SOCKET;
   flood.Join();
+}
+
+TEST_F(TransportTest, ABurstOfConnectionsNobodyAdoptsGetsFewThreadsAndARealPeerStillGetsThrough) {
+  CNetListenerPtr listener = CNetListener::Create();
+  ASSERT_TRUE(listener->Open(sink.window, 0));
+  const size_t before = ThreadCount();
+
+  // The owner takes nothing while 40 sockets connect and say nothing.
+  std::vector<SOCKET> burst;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = kLoopback;
+  address.sin_port = htons(listener->GetPort());
+  for (int i = 0; i < 40; ++i) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    burst.push_back(s);
+  }
+  // Those beyond the limit are closed at once, well before the time-out.
+  const DWORD start = GetTickCount();
+  std::vector<bool> closed(burst.size());
+  size_t refused = 0;
+  while (refused < burst.size() - CNetListener::kMaxUnadopted && GetTickCount() - start < 2500) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    for (size_t i = 0; i < burst.size(); ++i) {
+      if (!closed[i]) FD_SET(burst[i], &readable);
+    }
+    timeval wait = {0, 100000};
+    if (select(0, &readable, nullptr, nullptr, &wait) <= 0) continue;
+    for (size_t i = 0; i < burst.size(); ++i) {
+      char byte;
+      if (!closed[i] && FD_ISSET(burst[i], &readable) && recv(burst[i], &byte, 1, 0) <= 0) {
+        closed[i] = true;
+        ++refused;
+      }
+    }
+  }
+  EXPECT_EQ(refused, burst.size() - CNetListener::kMaxUnadopted);
+  EXPECT_LE(ThreadCount(), before + 3 * CNetListener::kMaxUnadopted + 2);
+  EXPECT_LT(GetTickCount() - start, CNetListener::kAdoptTimeoutMs);
+
+  // Unadopted, they end unseen after the time-out.
+  while (CNetChannel::LiveChannels() > 1 && GetTickCount() - start < 4 * CNetListener::kAdoptTimeoutMs) Sleep(50);
+  EXPECT_EQ(CNetChannel::LiveChannels(), 1u);
+  sink.Pump(100);
+  for (const Taken& t : sink.records) EXPECT_NE(t.type, MSG_ACCEPTED);
+  EXPECT_EQ(sink.stale, sink.notifications);
+  for (SOCKET s : burst) closesocket(s);
+
+  connection = ConnectTo(listener->GetPort());
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CONNECTED));
+  ASSERT_TRUE(sink.PumpUntil([&] { return !sink.accepted.empty(); }));
+  CNetConnectionPtr accepted = sink.accepted[0];
+  ASSERT_TRUE(accepted);
+  EXPECT_TRUE(accepted->IsAdopted());
+  ASSERT_TRUE(connection->SendRecord(Signal(5)));
+  ASSERT_TRUE(sink.WaitFor(accepted->Handle(), MSG_CALL_SIGNAL));
+  // Adopted, it outlives the time-out.
+  sink.Pump(CNetListener::kAdoptTimeoutMs + 500);
+  EXPECT_FALSE(accepted->IsClosing());
+  accepted->Close();
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CLOSED));
+  ASSERT_TRUE(sink.WaitFor(accepted->Handle(), MSG_CLOSED));
 }
 
 }  // namespace
