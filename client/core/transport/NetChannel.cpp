@@ -220,6 +220,8 @@ size_t CNetChannel::ReadyRecords() const {
 
 void CNetChannel::AppendReceived(const uint8_t* bytes, size_t n) {
   CNetLockGuard guard(m_lock);
+  // The bytes of a closing channel are dropped.
+  if (m_closing.load()) return;
   const bool wasReady = HasReadyRecord();
   if (!m_received.Append(bytes, n) || m_received.HasFrame() == FrameResult::ProtocolError) {
     DiscardReceived();

@@ -247,7 +247,9 @@ class CNetConnection : public CNetChannel {
   // caller keeps the socket.
   bool Adopt(SOCKET socket);
   // Graceful: queued frames go out first (a write that makes no progress for
-  // 5 s gives up), then the socket is shut down and closed; MSG_CLOSED follows.
+  // 5 s gives up), then the sending side is shut down and MSG_CLOSED follows
+  // at once; the socket stays open up to 5 s more for the peer to close its
+  // side, and nothing it sends meanwhile reaches the owner.
   void Close();
   // At once, from any thread: queued frames are dropped; MSG_CLOSED follows.
   void Abort();
@@ -276,6 +278,7 @@ class CNetConnection : public CNetChannel {
   bool PrepareSocket();
   void RunConnected();
   void CloseGracefully();
+  void ReportClosed();
   void StopWorkers();
   bool WaitForAbort(HANDLE other, DWORD timeout);
 
@@ -284,6 +287,7 @@ class CNetConnection : public CNetChannel {
 
   bool m_outgoing = true;
   bool m_startedOnce = false;
+  bool m_closedReported = false;  // control thread only
   std::atomic<bool> m_closeRequested{false};
   uint32_t m_peerAddress = 0;
   uint16_t m_peerPort = 0;

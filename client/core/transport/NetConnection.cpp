@@ -161,13 +161,20 @@ void CNetConnection::RunControl() {
     closesocket(m_socket);
     m_socket = INVALID_SOCKET;
   }
+  ReportClosed();
+  // Keep the connection for the owner until it lets go, 20 s at most.
+  WaitForSingleObject(m_released, kReleaseTimeoutMs);
+}
+
+// MSG_CLOSED after every record received before the close; once.
+void CNetConnection::ReportClosed() {
+  if (m_closedReported) return;
+  m_closedReported = true;
   m_closing = true;
   FinishReceiving();
   ClearQueue();
   RECORD_HEADER closed{MSG_CLOSED, 0};
   InjectRecord(closed);
-  // Keep the connection for the owner until it lets go, 20 s at most.
-  WaitForSingleObject(m_released, kReleaseTimeoutMs);
 }
 
 bool CNetConnection::ConnectSocket() {
@@ -260,13 +267,15 @@ void CNetConnection::RunConnected() {
   StopWorkers();
 }
 
-// Sends what is queued, then half-closes and lets the peer close its side;
-// an abort cuts every step short.
+// Sends what is queued and half-closes; the owner hears of the end then, and
+// the peer gets a little while to close its side. An abort cuts every step
+// short.
 void CNetConnection::CloseGracefully() {
   SetSocketTimeouts(m_socket, kCloseTimeoutMs);
   m_sender->Finish();
   if (WaitForAbort(m_sender->ExitedEvent(), INFINITE)) return;
   shutdown(m_socket, SD_SEND);
+  ReportClosed();
   WaitForAbort(m_receiver->ExitedEvent(), kCloseTimeoutMs);
 }
 

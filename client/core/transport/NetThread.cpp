@@ -125,8 +125,7 @@ void CNetReceiver::Run() {
     const int received = recv(m_socket, reinterpret_cast<char*>(chunk), kChunkSize, 0);
     if (received > 0) {
       m_cipher.Decrypt(chunk, chunk, static_cast<size_t>(received));
-      // The bytes of a closing channel are dropped.
-      if (!m_connection.IsClosing()) m_connection.AppendReceived(chunk, static_cast<size_t>(received));
+      m_connection.AppendReceived(chunk, static_cast<size_t>(received));
       continue;
     }
     if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {

@@ -381,6 +381,43 @@ TEST_F(TransportTest, CloseSendsTheQueueFirstAndRefusesLaterSends) {
   EXPECT_EQ(SignalsAtServer(sent.size()), sent);
 }
 
+TEST_F(TransportTest, CloseReportsClosedOnceTheQueueIsWrittenAgainstAPeerThatNeverCloses) {
+  BarePeer peer;
+  connection = ConnectTo(peer.port);
+  ASSERT_TRUE(peer.Accept());
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CONNECTED));
+  for (uint32_t i = 0; i < 50; ++i) ASSERT_TRUE(connection->SendRecord(Signal(i)));
+  const DWORD start = GetTickCount();
+  connection->Close();
+  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CLOSED, 10000));
+  EXPECT_LT(GetTickCount() - start, 1500u);
+  EXPECT_EQ(RecordSink::Types(sink.Of(connection->Handle())), (std::vector<uint32_t>{MSG_CONNECTED, MSG_CLOSED}));
+
+  // The peer got every frame, then the end of the stream; it sends on and
+  // never closes, and none of that reaches the owner.
+  const std::vector<uint8_t> late = Enciphered(MinimalFrames(3));
+  send(peer.peer, reinterpret_cast<const char*>(late.data()), static_cast<int>(late.size()), 0);
+  std::vector<uint8_t> received(50 * 12 + 1);
+  size_t got = 0;
+  int n;
+  while (got < received.size() &&
+         (n = recv(peer.peer, reinterpret_cast<char*>(received.data() + got), static_cast<int>(received.size() - got), 0)) > 0) {
+    got += static_cast<size_t>(n);
+  }
+  ASSERT_EQ(got, 50u * 12);
+  CStreamCipher cipher;
+  cipher.Setup(DefaultTransportCipherSettings());
+  cipher.Decrypt(received.data(), received.data(), got);
+  for (uint32_t i = 0; i < 50; ++i) {
+    const uint8_t* frame = received.data() + 12 * i;
+    EXPECT_EQ(frame[0], 0x57);
+    EXPECT_EQ(frame[1], MSG_CALL_SIGNAL);
+    EXPECT_EQ(frame[8], i);
+  }
+  sink.Pump(300);
+  EXPECT_EQ(sink.Of(connection->Handle()).size(), 2u);
+}
+
 TEST_F(TransportTest, AbortDropsTheQueueAndEndsWithinASecondAgainstAPeerThatNeitherReadsNorCloses) {
   BarePeer peer;
   connection = ConnectTo(peer.port);
