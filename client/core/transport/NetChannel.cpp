@@ -4,6 +4,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "transport/TransportSettings.h"
+
 namespace {
 
 // Every live channel by handle. Handles are never reused, so a stale one
@@ -59,7 +61,7 @@ bool CNetSendQueue::Pop(WIRE_FRAME& frame) {
 CNetChannel::CNetChannel()
     : m_released(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       m_room(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
-      m_cipher(DefaultTransportCipherSettings()) {}
+      m_cipher(ReadTransportCipherSettings()) {}
 
 CNetChannel::~CNetChannel() {
   if (m_handle) {

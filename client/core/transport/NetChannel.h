@@ -142,7 +142,8 @@ class CNetChannel : public std::enable_shared_from_this<CNetChannel> {
   bool IsOwnerAttached() const;
   bool IsClosing() const { return m_closing.load(); }
 
-  // The transport key and initial register; set before the channel starts.
+  // The transport key and initial register: the installation's setting,
+  // read when the channel is made, unless set before the channel starts.
   void SetCipherSettings(const TRANSPORT_CIPHER_SETTINGS& settings);
   TRANSPORT_CIPHER_SETTINGS GetCipherSettings() const;
 

@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "com/trace.h"
 #include "lmtest/TestServer.h"
 #include "transport/NetChannel.h"
+#include "transport/TransportSettings.h"
 #include "wire/StreamCipher.h"
 
 namespace {
@@ -684,6 +686,85 @@ TEST_F(TransportTest, ABurstOfConnectionsNobodyAdoptsGetsFewThreadsAndARealPeerS
   accepted->Close();
   ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CLOSED));
   ASSERT_TRUE(sink.WaitFor(accepted->Handle(), MSG_CLOSED));
+}
+
+// The installation's cipher pair, written into this run's own prefix: the
+// only test that sets one. Others find it absent and use the built-in pair.
+class CipherSettingTest : public TransportTest {
+ protected:
+  void TearDown() override {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, transport_settings::kKey);
+    g_pLogTracer->enabled = false;
+    TransportTest::TearDown();
+  }
+  void SetValue(const char* name, const std::vector<uint8_t>& bytes) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, transport_settings::kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, name, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  // Connects to the server, logs on as a fixture user and tells whether the
+  // logon reply came back.
+  bool LogsOn() {
+    connection = ConnectTo(server.Port());
+    const LPARAM handle = connection->Handle();
+    if (!sink.WaitFor(handle, MSG_CONNECTED)) return false;
+    MSG_LOGON_RECORD logon{};
+    logon.type = MSG_LOGON;
+    logon.variant = 1;
+    logon.constant = 9;
+    logon.email = const_cast<char*>("alice@example.test");
+    logon.password = const_cast<char*>("alice-pw");
+    EXPECT_TRUE(connection->SendRecord(logon));
+    sink.PumpUntil([&] { return sink.Has(handle, MSG_LOGON_REPLY) || sink.Has(handle, MSG_CLOSED); }, 3000);
+    const bool replied = sink.Has(handle, MSG_LOGON_REPLY);
+    connection->Abort();
+    EXPECT_TRUE(sink.WaitFor(handle, MSG_CLOSED));
+    connection.reset();
+    return replied;
+  }
+};
+
+TEST_F(CipherSettingTest, EqualPairsLogOnAndDifferentPairsDoNot) {
+  StartServer();
+  ASSERT_TRUE(LogsOn());  // nothing set: the built-in pair on both sides
+
+  SetValue(transport_settings::kKeyValue, {0x11, 0x22, 0x33, 0x44, 0x55});
+  SetValue(transport_settings::kRegisterValue, {1, 2, 3, 4, 5, 6, 7, 8});
+  EXPECT_FALSE(LogsOn());  // the server still has the built-in pair
+  ASSERT_EQ(server.Command("cipher 1122334455 0102030405060708"), "ok");
+  EXPECT_TRUE(LogsOn());
+  ASSERT_EQ(server.Command("cipher 1122334455 0102030405060709"), "ok");
+  EXPECT_FALSE(LogsOn());
+}
+
+TEST_F(CipherSettingTest, AValueOfAnotherLengthIsRefusedWithATraceAndTheBuiltInPairServes) {
+  StartServer();
+  g_pLogTracer->enabled = true;
+  g_pLogTracer->atLineStart = true;
+  SetValue(transport_settings::kKeyValue, {0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6});
+  SetValue(transport_settings::kRegisterValue, {1, 2, 3, 4, 5, 6, 7, 8});
+  EXPECT_TRUE(LogsOn());
+
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string log = path;
+  log = log.substr(0, log.rfind('.')) + ".log";
+  std::string text;
+  if (FILE* f = std::fopen(log.c_str(), "rb")) {
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    std::fclose(f);
+  }
+  const size_t at = text.find("Transport setting \"CipherKey\" refused");
+  ASSERT_NE(at, std::string::npos) << text;
+  // The line names the value, never its bytes.
+  const std::string line = text.substr(at, text.find("\r\n", at) - at);
+  for (const char* secret : {"A1", "a1", "161", "\xA1\xB2"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 }  // namespace
