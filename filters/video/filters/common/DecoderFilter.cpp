@@ -1,11 +1,14 @@
 #include "DecoderFilter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "FilterCommon.h"
+#include "codec/CodecTypes.h"
 #include "codec/ColourConversion.h"
 
 namespace {
@@ -17,6 +20,12 @@ std::string ModulePath() {
     char path[MAX_PATH] = "";
     GetModuleFileNameA(LmModuleInstance(), path, MAX_PATH);
     return path;
+}
+
+// Sides the codec core decodes; a peer may announce anything.
+bool IsCodableSize(int width, int height) {
+    return width > 0 && height > 0 && width <= lmvideo::kMaxPictureDimension &&
+           height <= lmvideo::kMaxPictureDimension;
 }
 
 int KindOfSubtype(const GUID& subtype) {
@@ -130,8 +139,11 @@ HRESULT CDecoderFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* 
     if (direction == PINDIR_INPUT) {
         // The picture size is the agreed type's, not that of a candidate checked earlier.
         if (const BITMAPINFOHEADER* bih = VideoInfoHeader(*pmt)) {
+            const LONG height = bih->biHeight == LONG_MIN ? 0 : std::abs(bih->biHeight);
+            if (!IsCodableSize(bih->biWidth, height))
+                return E_INVALIDARG;
             m_width = bih->biWidth;
-            m_height = std::abs(bih->biHeight);
+            m_height = height;
         }
         return S_OK;
     }
@@ -148,13 +160,14 @@ HRESULT CDecoderFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* 
 HRESULT CDecoderFilter::DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pProp) {
     if (!m_pInput || !m_pInput->IsConnected())
         return E_UNEXPECTED;
-    LONG bytes;
+    int64_t bytes = 0;
     {
         CAutoLock lock(&m_csDecoder);
-        bytes = m_width * m_height * 4;
+        if (IsCodableSize(m_width, m_height))
+            bytes = int64_t{m_width} * m_height * 4;
     }
     pProp->cBuffers = 8;
-    pProp->cbBuffer = bytes > 0 ? bytes : kDefaultBufferBytes;
+    pProp->cbBuffer = bytes > 0 ? static_cast<LONG>(bytes) : kDefaultBufferBytes;
     ALLOCATOR_PROPERTIES actual{};
     HRESULT hr = pAllocator->SetProperties(pProp, &actual);
     if (FAILED(hr))
@@ -201,8 +214,11 @@ HRESULT CDecoderFilter::Transform(IMediaSample* pIn, IMediaSample* pOut) {
 
         m_statistics.BeginFrame();
         m_coder.SetCodecMode(m_codecMode.load());
+        // No size the core can decode (a refused one): nothing to deliver.
+        if (!IsCodableSize(m_width, m_height))
+            return S_FALSE;
         const size_t stride = lmvideo::OutputStride(m_kind, m_width);
-        if (stride == 0 || m_height <= 0)
+        if (stride == 0)
             return S_FALSE;
         m_picture.resize(stride * static_cast<size_t>(m_height));
         size_t written = 0;
@@ -354,13 +370,18 @@ STDMETHODIMP CDecoderFilter::SetPostProcessing(int Resampling, BYTE DiffBlur) {
 
 STDMETHODIMP CDecoderFilter::SetOutputSize(int width, int height) {
     CAutoLock lock(&m_csDecoder);
-    const int w = static_cast<int16_t>(width);
-    const int h = static_cast<int16_t>(height);
+    int w = static_cast<int16_t>(width);
+    int h = static_cast<int16_t>(height);
+    // A size the core cannot decode leaves the decoder without one: it
+    // delivers nothing until a valid size comes.
+    const bool codable = IsCodableSize(w, h);
+    if (!codable)
+        w = h = 0;
     if (w != m_width || h != m_height)
         m_waitForKey = true;  // deltas of the old size do not fit the new one
     m_width = w;
     m_height = h;
-    return S_OK;
+    return codable ? S_OK : E_INVALIDARG;
 }
 
 STDMETHODIMP CDecoderFilter::SetCodecMode(int mode) {

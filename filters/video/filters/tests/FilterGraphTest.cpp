@@ -486,6 +486,78 @@ TEST_F(FilterGraphTest, DecoderFollowsAFormatChangeOfItsDownstreamToAWiderTopDow
     }
 }
 
+// Coded frames of the test picture size, the first a key frame.
+std::vector<std::vector<BYTE>> CodedFrames(const CodecPair& pair, int count) {
+    lmvideo::CFrameCoder encoder(pair.config, 15.0f);
+    encoder.SetCodecMode(pair.mode);
+    encoder.SetVersion4(pair.version4);
+    std::vector<std::vector<BYTE>> frames;
+    for (int i = 0; i < count; ++i) {
+        float rate = 15.0f;
+        EXPECT_EQ(encoder.Configure(kWidth, kHeight, lmvideo::kPictureRgb24, 5000, 450, 250, &rate, true), 0);
+        std::vector<BYTE> frame = TestFrame(kWidth, kHeight, i), out(16384);
+        bool key = false;
+        size_t length = 0;
+        EXPECT_EQ(encoder.EncodeFrame(frame.data(), frame.size(), out.data(), out.size(), &key, &length), 0);
+        out.resize(length);
+        frames.push_back(out);
+    }
+    return frames;
+}
+
+// The peer announces the picture size: a size the core cannot decode is
+// refused before anything is allocated, and the decoder waits for a valid one.
+TEST_P(ScriptedDecoderTest, RefusesPictureSizesTheCoreCannotDecode) {
+    const CodecPair& pair = GetParam();
+    const DWORD fourcc = pair.version4 ? FOURCC_XK40 : FOURCC_YQJ3;
+    {
+        TestGraph g;
+        Ref<IBaseFilter> sourceRef, decoder;
+        Hold(new ScriptSource(CodedType(fourcc, 4096, kHeight), {}), sourceRef);
+        ASSERT_EQ(CreateFilter(*pair.decoder, decoder.out()), S_OK);
+        g.Add(sourceRef.get(), L"Source");
+        g.Add(decoder.get(), L"Decoder");
+        EXPECT_TRUE(FAILED(ConnectChain(g, {sourceRef.get(), decoder.get()})));
+    }
+
+    TestGraph g;
+    Ref<IBaseFilter> sourceRef, decoder, sinkRef;
+    Hold(new ScriptSource(CodedType(fourcc, kWidth, kHeight), CodedFrames(pair, 4)), sourceRef);
+    ASSERT_EQ(CreateFilter(*pair.decoder, decoder.out()), S_OK);
+    Grabber* pictures = Hold(new Grabber(), sinkRef);
+    Ref<IBaseFilter> rendererRef;
+    Hold(new RecordingSink(RecordingSink::Major(MEDIATYPE_Video)), rendererRef);
+    Ref<IDecoderPostProcessing> post;
+    ASSERT_EQ(decoder->QueryInterface(IID_IDecoderPostProcessing, post.outVoid()), S_OK);
+    ASSERT_EQ(post->SetCodecMode(pair.mode), S_OK);
+    g.Add(sourceRef.get(), L"Source");
+    g.Add(decoder.get(), L"Decoder");
+    g.Add(sinkRef.get(), L"Pictures");
+    g.Add(rendererRef.get(), L"Sink");
+    ASSERT_EQ(ConnectChain(g, {sourceRef.get(), decoder.get(), sinkRef.get(), rendererRef.get()}), S_OK);
+
+    const struct {
+        int width, height;
+        HRESULT result;
+    } sizes[] = {{2048, 2048, S_OK}, {1, 1, S_OK},          {2049, 120, E_INVALIDARG}, {160, 2049, E_INVALIDARG},
+                 {0, 120, E_INVALIDARG}, {160, 0, E_INVALIDARG}, {-160, 120, E_INVALIDARG},
+                 {0x10000 + 160, 120, S_OK},  // kept as 16 bits: 160
+                 {32767, 32767, E_INVALIDARG}};
+    for (const auto& size : sizes)
+        EXPECT_EQ(post->SetOutputSize(size.width, size.height), size.result) << size.width << " x " << size.height;
+
+    ASSERT_TRUE(SUCCEEDED(g.control->Run()));
+    EXPECT_EQ(g.WaitForCompletion(10000), EC_COMPLETE);
+    g.control->Stop();
+    EXPECT_TRUE(pictures->Samples().empty());
+
+    ASSERT_EQ(post->SetOutputSize(kWidth, kHeight), S_OK);
+    ASSERT_TRUE(SUCCEEDED(g.control->Run()));
+    EXPECT_EQ(g.WaitForCompletion(10000), EC_COMPLETE);
+    g.control->Stop();
+    EXPECT_EQ(pictures->Samples().size(), 4u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairs, ScriptedDecoderTest, ::testing::ValuesIn(kPairs),
                          [](const ::testing::TestParamInfo<CodecPair>& info) { return std::string(info.param.name); });
 
