@@ -36,6 +36,29 @@ int KindOfSubtype(const GUID& subtype) {
     return 0;
 }
 
+// Bits per pixel of an output kind.
+WORD BitsOfKind(int kind) {
+    return kind == lmvideo::kPictureRgb24 ? 24 : kind == lmvideo::kPictureRgb565 ? 16 : 0;
+}
+
+// The rows of a picture of that size in an output type: its kind must be the
+// subtype's, its bit count the kind's, its rows as many and as wide as the
+// picture's. Computed in 64 bits; false for a type that cannot hold it.
+bool OutputLayout(const AM_MEDIA_TYPE& type, int width, int height, size_t& stride, size_t& bytes) {
+    const BITMAPINFOHEADER* bih = VideoInfoHeader(type);
+    const int kind = KindOfSubtype(type.subtype);
+    if (!bih || kind == 0 || bih->biBitCount != BitsOfKind(kind) || bih->biWidth < width || width <= 0 ||
+        bih->biHeight == LONG_MIN || std::abs(bih->biHeight) != height)
+        return false;
+    const int64_t rowBits = int64_t{bih->biWidth} * bih->biBitCount;
+    const int64_t total = (rowBits + 31) / 32 * 4 * height;
+    if (total > LONG_MAX)
+        return false;
+    stride = static_cast<size_t>((rowBits + 31) / 32 * 4);
+    bytes = static_cast<size_t>(total);
+    return true;
+}
+
 }  // namespace
 
 CDecoderFilter::CDecoderFilter(LPCSTR name, LPUNKNOWN pUnk, const DecoderTraits& traits)
@@ -89,6 +112,12 @@ HRESULT CDecoderFilter::CheckTransform(const CMediaType* mtIn, const CMediaType*
         return E_FAIL;
     const RECT& source = reinterpret_cast<const VIDEOINFOHEADER*>(mtOut->Format())->rcSource;
     if (!IsRectEmpty(&source) || out->biWidth != in->biWidth || std::abs(out->biHeight) != std::abs(in->biHeight))
+        return E_FAIL;
+    // The picture types must be able to hold the picture as their subtype says.
+    const int kind = KindOfSubtype(*mtOut->Subtype());
+    size_t stride = 0, bytes = 0;
+    if (kind != 0 && (in->biHeight == LONG_MIN ||
+                      !OutputLayout(*mtOut, in->biWidth, std::abs(in->biHeight), stride, bytes)))
         return E_FAIL;
     return S_OK;
 }
@@ -148,7 +177,8 @@ HRESULT CDecoderFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* 
         return S_OK;
     }
     const int kind = KindOfSubtype(*pmt->Subtype());
-    if (kind == 0) {
+    const BITMAPINFOHEADER* bih = VideoInfoHeader(*pmt);
+    if (kind == 0 || (bih && bih->biBitCount != BitsOfKind(kind))) {
         m_initialised = false;
         return E_INVALIDARG;
     }
@@ -240,16 +270,15 @@ HRESULT CDecoderFilter::Transform(IMediaSample* pIn, IMediaSample* pOut) {
 }
 
 HRESULT CDecoderFilter::WritePicture(IMediaSample* pOut) {
+    // Downstream may have changed the type: a picture it cannot hold is skipped.
+    size_t outStride = 0, outBytes = 0;
+    if (KindOfSubtype(m_outputType.subtype) != m_kind ||
+        !OutputLayout(m_outputType, m_width, m_height, outStride, outBytes))
+        return S_FALSE;
     const BITMAPINFOHEADER* bih = VideoInfoHeader(m_outputType);
-    if (!bih || KindOfSubtype(m_outputType.subtype) != m_kind)
-        return S_FALSE;
-    const LONG rows = std::abs(bih->biHeight);
-    if (bih->biWidth < m_width || rows != m_height)
-        return S_FALSE;
-    const size_t outStride = DIBWIDTHBYTES(*bih);
-    const size_t outBytes = outStride * static_cast<size_t>(rows);
     BYTE* output = nullptr;
-    if (FAILED(pOut->GetPointer(&output)) || pOut->GetSize() < 0 || static_cast<size_t>(pOut->GetSize()) < outBytes)
+    if (FAILED(pOut->GetPointer(&output)) || !output || pOut->GetSize() < 0 ||
+        static_cast<size_t>(pOut->GetSize()) < outBytes)
         return S_FALSE;
     const size_t stride = lmvideo::OutputStride(m_kind, m_width);
     const size_t rowBytes = (m_kind == lmvideo::kPictureRgb24 ? 3 : 2) * static_cast<size_t>(m_width);

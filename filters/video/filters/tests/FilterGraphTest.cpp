@@ -558,6 +558,52 @@ TEST_P(ScriptedDecoderTest, RefusesPictureSizesTheCoreCannotDecode) {
     EXPECT_EQ(pictures->Samples().size(), 4u);
 }
 
+// A picture type whose header says otherwise than its subtype: the bits per
+// pixel, or a width whose stride does not fit 32 bits.
+CMediaType CraftedRgb24(LONG width, LONG height, WORD bits) {
+    CMediaType type = Rgb24Type(width, height);
+    reinterpret_cast<VIDEOINFOHEADER*>(type.Format())->bmiHeader.biBitCount = bits;
+    return type;
+}
+
+TEST_F(FilterGraphTest, DecoderRefusesOutputTypesThatCannotHoldThePicture) {
+    const CodecPair& pair = kPairs[0];
+    const std::vector<std::vector<BYTE>> frames = CodedFrames(pair, 3);
+    // At connection.
+    for (WORD bits : {8, 16, 32}) {
+        TestGraph g;
+        Ref<IBaseFilter> sourceRef, decoder, sinkRef;
+        Hold(new ScriptSource(CodedType(FOURCC_XK40, kWidth, kHeight), frames), sourceRef);
+        ASSERT_EQ(CreateFilter(*pair.decoder, decoder.out()), S_OK);
+        Hold(new TypeChangingSink(Rgb24Type(kWidth, kHeight)), sinkRef);
+        g.Add(sourceRef.get(), L"Source");
+        g.Add(decoder.get(), L"Decoder");
+        g.Add(sinkRef.get(), L"Sink");
+        ASSERT_EQ(ConnectChain(g, {sourceRef.get(), decoder.get()}), S_OK);
+        Ref<IPin> out(FirstPin(decoder.get(), PINDIR_OUTPUT)), in(FirstPin(sinkRef.get(), PINDIR_INPUT));
+        CMediaType crafted = CraftedRgb24(kWidth, kHeight, bits);
+        EXPECT_TRUE(FAILED(g.graph->ConnectDirect(out.get(), in.get(), &crafted))) << bits;
+    }
+    // When downstream switches to such a type: no picture, no overrun.
+    const CMediaType changes[] = {CraftedRgb24(kWidth, -kHeight, 16), CraftedRgb24(kWidth, -kHeight, 8),
+                                  CraftedRgb24(0x40000000, -kHeight, 24)};
+    for (const CMediaType& change : changes) {
+        TestGraph g;
+        Ref<IBaseFilter> sourceRef, decoder, sinkRef;
+        Hold(new ScriptSource(CodedType(FOURCC_XK40, kWidth, kHeight), frames), sourceRef);
+        ASSERT_EQ(CreateFilter(*pair.decoder, decoder.out()), S_OK);
+        auto* sink = Hold(new TypeChangingSink(change), sinkRef);
+        g.Add(sourceRef.get(), L"Source");
+        g.Add(decoder.get(), L"Decoder");
+        g.Add(sinkRef.get(), L"Sink");
+        ASSERT_EQ(ConnectChain(g, {sourceRef.get(), decoder.get(), sinkRef.get()}), S_OK);
+        ASSERT_TRUE(SUCCEEDED(g.control->Run()));
+        g.WaitForCompletion(3000);
+        g.control->Stop();
+        EXPECT_TRUE(sink->Pictures().empty());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairs, ScriptedDecoderTest, ::testing::ValuesIn(kPairs),
                          [](const ::testing::TestParamInfo<CodecPair>& info) { return std::string(info.param.name); });
 
