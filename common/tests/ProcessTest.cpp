@@ -99,6 +99,27 @@ TEST_F(Child, ErrorIsShownAndEndsTheProcess) {
     EXPECT_EQ(0u, Count(log, "Ended   at: "));
 }
 
+// A caller's com::format result keeps its text in the box and the log.
+TEST_F(Child, FormattedTextsReachTheBoxesWhole) {
+    const struct {
+        const char* mode;
+        const char* caption;
+        const char* logged;
+        DWORD exitCode;
+    } cases[] = {{"warn-format", "Warning!", "* disk 97% full\r\n", 0},
+                 {"error-format", "Critical Error!", "! disk 97% full\r\n", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const ChildRun run = Run(std::string(c.mode) + " \"disk 97% full\"", IDOK);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(c.exitCode, run.exitCode);
+        ASSERT_EQ(1u, run.boxes.size());
+        EXPECT_EQ(c.caption, run.boxes[0].caption);
+        EXPECT_EQ(0u, run.boxes[0].text.find("disk 97% full\n\n")) << run.boxes[0].text;
+        EXPECT_NE(std::string::npos, Log().find(c.logged));
+    }
+}
+
 struct Crash {
     const char* mode;
     const char* exception;
