@@ -124,6 +124,12 @@ unsigned shell_file::read(void* data, unsigned count, unsigned elementSize) {
     const std::uint64_t wanted = std::uint64_t{count} * elementSize;
     if (wanted == 0)
         return 0;
+    if (m_pendingError) {
+        const long code = m_pendingError;
+        m_pendingError = 0;
+        report_code(code);
+        return 0;
+    }
     char* out = static_cast<char*>(data);
     std::uint64_t delivered = 0;
     if (m_backExist) {
@@ -135,7 +141,15 @@ unsigned shell_file::read(void* data, unsigned count, unsigned elementSize) {
     }
     std::uint64_t got = 0;
     if (!ReadAll(m_handle, out + delivered, wanted - delivered, got)) {
-        report(GetLastError());
+        const DWORD error = GetLastError();
+        if (delivered + got >= elementSize) {
+            // What arrived is delivered; the failure waits for the next read.
+            m_pendingError = sfe_from_win32(error);
+            return static_cast<unsigned>((delivered + got) / elementSize);
+        }
+        if (delivered)
+            put_back(out[0]);  // no whole element: the character waits again
+        report(error);
         return 0;
     }
     delivered += got;
