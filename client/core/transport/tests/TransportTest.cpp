@@ -259,6 +259,11 @@ class TransportTest : public testing::Test {
     std::string error;
     ASSERT_TRUE(server.StartFromFixture(&error)) << error;
   }
+  // Connects `connection` to a bare peer, which accepts it.
+  bool ConnectToPeer(BarePeer& peer) {
+    connection = ConnectTo(peer.port);
+    return peer.Accept() && sink.WaitFor(connection->Handle(), MSG_CONNECTED);
+  }
   CNetConnectionPtr ConnectTo(uint16_t port) {
     CNetConnectionPtr c = CNetConnection::Create();
     EXPECT_TRUE(c);
@@ -385,9 +390,7 @@ TEST_F(TransportTest, CloseSendsTheQueueFirstAndRefusesLaterSends) {
 
 TEST_F(TransportTest, CloseReportsClosedOnceTheQueueIsWrittenAgainstAPeerThatNeverCloses) {
   BarePeer peer;
-  connection = ConnectTo(peer.port);
-  ASSERT_TRUE(peer.Accept());
-  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CONNECTED));
+  ASSERT_TRUE(ConnectToPeer(peer));
   for (uint32_t i = 0; i < 50; ++i) ASSERT_TRUE(connection->SendRecord(Signal(i)));
   const DWORD start = GetTickCount();
   connection->Close();
@@ -422,9 +425,7 @@ TEST_F(TransportTest, CloseReportsClosedOnceTheQueueIsWrittenAgainstAPeerThatNev
 
 TEST_F(TransportTest, AbortDropsTheQueueAndEndsWithinASecondAgainstAPeerThatNeitherReadsNorCloses) {
   BarePeer peer;
-  connection = ConnectTo(peer.port);
-  ASSERT_TRUE(peer.Accept());
-  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CONNECTED));
+  ASSERT_TRUE(ConnectToPeer(peer));
   MSG_PEER_DATA_RECORD large{};
   large.type = MSG_PEER_DATA;
   std::vector<uint8_t> blob(30000, 0x5A);
@@ -472,9 +473,7 @@ TEST_F(TransportTest, APeerThatClosesInTheMiddleOfAFrameStillGivesClosed) {
 
 TEST_F(TransportTest, APeerResetEndsTheConnectionAndLaterSendsAreRefused) {
   BarePeer peer;
-  connection = ConnectTo(peer.port);
-  ASSERT_TRUE(peer.Accept());
-  ASSERT_TRUE(sink.WaitFor(connection->Handle(), MSG_CONNECTED));
+  ASSERT_TRUE(ConnectToPeer(peer));
   const linger reset = {1, 0};
   setsockopt(peer.peer, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof(reset));
   closesocket(peer.peer);
@@ -554,10 +553,8 @@ struct Peak {
 
 TEST_F(TransportTest, AFloodOfSmallFramesStaysBoundedAndArrivesWhole) {
   BarePeer peer;
-  connection = ConnectTo(peer.port);
-  ASSERT_TRUE(peer.Accept());
+  ASSERT_TRUE(ConnectToPeer(peer));
   const LPARAM handle = connection->Handle();
-  ASSERT_TRUE(sink.WaitFor(handle, MSG_CONNECTED));
   constexpr uint32_t kFrames = 100000;
   Flood flood(peer.peer, Enciphered(MinimalFrames(kFrames)));
 
@@ -592,10 +589,8 @@ TEST_F(TransportTest, AFloodOfSmallFramesStaysBoundedAndArrivesWhole) {
 
 TEST_F(TransportTest, AChannelThatStaysFullIsAbortedWithErrorThree) {
   BarePeer peer;
-  connection = ConnectTo(peer.port);
-  ASSERT_TRUE(peer.Accept());
+  ASSERT_TRUE(ConnectToPeer(peer));
   const LPARAM handle = connection->Handle();
-  ASSERT_TRUE(sink.WaitFor(handle, MSG_CONNECTED));
   Flood flood(peer.peer, Enciphered(MinimalFrames(20000)));
 
   // The owner takes nothing at all.

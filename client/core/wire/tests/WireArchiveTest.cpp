@@ -101,6 +101,18 @@ TEST(WireArchiveTest, ReceivedTextsAreBoundedAndTerminated) {
   }
 }
 
+// A record with the narrow text travels as the wide text and comes back whole.
+void ExpectTravelsAs(const char* narrow, const std::u16string& wide) {
+  MSG_CLOSE_TEXT_RECORD record{{MSG_CLOSE_TEXT, 0}, Text(narrow)};
+  WIRE_FRAME frame;
+  ASSERT_TRUE(EncodeRecord(record, frame));
+  EXPECT_EQ(Bytes(frame), WireBytes(MSG_CLOSE_TEXT).Text(wide).Frame());
+  RECORD_HEADER* decoded = nullptr;
+  ASSERT_EQ(DecodeRecord(frame.bytes.get(), frame.length, decoded), frame.length);
+  EXPECT_STREQ(static_cast<MSG_CLOSE_TEXT_RECORD*>(decoded)->text, narrow);
+  FreeRecord(decoded);
+}
+
 // Narrow texts convert through the process's code page: UTF-8 in the portable
 // builds, the ANSI code page on Windows.
 TEST(WireArchiveTest, NarrowTextsConvertThroughTheCodePage) {
@@ -112,15 +124,7 @@ TEST(WireArchiveTest, NarrowTextsConvertThroughTheCodePage) {
   const char* narrow = "h\xC3\xA9 \xF0\x9F\x98\x80";
   const std::u16string wide = u"h\u00E9 \U0001F600";
 #endif
-  MSG_CLOSE_TEXT_RECORD record{{MSG_CLOSE_TEXT, 0}, Text(narrow)};
-  WIRE_FRAME frame;
-  ASSERT_TRUE(EncodeRecord(record, frame));
-  EXPECT_EQ(Bytes(frame), WireBytes(MSG_CLOSE_TEXT).Text(wide).Frame());
-
-  RECORD_HEADER* decoded = nullptr;
-  ASSERT_EQ(DecodeRecord(frame.bytes.get(), frame.length, decoded), frame.length);
-  EXPECT_STREQ(static_cast<MSG_CLOSE_TEXT_RECORD*>(decoded)->text, narrow);
-  FreeRecord(decoded);
+  ExpectTravelsAs(narrow, wide);
 }
 
 #ifdef _WIN32
@@ -134,17 +138,6 @@ class RuntimeLocale {
  private:
   bool m_set;
 };
-
-void ExpectTravelsAs(const char* narrow, const std::u16string& wide) {
-  MSG_CLOSE_TEXT_RECORD record{{MSG_CLOSE_TEXT, 0}, Text(narrow)};
-  WIRE_FRAME frame;
-  ASSERT_TRUE(EncodeRecord(record, frame));
-  EXPECT_EQ(Bytes(frame), WireBytes(MSG_CLOSE_TEXT).Text(wide).Frame());
-  RECORD_HEADER* decoded = nullptr;
-  ASSERT_EQ(DecodeRecord(frame.bytes.get(), frame.length, decoded), frame.length);
-  EXPECT_STREQ(static_cast<MSG_CLOSE_TEXT_RECORD*>(decoded)->text, narrow);
-  FreeRecord(decoded);
-}
 
 // Narrow texts are in the code page the process chose for its character
 // types, which may differ from the system's ANSI code page (1252 here).
