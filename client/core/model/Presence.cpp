@@ -26,7 +26,7 @@ void CPresence::ReadSettings(IProfileStore& profile) {
 }
 
 bool CPresence::ChooseStatus(int status, IProfileStore& profile) {
-  if (status == kAutomaticStatus || status == m_manual) return false;
+  if (status == kAutomaticStatus || !IsManualStatus(status) || status == m_manual) return false;
   m_manual = status;
   profile.WriteInt(kSection, "LastStatus", status);
   return true;

@@ -28,7 +28,8 @@ class CPresence {
   // counts as -1.
   void ReadSettings(IProfileStore& profile);
   // The user chose a status (0, 8 or 16): a new manual status is kept and
-  // written to ContactList\LastStatus. False when nothing changed.
+  // written to ContactList\LastStatus. False when nothing changed (also for
+  // any other value).
   bool ChooseStatus(int status, IProfileStore& profile);
 
   // The status to announce (an online-state value).

@@ -72,6 +72,9 @@ TEST(Presence, ReadSettingsKeepsAChosenStatusAndWritesItBack) {
   EXPECT_TRUE(presence.ChooseStatus(16, profile));
   EXPECT_EQ(profile.GetInt("ContactList", "LastStatus", 99), 16);
   EXPECT_FALSE(presence.ChooseStatus(16, profile));
+  EXPECT_FALSE(presence.ChooseStatus(24, profile));
+  EXPECT_FALSE(presence.ChooseStatus(-1, profile));
+  EXPECT_EQ(presence.ManualStatus(), 16);
   // Another writer changed the stored value: the current choice wins and is
   // written back.
   profile.WriteInt("ContactList", "LastStatus", 8);

@@ -29,7 +29,9 @@ TEST(SessionRules, UserDataFileNames) {
   for (const Case& c : cases) {
     uint32_t id = 0;
     EXPECT_EQ(ParseUserDataFileName(c.name, id), c.ok) << c.name;
-    if (c.ok) EXPECT_EQ(id, c.id) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(id, c.id) << c.name;
+    }
   }
 }
 
@@ -129,7 +131,9 @@ TEST(SessionRules, FileTransferRouting) {
   for (const Case& c : cases) {
     FT_DECISION d = RouteServerFileTransfer(dialogs, c.from, c.transferId, c.state);
     EXPECT_EQ(d.route, c.route) << c.what;
-    if (c.route == FT_DELIVER || c.route == FT_REPLACE_WITH_RECEIVER) EXPECT_EQ(d.index, c.index) << c.what;
+    if (c.route == FT_DELIVER || c.route == FT_REPLACE_WITH_RECEIVER) {
+      EXPECT_EQ(d.index, c.index) << c.what;
+    }
   }
 }
 
