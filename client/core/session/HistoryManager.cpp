@@ -98,45 +98,39 @@ bool CHistoryManager::OpenHistoryFiles(uint32_t contactId, ENTRY& entry) {
   return true;
 }
 
-CHistoryManager::ENTRY* CHistoryManager::OpenHistoryEntry(uint32_t contactId) {
-  if (ENTRY* open = Find(contactId)) return open;
-  auto entry = std::make_unique<ENTRY>();
-  if (!OpenHistoryFiles(contactId, *entry)) {
-    CloseFile(entry->records);
-    CloseFile(entry->index);
-    return nullptr;
-  }
-  ENTRY* result = entry.get();
-  m_entries.emplace(contactId, std::move(entry));
-  return result;
-}
-
-CHistoryManager* OpenHistoryWriter(uint32_t ownerId, uint32_t contactId) {
-  CHistoryManager* manager = FindHistoryManager(ownerId);
+CHistoryManager::ENTRY* CHistoryManager::OpenHistoryEntry(uint32_t ownerId, uint32_t contactId,
+                                                           CHistoryManager*& manager) {
+  manager = FindHistoryManager(ownerId);
   if (!manager) {
     manager = new CHistoryManager(ownerId);
     Managers()[ownerId] = manager;
   }
-  CHistoryManager::ENTRY* entry = manager->OpenHistoryEntry(contactId);
-  if (!entry) {
+  if (ENTRY* open = manager->Find(contactId)) return open;
+  auto entry = std::make_unique<ENTRY>();
+  if (!manager->OpenHistoryFiles(contactId, *entry)) {
+    CloseFile(entry->records);
+    CloseFile(entry->index);
     if (manager->m_entries.empty()) delete manager;
+    manager = nullptr;
     return nullptr;
   }
+  ENTRY* result = entry.get();
+  manager->m_entries.emplace(contactId, std::move(entry));
+  return result;
+}
+
+CHistoryManager* OpenHistoryWriter(uint32_t ownerId, uint32_t contactId) {
+  CHistoryManager* manager = nullptr;
+  CHistoryManager::ENTRY* entry = CHistoryManager::OpenHistoryEntry(ownerId, contactId, manager);
+  if (!entry) return nullptr;
   ++entry->writers;
   return manager;
 }
 
 CHistoryManager* OpenHistoryViewer(uint32_t ownerId, uint32_t contactId, HWND viewer) {
-  CHistoryManager* manager = FindHistoryManager(ownerId);
-  if (!manager) {
-    manager = new CHistoryManager(ownerId);
-    Managers()[ownerId] = manager;
-  }
-  CHistoryManager::ENTRY* entry = manager->OpenHistoryEntry(contactId);
-  if (!entry) {
-    if (manager->m_entries.empty()) delete manager;
-    return nullptr;
-  }
+  CHistoryManager* manager = nullptr;
+  CHistoryManager::ENTRY* entry = CHistoryManager::OpenHistoryEntry(ownerId, contactId, manager);
+  if (!entry) return nullptr;
   CHistoryManager::ReleaseViews(*entry);
   entry->viewer = viewer;
   if (!manager->MapHistoryViews(*entry)) {

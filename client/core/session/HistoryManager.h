@@ -63,7 +63,9 @@ class CHistoryManager {
 
   explicit CHistoryManager(uint32_t ownerId);
   ENTRY* Find(uint32_t contactId) const;
-  ENTRY* OpenHistoryEntry(uint32_t contactId);
+  // The owner's manager (made when there is none) with the contact's history
+  // open, or null (and no empty manager left) when the files cannot be opened.
+  static ENTRY* OpenHistoryEntry(uint32_t ownerId, uint32_t contactId, CHistoryManager*& manager);
   bool OpenHistoryFiles(uint32_t contactId, ENTRY& entry);
   bool MapHistoryViews(ENTRY& entry);
   static void ReleaseViews(ENTRY& entry);

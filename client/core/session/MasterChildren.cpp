@@ -187,7 +187,7 @@ void CMasterWindow::ReopenChildWindow(int kind, HWND window, LPARAM lParam) {
 
 bool CMasterWindow::HasUserWindows() const {
   for (const CHILD_WINDOW& child : m_children) {
-    if (!IsSessionIndependentKind(child.kind)) return true;
+    if (!IsSessionIndependentKind(child.kind) && ::IsWindow(child.hWnd)) return true;
   }
   return false;
 }

@@ -116,7 +116,8 @@ void sf_ostream::WriteExactly(const void* data, unsigned size) {
   if (m_file->write(data, 1, size) != 1) throw sfs_write_error();
 }
 
-sf_ostream& sf_ostream::operator<<(std::int64_t value) {
+template <class T>
+void sf_ostream::WriteNumber(T value) {
   if (is_binary()) {
     unsigned char bytes[8];
     StoreLE(static_cast<std::uint64_t>(value), bytes, 8);
@@ -125,18 +126,15 @@ sf_ostream& sf_ostream::operator<<(std::int64_t value) {
     const std::string text = std::to_string(value);
     WriteExactly(text.data(), static_cast<unsigned>(text.size()));
   }
+}
+
+sf_ostream& sf_ostream::operator<<(std::int64_t value) {
+  WriteNumber(value);
   return *this;
 }
 
 sf_ostream& sf_ostream::operator<<(std::uint64_t value) {
-  if (is_binary()) {
-    unsigned char bytes[8];
-    StoreLE(value, bytes, 8);
-    WriteExactly(bytes, 8);
-  } else {
-    const std::string text = std::to_string(value);
-    WriteExactly(text.data(), static_cast<unsigned>(text.size()));
-  }
+  WriteNumber(value);
   return *this;
 }
 

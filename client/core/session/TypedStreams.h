@@ -56,6 +56,9 @@ class sf_ostream : public sf_stream {
 
  private:
   void WriteExactly(const void* data, unsigned size);
+  // The 8-byte binary form or the decimal text form.
+  template <class T>
+  void WriteNumber(T value);
 };
 
 }  // namespace com

@@ -120,38 +120,32 @@ void CTestTransferDialog::DestroyDialog() {
   delete this;
 }
 
-IFileTransferDialog* CTestTransferFactory::CreateSendFile(CMasterWindow& master, const USER_DETAILS& contact) {
-  auto* dialog = new CTestTransferDialog(master.m_hWnd, FT_SEND_FILE, contact.userId, 0);
-  dialog->path = "C:\\send\\file.bin";
+CTestTransferDialog* CTestTransferFactory::Make(FT_DIALOG_KIND kind, uint32_t peer, uint32_t transferId,
+                                                const std::string& fileName, const std::string& path) {
+  auto* dialog = new CTestTransferDialog(nullptr, kind, peer, transferId);
+  dialog->fileName = fileName;
+  dialog->path = path;
   flags.push_back(new bool(false));
   dialog->destroyed = flags.back();
   made.push_back(dialog);
   return dialog;
 }
 
-IFileTransferDialog* CTestTransferFactory::CreateIncomeFile(CMasterWindow& master,
-                                                            const MSG_FILE_TRANSFER_RECORD& offer) {
-  auto* dialog = new CTestTransferDialog(master.m_hWnd, FT_INCOME_FILE, offer.from, offer.transferId);
-  dialog->fileName = offer.name ? offer.name : "";
-  dialog->path = "C:\\inbox";
-  flags.push_back(new bool(false));
-  dialog->destroyed = flags.back();
-  made.push_back(dialog);
-  return dialog;
+IFileTransferDialog* CTestTransferFactory::CreateSendFile(CMasterWindow&, const USER_DETAILS& contact) {
+  return Make(FT_SEND_FILE, contact.userId, 0, "", "C:\\send\\file.bin");
 }
 
-IFileTransferDialog* CTestTransferFactory::CreateTransferFile(CMasterWindow& master,
-                                                              const MSG_FILE_TRANSFER_RECORD& record, int direction,
-                                                              const IFileTransferDialog& replaced) {
-  const uint32_t peer = direction == 0 ? record.to : record.from;
-  const uint32_t id = direction == 0 ? 700 : record.transferId;
-  auto* dialog = new CTestTransferDialog(master.m_hWnd, FT_TRANSFER_FILE, peer, id);
+IFileTransferDialog* CTestTransferFactory::CreateIncomeFile(CMasterWindow&, const MSG_FILE_TRANSFER_RECORD& offer) {
+  return Make(FT_INCOME_FILE, offer.from, offer.transferId, offer.name ? offer.name : "", "C:\\inbox");
+}
+
+IFileTransferDialog* CTestTransferFactory::CreateTransferFile(CMasterWindow&, const MSG_FILE_TRANSFER_RECORD& record,
+                                                              int direction, const IFileTransferDialog& replaced) {
+  // A sending transfer's id would come from the dialog; the test fixes it.
+  CTestTransferDialog* dialog =
+      Make(FT_TRANSFER_FILE, direction == 0 ? record.to : record.from, direction == 0 ? 700 : record.transferId,
+           replaced.GetTransferFileName(), replaced.GetTransferPath());
   dialog->direction = direction;
-  dialog->path = replaced.GetTransferPath();
-  dialog->fileName = replaced.GetTransferFileName();
-  flags.push_back(new bool(false));
-  dialog->destroyed = flags.back();
-  made.push_back(dialog);
   return dialog;
 }
 

@@ -89,6 +89,10 @@ class CTestTransferFactory : public IFileTransferFactory {
   std::vector<CTestTransferDialog*> made;
   std::vector<bool*> flags;  // destruction flags, owned
   ~CTestTransferFactory() override;
+
+ private:
+  CTestTransferDialog* Make(FT_DIALOG_KIND kind, uint32_t peer, uint32_t transferId, const std::string& fileName,
+                            const std::string& path);
 };
 
 // A contact list view that records what the master tells it.
