@@ -41,7 +41,8 @@ class CMasterWindow : public CWnd {
 
   // Registers the class "Lumaro Master Window Class", creates the hidden
   // window, starts the idle clock, becomes the notifier's owner and reads the
-  // status settings. False when the window cannot be created.
+  // status settings. False when the window cannot be created. Windows Sockets
+  // must be started before a logon.
   BOOL Create();
 
   // Seams (set before use; see session/MasterSeams.h).

@@ -232,8 +232,9 @@ TEST_F(SessionTest, PushedRecordsThatMustChangeNothing) {
   ASSERT_TRUE(Push(12, R"({"type":24,"variant":1,"ownId":12,"ownStatus":8,"contacts":[{"userId":33,"status":8}],"ignoreList":[]})"));
   // A video-mail notice with no item announces nothing.
   ASSERT_TRUE(Push(12, R"({"type":52,"subtype":4,"messages":[]})"));
-  // A message from an ignored user opens nothing.
+  // A message or an invitation from an ignored user opens nothing.
   ASSERT_TRUE(Push(12, R"({"type":25,"from":33,"to":12,"time":5,"text":"spam"})"));
+  ASSERT_TRUE(Push(12, R"({"type":41,"from":33,"to":12,"callType":1,"port":1972,"reason":"","flags":1})"));
   // Data for an offer that nobody offered opens no dialog.
   ASSERT_TRUE(Push(12, R"({"type":57,"from":57,"to":12,"state":1,"transferId":500,"name":"x"})"));
   // A marker: the echo of an own message reaches the recipient's window.
@@ -246,6 +247,7 @@ TEST_F(SessionTest, PushedRecordsThatMustChangeNothing) {
   EXPECT_EQ(Master().GetUnreadVideoMail(), 2);
   EXPECT_EQ(presenter.alerts.size(), alerts);
   EXPECT_EQ(Master().FindChildWindow(CHILD_MESSAGE, 33), nullptr);
+  EXPECT_EQ(Master().FindChildWindow(CHILD_INVITATIONS, 0), nullptr);
   EXPECT_TRUE(transfers.made.empty());
   CRecorderWindow* bob = FrameOf(Master().FindChildWindow(CHILD_MESSAGE, 57));
   ASSERT_NE(bob, nullptr);
