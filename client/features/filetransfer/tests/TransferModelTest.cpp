@@ -487,8 +487,11 @@ TEST_F(TransferModel, FileFailuresEndTheSideThatFailed) {
       EXPECT_TRUE(sender.sender->IsFinished());
       EXPECT_FALSE(sender.host->Running(ft::FT_TIMER_WAIT));
       // The receiver, if any, is left waiting for the peer.
-      for (auto& d : router.At(20).dialogs)
-        if (d->receiver) EXPECT_TRUE(d->host->Running(ft::FT_TIMER_WAIT));
+      for (auto& d : router.At(20).dialogs) {
+        if (d->receiver) {
+          EXPECT_TRUE(d->host->Running(ft::FT_TIMER_WAIT));
+        }
+      }
     } else {
       Dialog& receiver = Only(router.At(20).dialogs);
       ASSERT_TRUE(receiver.receiver);
