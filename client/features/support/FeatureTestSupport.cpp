@@ -55,6 +55,53 @@ std::vector<LOGGED> FeatureTest::FromClient(int type, long long after) {
   return found;
 }
 
+namespace {
+
+// The recorder's log (LM_SHELL_LOG) as a Windows path; empty without one.
+std::string ShellLog() {
+  char unixPath[MAX_PATH] = {};
+  if (!GetEnvironmentVariableA("LM_SHELL_LOG", unixPath, MAX_PATH)) return {};
+  std::string path = std::string("Z:") + unixPath;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+}  // namespace
+
+void ClearRecordedLinks() {
+  const std::string path = ShellLog();
+  if (!path.empty()) DeleteFileA(path.c_str());
+}
+
+std::vector<std::string> RecordedLinks() {
+  std::vector<std::string> links;
+  const std::string path = ShellLog();
+  if (path.empty()) return links;
+  // One call: its arguments a line each, then "--".
+  std::string call;
+  const std::string text = sessiontest::ReadFileBytes(path);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) break;
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line == "--") {
+      links.push_back(call);
+      call.clear();
+    } else {
+      call += call.empty() ? line : " " + line;
+    }
+  }
+  return links;
+}
+
+bool WaitForLinks(size_t n, DWORD timeoutMs) {
+  return sessiontest::PumpUntil([&] { return RecordedLinks().size() >= n; }, timeoutMs);
+}
+
 std::string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
 
 std::string WindowText(HWND window) {

@@ -24,9 +24,13 @@ class FeatureTest : public sessiontest::MasterTest {
   LOGGED WaitFromClient(int type, long long after, int timeoutMs = 10000);
   // Every record of the type that the client sent after the sequence number.
   std::vector<LOGGED> FromClient(int type, long long after);
-
-  sessiontest::CRecordingShell shell;
 };
+
+// The links that the test prefix's shell recorder received (LM_SHELL_LOG),
+// in order; WaitForLinks waits until there are at least n.
+std::vector<std::string> RecordedLinks();
+void ClearRecordedLinks();
+bool WaitForLinks(size_t n, DWORD timeoutMs = 20000);
 
 // A dialog control's text; clicking a button as the user would.
 std::string ItemText(HWND dialog, int id);

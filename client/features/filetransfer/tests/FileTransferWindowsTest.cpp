@@ -72,6 +72,7 @@ class FileTransferTest : public FeatureTest {
   }
 
   fs::path inbox;
+  sessiontest::CRecordingShell shell;  // local paths, opened by "Open File" and "Open folder"
 };
 
 TEST_F(FileTransferTest, ReceivesTenThousandBytes) {
