@@ -1,0 +1,235 @@
+// Two call engines in one process, each on a window of its own, over the real
+// transport on loopback; media, view and master are fakes.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "FakeCallPorts.h"
+#include "call/CallNetTransport.h"
+
+using namespace calltest;
+
+namespace {
+
+const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+constexpr uint32_t kAlice = 12;
+constexpr uint32_t kBob = 57;
+
+class Winsock {
+ public:
+  Winsock() {
+    WSADATA data;
+    ok = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }
+  ~Winsock() { WSACleanup(); }
+  bool ok;
+};
+
+// A window that hands transport notices and timers to a handler.
+class MessageWindow {
+ public:
+  using Handler = std::function<void(UINT, WPARAM, LPARAM)>;
+  explicit MessageWindow(Handler handler) : m_handler(std::move(handler)) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "LmCallLoopbackTest";
+    RegisterClassA(&windowClass);
+    window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             windowClass.hInstance, nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~MessageWindow() { DestroyWindow(window); }
+  HWND window;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<MessageWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self && (message == WM_TRANSPORT_RECORD || message == WM_TIMER)) {
+      self->m_handler(message, wParam, lParam);
+      return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  Handler m_handler;
+};
+
+// One user's call view: a window, the real transport and the engine.
+struct Side {
+  Side(uint32_t own, uint16_t videoPort, uint16_t audioPort, const CALL_TIMINGS& timings)
+      : window([this](UINT message, WPARAM wParam, LPARAM lParam) {
+          if (message == WM_TRANSPORT_RECORD) {
+            engine->OnChannelRecord(static_cast<CallChannel>(lParam));
+          } else {
+            engine->OnTimer(static_cast<unsigned>(wParam));
+          }
+        }),
+        transport(window.window),
+        timers(window.window) {
+    master.videoPort = videoPort;
+    master.audioPort = audioPort;
+    engine = std::make_unique<CCallEngine>(CALL_PORTS{&transport, &media, &timers, &master, &view, &environment},
+                                           timings);
+    engine->SetOwnUserId(own);
+  }
+  ~Side() { engine->OnDestroy(); }
+
+  MessageWindow window;
+  CCallNetTransport transport;
+  CCallWindowTimers timers;
+  FakeMedia media;
+  FakeMaster master;
+  FakeView view;
+  FakeEnvironment environment;
+  std::unique_ptr<CCallEngine> engine;
+};
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  return true;
+}
+
+CALL_TIMINGS ListenAnyPort(unsigned noAnswerMs = 30000) {
+  CALL_TIMINGS timings;
+  timings.listenPort = 0;
+  timings.noAnswerMs = noAnswerMs;
+  return timings;
+}
+
+class CallLoopbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(winsock.ok); }
+
+  // One side listens on a port the system chooses, the other connects to it.
+  void StartCall(Side& listening, Side& connecting, uint32_t callType = kCallAudioVideo) {
+    const uint32_t listeningId = listening.engine->OwnUserId();
+    const uint32_t connectingId = connecting.engine->OwnUserId();
+    ASSERT_EQ(listening.engine->OnStartCall(CALL_START_INFO{connectingId, callType, 0, 0}), 1);
+    const uint16_t port = listening.transport.ListenPort();
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(connecting.engine->OnStartCall(CALL_START_INFO{listeningId, callType, kLoopback, port}), 1);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !listening.media.audioSend.empty() && !connecting.media.audioSend.empty(); }))
+        << "both sides configure their streams";
+  }
+
+  Winsock winsock;
+};
+
+TEST_F(CallLoopbackTest, TwoEnginesAgreeAndConfigureTheirStreams) {
+  Side alice(kAlice, 6001, 6002, ListenAnyPort());
+  Side bob(kBob, 6101, 6102, ListenAnyPort());
+  alice.environment.ints["VideoOptions\\Bandwidth"] = 4;
+  bob.environment.ints["VideoOptions\\Bandwidth"] = 2;
+  alice.environment.ints["VideoOptions\\CompressionQuality"] = 0;
+  StartCall(alice, bob);
+
+  for (Side* side : {&alice, &bob}) {
+    EXPECT_EQ(side->engine->GetState(), CCallEngine::State::InSession);
+    EXPECT_EQ(side->engine->Session()->peerVersion, 4u);
+    EXPECT_EQ(side->view.confStarts.size(), 1u);
+    ASSERT_EQ(side->media.videoSend.size(), 1u);
+    EXPECT_EQ(side->media.videoSend[0].address, kLoopback);
+    EXPECT_EQ(side->media.videoSend[0].bandwidth, 2);
+    EXPECT_EQ(side->media.videoSend[0].preference, 0);
+    EXPECT_EQ(side->media.videoReceive[0].enable, 1);
+    EXPECT_EQ(side->media.videoReceive[0].codecMode, 20);
+    EXPECT_EQ(side->media.videoReceive[0].width, 176);
+  }
+  EXPECT_EQ(bob.media.videoSend[0].port, 6001);
+  EXPECT_EQ(bob.media.audioSend[0].port, 6002);
+  EXPECT_EQ(alice.media.videoSend[0].port, 6101);
+  EXPECT_EQ(alice.media.audioSend[0].port, 6102);
+  EXPECT_TRUE(alice.view.boxes.empty());
+  EXPECT_TRUE(bob.view.boxes.empty());
+
+  // A key-frame request crosses to the peer's media helper.
+  alice.engine->OnProtocolSignal(0);
+  ASSERT_TRUE(PumpUntil([&] { return !bob.media.keyFrames.empty(); }));
+  EXPECT_EQ(bob.media.keyFrames[0], 0);
+
+  // Bob hangs up: Alice is told why.
+  bob.engine->HangUpByUser();
+  ASSERT_TRUE(PumpUntil([&] { return !alice.view.boxes.empty(); }));
+  EXPECT_EQ(alice.view.boxes, std::vector<std::string>{"Other party closed the session."});
+  EXPECT_EQ(alice.engine->GetState(), CCallEngine::State::Idle);
+  EXPECT_TRUE(bob.view.boxes.empty());
+}
+
+TEST_F(CallLoopbackTest, ClosingTheCallWindowLosesTheConnectionOnTheOtherSide) {
+  Side alice(kAlice, 6001, 6002, ListenAnyPort());
+  Side bob(kBob, 6101, 6102, ListenAnyPort());
+  StartCall(alice, bob, kCallAudioOnly);
+  EXPECT_EQ(alice.media.videoReceive[0].enable, 0);
+  EXPECT_EQ(bob.media.videoSend[0].address, 0u);
+
+  alice.engine->HangUp();
+  ASSERT_TRUE(PumpUntil([&] { return !bob.view.boxes.empty(); }));
+  EXPECT_EQ(bob.view.boxes, std::vector<std::string>{"Connection with the remote computer was lost."});
+  EXPECT_TRUE(alice.view.boxes.empty());
+
+  // The same two can call again at once, the other way round.
+  bob.media.Clear();
+  alice.media.Clear();
+  StartCall(bob, alice);
+  EXPECT_EQ(bob.engine->GetState(), CCallEngine::State::InSession);
+}
+
+TEST_F(CallLoopbackTest, ThirdConnectionDuringTheCallIsTurnedAway) {
+  Side alice(kAlice, 6001, 6002, ListenAnyPort());
+  Side bob(kBob, 6101, 6102, ListenAnyPort());
+  StartCall(alice, bob);
+
+  std::vector<uint32_t> types;
+  std::string text;
+  CNetConnectionPtr stranger;
+  MessageWindow sink([&](UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_TRANSPORT_RECORD) return;
+    CNetChannelPtr channel = CNetChannel::FromHandle(lParam);
+    RECORD_HEADER* record = nullptr;
+    if (!channel || !channel->TakeRecord(record)) return;
+    types.push_back(record->type);
+    if (record->type == MSG_CLOSE_TEXT) text = static_cast<MSG_CLOSE_TEXT_RECORD*>(record)->text;
+    if (record->type == MSG_CLOSED) channel->Detach();
+    FreeRecord(record);
+  });
+  stranger = CNetConnection::Create();
+  ASSERT_TRUE(stranger);
+  stranger->SetOwner(sink.window);
+  stranger->SetPeerAddress(kLoopback, alice.transport.ListenPort());
+  ASSERT_TRUE(stranger->Connect());
+  ASSERT_TRUE(PumpUntil([&] { return !types.empty() && types.back() == MSG_CLOSED; }));
+  EXPECT_EQ(types, (std::vector<uint32_t>{MSG_CONNECTED, MSG_CLOSE_TEXT, MSG_CLOSED}));
+  EXPECT_EQ(text, "Network collision. Other party closed connection");
+  EXPECT_EQ(alice.engine->GetState(), CCallEngine::State::InSession);
+  EXPECT_TRUE(alice.view.boxes.empty());
+}
+
+TEST_F(CallLoopbackTest, NobodyAnswersOrNobodyListens) {
+  Side alice(kAlice, 6001, 6002, ListenAnyPort(200));
+  ASSERT_EQ(alice.engine->OnStartCall(CALL_START_INFO{kBob, kCallAudioVideo, 0, 0}), 1);
+  const uint16_t closedPort = alice.transport.ListenPort();
+  ASSERT_TRUE(PumpUntil([&] { return !alice.view.boxes.empty(); }));
+  EXPECT_EQ(alice.view.boxes, std::vector<std::string>{"There was no answer from the remote party."});
+  EXPECT_EQ(alice.transport.ListenPort(), 0) << "the listener is gone";
+
+  // Connecting to the port nobody listens on any more: six attempts.
+  CALL_TIMINGS quick;
+  quick.connectRetryMs = 20;
+  Side bob(kBob, 6101, 6102, quick);
+  ASSERT_EQ(bob.engine->OnStartCall(CALL_START_INFO{kAlice, kCallAudioVideo, kLoopback, closedPort}), 1);
+  ASSERT_TRUE(PumpUntil([&] { return !bob.view.boxes.empty(); }, 60000));
+  EXPECT_EQ(bob.view.boxes, std::vector<std::string>{"Unable to establish connection with the remote computer."});
+  EXPECT_EQ(bob.engine->GetState(), CCallEngine::State::Idle);
+}
+
+}  // namespace
