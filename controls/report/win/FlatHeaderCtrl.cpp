@@ -1,6 +1,6 @@
 #include "lmshell/FlatHeaderCtrl.h"
 
-#include "BufferDC.h"
+#include "lmshell/CustomUI.h"
 
 #include <windowsx.h>
 
@@ -64,7 +64,7 @@ void CFHDragWnd::OnPaint()
     if (m_pFlatHeaderCtrl && m_pFlatHeaderCtrl->m_bDoubleBuffer) {
         CRect rc;
         GetClientRect(&rc);
-        detail::BufferDC buffer(&dc, rc);
+        CMemDC buffer(&dc, &rc);
         OnDraw(&buffer);
     } else {
         OnDraw(&dc);
@@ -349,7 +349,7 @@ void CFlatHeaderCtrl::OnPaint()
     CRect rc(dc.m_ps.rcPaint);
     if (rc.IsRectEmpty())
         GetClientRect(&rc);
-    detail::BufferDC buffer(&dc, rc);
+    CMemDC buffer(&dc, &rc);
     DrawCtrl(&buffer);
 }
 
@@ -1055,7 +1055,7 @@ INT_PTR CFlatHeaderCtrl::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
         pTI->cbSize = sizeof(TOOLINFO);
         pTI->uFlags = kToolFlag;
         pTI->hwnd = m_hWnd;
-        pTI->uId = kToolId;
+        pTI->uId = kFlatHeaderToolId;
         const_cast<CFlatHeaderCtrl*>(this)->GetItemRect(iItem, &pTI->rect);
         pTI->lpszText = LPSTR_TEXTCALLBACK;
     }
@@ -1065,7 +1065,7 @@ INT_PTR CFlatHeaderCtrl::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
 BOOL CFlatHeaderCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     auto* pHdr = reinterpret_cast<NMHDR*>(lParam);
-    if ((pHdr->code == TTN_NEEDTEXTA || pHdr->code == TTN_NEEDTEXTW) && pHdr->idFrom == kToolId &&
+    if ((pHdr->code == TTN_NEEDTEXTA || pHdr->code == TTN_NEEDTEXTW) && pHdr->idFrom == kFlatHeaderToolId &&
         m_iHotIndex >= 0 && m_iHotIndex < m_arrayHdrItemEx.GetSize()) {
         const CString& strTip = m_arrayHdrItemEx[m_iHotIndex].strTipText;
         if (!strTip.IsEmpty()) {

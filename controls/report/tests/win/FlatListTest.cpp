@@ -2,7 +2,7 @@
 // extended items, auto-size, painting, tips, and real mouse drags and resizes.
 #include "lmshell/FlatListCtrl.h"
 
-#include "WinTestSupport.h"
+#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,48 +12,40 @@
 namespace {
 
 using namespace mfc;
-using namespace wintest;
+using namespace lmtest;
 
-class FlatListTestApp : public CWinApp {
-public:
-    FlatListTestApp() : CWinApp("flat list test") {}
-    BOOL InitInstance() override { return TRUE; }
+struct CommonControls : ::testing::Environment {
+    void SetUp() override { InitCommonControls(); }
 };
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new CommonControls);
 
-FlatListTestApp theApp;
-
-struct AppSetUp : ::testing::Environment {
-    void SetUp() override
-    {
-        AfxWinInit(::GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOW);
-        theApp.SetRegistryKey("Lumaro Tests");
-        InitCommonControls();
-    }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new AppSetUp);
-
-// A host that records the notifications of its children and answers them.
+// A host that answers the header's drag notifications and notes the drop
+// result when a drag ends.
 class NotifyHost : public HostWnd {
 public:
-    std::vector<UINT> codes;
     LRESULT beginDragAnswer = 0;
     LRESULT endDragAnswer = 0;
     int endDragResult = -99;
     CFlatHeaderCtrl* header = nullptr;
 
-protected:
-    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override
+    NotifyHost()
     {
-        auto* h = reinterpret_cast<NMHDR*>(lParam);
-        codes.push_back(h->code);
-        *pResult = 0;
-        if (h->code == HDN_BEGINDRAG)
-            *pResult = beginDragAnswer;
-        if (h->code == HDN_ENDDRAG) {
-            endDragResult = header ? header->GetDropResult() : -98;
-            *pResult = endDragAnswer;
-        }
-        return TRUE;
+        answer = [this](NMHDR* h) -> LRESULT {
+            if (h->code == HDN_BEGINDRAG)
+                return beginDragAnswer;
+            if (h->code == HDN_ENDDRAG) {
+                endDragResult = header ? header->GetDropResult() : -98;
+                return endDragAnswer;
+            }
+            return 0;
+        };
+    }
+    std::vector<UINT> Codes() const
+    {
+        std::vector<UINT> c;
+        for (const NMHDR& n : notes)
+            c.push_back(n.code);
+        return c;
     }
 };
 
@@ -75,7 +67,7 @@ struct Header : ::testing::Test {
             hdi.pszText = const_cast<char*>(title.c_str());
             ASSERT_EQ(header.InsertItem(i, &hdi), i);
         }
-        Pump();
+        PumpPending();
     }
     std::vector<int> Order()
     {
@@ -96,19 +88,19 @@ struct Header : ::testing::Test {
     // reports whether the drop marker showed on the way.
     bool Drag(CPoint from, CPoint to)
     {
-        EXPECT_TRUE(MouseMove(Screen(from.x, from.y)));
+        MouseMoveTo(Screen(from.x, from.y));
         // A press soon after the last one at the same place would be a double click.
-        PumpFor(::GetDoubleClickTime() + 50);
+        PumpPending(::GetDoubleClickTime() + 50);
         MouseButton(true);
         bool bMarker = false;
         for (int i = 1; i <= 8; ++i) {
             CPoint pt(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-            MouseMove(Screen(pt.x, pt.y));
-            PumpFor(20);
+            MouseMoveTo(Screen(pt.x, pt.y));
+            PumpPending(20);
             bMarker = bMarker || PopupExists("MFCFHDropWnd");
         }
         MouseButton(false);
-        PumpFor(50);
+        PumpPending(50);
         return bMarker;
     }
 };
@@ -121,7 +113,7 @@ TEST_F(Header, DraggingAColumnMovesItWhereTheMarkerShowed)
     EXPECT_FALSE(PopupExists("MFCFHDragWnd"));
     EXPECT_FALSE(PopupExists("MFCFHDropWnd"));
     std::vector<UINT> drags;
-    for (UINT c : host.codes)
+    for (UINT c : host.Codes())
         if (c == HDN_BEGINDRAG || c == HDN_ENDDRAG || c == HDN_ITEMCLICKA || c == HDN_ITEMCLICKW)
             drags.push_back(c);
     EXPECT_EQ(drags, (std::vector<UINT>{HDN_BEGINDRAG, HDN_ENDDRAG}));
@@ -140,7 +132,7 @@ TEST_F(Header, DroppingOutsideReportsWhereItLanded)
     _HDITEMEX ex;
     ex.uExStyle = FHX_KEEPINHEADER;
     ASSERT_TRUE(header.SetItemEx(1, &ex));
-    host.codes.clear();
+    host.notes.clear();
     Drag(CPoint(150, 12), CPoint(150, 120));
     EXPECT_EQ(host.endDragResult, FHDROP_KEPT);
 
@@ -165,14 +157,14 @@ TEST_F(Header, DividerDragsStayInTheColumnsRange)
     ASSERT_TRUE(header.SetItemEx(0, &ex));
     ASSERT_EQ(Width(0), 100);
 
-    MouseMove(Screen(100, 12));
+    MouseMoveTo(Screen(100, 12));
     MouseButton(true);
     for (int x : {150, 200, 300})
         MouseMoveFree(Screen(x, 12));
     MouseButton(false);
     EXPECT_EQ(Width(0), 120);
 
-    MouseMove(Screen(120, 12));
+    MouseMoveTo(Screen(120, 12));
     MouseButton(true);
     for (int x : {80, 40, 5})
         MouseMoveFree(Screen(x, 12));
@@ -191,18 +183,19 @@ TEST_F(Header, LockedColumnsIgnoreTheirDivider)
     EXPECT_EQ(ex.nMinWidth, 100);
     EXPECT_EQ(ex.nMaxWidth, 100);
 
-    MouseMove(Screen(200, 12));
+    MouseMoveTo(Screen(200, 12));
     MouseButton(true);
-    MouseMoveSteps(Screen(200, 12), Screen(260, 12), 4);
+    for (int x : {220, 240, 260})
+        MouseMoveTo(Screen(x, 12));
     MouseButton(false);
     EXPECT_EQ(Width(1), 100);
     auto dividerDoubleClicked = [&](int x) {
-        host.codes.clear();
+        host.notes.clear();
         const CPoint pt = Screen(x, 12);
         header.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
         header.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, 12));
         header.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 12));
-        for (UINT c : host.codes)
+        for (UINT c : host.Codes())
             if (c == HDN_DIVIDERDBLCLICKA || c == HDN_DIVIDERDBLCLICKW)
                 return true;
         return false;
@@ -254,7 +247,7 @@ TEST_F(Header, TipsNameTheColumnUnderThePointer)
     TOOLINFO ti = {};
     ti.cbSize = sizeof ti;
     EXPECT_EQ(header.OnToolHitTest(CPoint(150, 10), &ti), 1);
-    EXPECT_EQ(ti.uId, CFlatHeaderCtrl::kToolId);
+    EXPECT_EQ(ti.uId, kFlatHeaderToolId);
     EXPECT_EQ(ti.hwnd, header.m_hWnd);
     EXPECT_EQ(ti.rect.left, 100);
     EXPECT_EQ(header.OnToolHitTest(CPoint(450, 10), &ti), -1);
@@ -264,7 +257,7 @@ TEST_F(Header, TipsNameTheColumnUnderThePointer)
         header.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
         NMTTDISPINFOW info = {};
         info.hdr.hwndFrom = host.m_hWnd;
-        info.hdr.idFrom = CFlatHeaderCtrl::kToolId;
+        info.hdr.idFrom = kFlatHeaderToolId;
         info.hdr.code = TTN_NEEDTEXTW;
         header.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
         return info.lpszText ? std::wstring(info.lpszText) : std::wstring(L"(none)");
@@ -340,7 +333,7 @@ TEST_F(List, TheHeaderIsTheFlatOne)
 TEST_F(List, ColumnLayoutsRoundTripThroughTheProfile)
 {
     ASSERT_TRUE(list.WriteProfile("Lists", "Directory"));
-    EXPECT_EQ(theApp.GetProfileString("Lists", "Directory"), "3 120 80 200 0 2 1");
+    EXPECT_EQ(AfxGetApp()->GetProfileString("Lists", "Directory"), "3 120 80 200 0 2 1");
 
     list.SetColumnWidth(0, 50);
     int order[] = {2, 1, 0};
@@ -361,7 +354,7 @@ TEST_F(List, DamagedLayoutsChangeNothing)
     const char* damaged[] = {"3 120 80 200 0 2 2", "3 120 80", "3 120 80 200 0 2 7", "x", "3 1 2 3 0 1 -1"};
     const std::vector<int> before = Layout(list);
     for (const char* value : damaged) {
-        theApp.WriteProfileString("Lists", "Damaged", value);
+        AfxGetApp()->WriteProfileString("Lists", "Damaged", value);
         EXPECT_FALSE(list.GetProfile("Lists", "Damaged")) << value;
         EXPECT_EQ(Layout(list), before) << value;
     }

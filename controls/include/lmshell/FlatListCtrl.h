@@ -7,7 +7,7 @@
 
 namespace mfc {
 
-class AFX_EXT_CLASS CFlatListCtrl : public CListCtrl {
+class LMSHELL_API CFlatListCtrl : public CListCtrl {
     DECLARE_DYNCREATE(CFlatListCtrl)
 
 public:

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <afxcmn.h>
+#include <afxtempl.h>
+
+#include "lmshell/LmShellApi.h"
 
 #include "report/FlatHeaderModel.h"
 
@@ -19,6 +22,9 @@ constexpr UINT FHP_DROPTARGET = 5;
 constexpr UINT FHP_TOOLTIPS = 6;
 constexpr UINT FHP_AUTOSIZE = 7;
 
+// The tool id of the header's column tips.
+constexpr UINT_PTR kFlatHeaderToolId = 0xFF37ED5D;
+
 // Extended data of one header item.
 struct _HDITEMEX {
     UINT uExStyle = 0;
@@ -30,7 +36,7 @@ struct _HDITEMEX {
 class CFlatHeaderCtrl;
 
 // The floating image of a dragged column.
-class AFX_EXT_CLASS CFHDragWnd : public CWnd {
+class LMSHELL_API CFHDragWnd : public CWnd {
 public:
     CFHDragWnd();
     virtual void OnDraw(CDC* pDC);
@@ -48,7 +54,7 @@ protected:
 };
 
 // The two red arrows that mark where a dragged column drops.
-class AFX_EXT_CLASS CFHDropWnd : public CWnd {
+class LMSHELL_API CFHDropWnd : public CWnd {
 public:
     explicit CFHDropWnd(COLORREF crColor);
     ~CFHDropWnd() override;
@@ -64,7 +70,7 @@ protected:
     int m_nHeight = 0;
 };
 
-class AFX_EXT_CLASS CFlatHeaderCtrl : public CHeaderCtrl {
+class LMSHELL_API CFlatHeaderCtrl : public CHeaderCtrl {
     DECLARE_DYNCREATE(CFlatHeaderCtrl)
     friend class CFHDragWnd;
 
@@ -91,9 +97,6 @@ public:
     virtual void DrawItem(CDC* pDC, CRect rect, LPHDITEM lphdi, BOOL bSort, BOOL bSortAscending);
     void DrawItem(LPDRAWITEMSTRUCT) override {}
     INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
-
-    // The tool id of the column tips.
-    static constexpr UINT_PTR kToolId = 0xFF37ED5D;
 
 protected:
     void DrawCtrl(CDC* pDC);
