@@ -101,24 +101,24 @@ void CReportModel::SelectRows(int iFirst, int iLast, bool bSelect, bool bKeepSel
     UpdateNow();
 }
 
-bool CReportModel::SetSelection(int iItem, bool bKeep)
+bool CReportModel::SetSelection(int iItem, int bKeep)
 {
     const int iRow = GetRowFromItem(iItem);
     if (iRow == -2)
         return false;
-    SelectRows(iRow, iRow, true, bKeep, false, false);
+    SelectRows(iRow, iRow, true, bKeep != 0, false, false);
     return true;
 }
 
-bool CReportModel::SetSelection(const int* pItems, int nCount, bool bKeep)
+bool CReportModel::SetSelection(const int* pItems, int nCount, int bKeep)
 {
     bool bResult = true;
     for (int k = 0; k < nCount; ++k)
-        bResult = SetSelection(pItems[k], k > 0 || bKeep) && bResult;
+        bResult = SetSelection(pItems[k], k > 0 || bKeep ? 1 : 0) && bResult;
     return bResult;
 }
 
-bool CReportModel::SetSelection(HTREEITEM hItem, bool bKeep)
+bool CReportModel::SetSelection(HTREEITEM hItem, int bKeep)
 {
     const structTREEITEM* lpNode = NodeFromHandle(hItem);
     if (!lpNode || lpNode == &m_root)
@@ -126,15 +126,15 @@ bool CReportModel::SetSelection(HTREEITEM hItem, bool bKeep)
     return SetSelection(lpNode->iItem, bKeep);
 }
 
-bool CReportModel::SetSelection(const HTREEITEM* phItems, int nCount, bool bKeep)
+bool CReportModel::SetSelection(const HTREEITEM* phItems, int nCount, int bKeep)
 {
     bool bResult = true;
     for (int k = 0; k < nCount; ++k)
-        bResult = SetSelection(phItems[k], k > 0 || bKeep) && bResult;
+        bResult = SetSelection(phItems[k], k > 0 || bKeep ? 1 : 0) && bResult;
     return bResult;
 }
 
-bool CReportModel::SetSelection(int iSubItem, const std::string& strPattern, bool bKeep)
+bool CReportModel::SetSelection(int iSubItem, const std::string& strPattern, int bKeep)
 {
     if (!bKeep)
         ClearSelection();
@@ -149,7 +149,7 @@ bool CReportModel::SetSelection(int iSubItem, const std::string& strPattern, boo
     return true;
 }
 
-bool CReportModel::SetSelectionLessEq(int iSubItem, int nValue, bool bKeep)
+bool CReportModel::SetSelectionLessEq(int iSubItem, int nValue, int bKeep)
 {
     if (!bKeep)
         ClearSelection();

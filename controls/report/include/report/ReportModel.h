@@ -277,12 +277,13 @@ public:
     // ---- Selection and focus -----------------------------------------------------
     virtual void SelectRows(int iFirst, int iLast, bool bSelect = true, bool bKeepSelection = false,
                             bool bInvert = false, bool bNotify = true);
-    bool SetSelection(int iItem, bool bKeep = false);
-    bool SetSelection(const int* pItems, int nCount, bool bKeep = false);
-    bool SetSelection(HTREEITEM hItem, bool bKeep = false);
-    bool SetSelection(const HTREEITEM* phItems, int nCount, bool bKeep = false);
-    bool SetSelection(int iSubItem, const std::string& strPattern, bool bKeep = false);
-    bool SetSelectionLessEq(int iSubItem, int nValue, bool bKeep = false);
+    // The keep flags are ints, as the window's callers pass them.
+    bool SetSelection(int iItem, int bKeep = 0);
+    bool SetSelection(const int* pItems, int nCount, int bKeep = 0);
+    bool SetSelection(HTREEITEM hItem, int bKeep = 0);
+    bool SetSelection(const HTREEITEM* phItems, int nCount, int bKeep = 0);
+    bool SetSelection(int iSubItem, const std::string& strPattern, int bKeep = 0);
+    bool SetSelectionLessEq(int iSubItem, int nValue, int bKeep = 0);
     void ClearSelection();
     void SelectAll();
     void InvertSelection();

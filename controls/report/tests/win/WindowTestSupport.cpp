@@ -16,6 +16,17 @@ void MouseButton(bool bDown, bool bRight)
     PumpPending(30);
 }
 
+void Key(WORD vk, bool bDown)
+{
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = bDown ? 0 : KEYEVENTF_KEYUP;
+    ::SendInput(1, &in, sizeof in);
+    PumpUntil([&] { return ((::GetAsyncKeyState(vk) & 0x8000) != 0) == bDown; }, 3000);
+    PumpPending(20);
+}
+
 void MouseMoveFree(POINT screen)
 {
     MouseMoveTo(screen, false);

@@ -9,6 +9,8 @@ namespace lmtest {
 
 // Presses or releases a mouse button and waits until the system has it.
 void MouseButton(bool bDown, bool bRight = false);
+// Presses or releases a key and waits until the system has it.
+void Key(WORD vk, bool bDown);
 // A move that may not arrive (the cursor may be clipped): sends it and pumps.
 void MouseMoveFree(POINT screen);
 // A colour of the window's client area as it is on the screen.
