@@ -63,8 +63,11 @@ CPoint HostWnd::ScreenOf(CWnd* pChild, CPoint client) const
     return client;
 }
 
-BOOL HostWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
+BOOL HostWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
+    // Notifications the child reflects to itself stay there.
+    if (CWnd::OnNotify(wParam, lParam, pResult))
+        return TRUE;
     auto* pHdr = reinterpret_cast<NMHDR*>(lParam);
     notes.push_back(*pHdr);
     *pResult = answer ? answer(pHdr) : 0;
