@@ -1,7 +1,7 @@
 // The report control under Wine with real windows: the virtual mode as the
 // message archive drives it, keys, in-place editing, header drags and
 // widths, tips, copying and a few painted pixels.
-#include "lmshell/ReportCtrl.h"
+#include "lmshell/LmShell.h"
 
 #include "WindowTestSupport.h"
 
@@ -329,6 +329,44 @@ TEST_F(Plain, PaintShowsSelectionGridAndEmptyText)
     host.SetFocus();
     PumpPending();
     EXPECT_EQ(ClientPixel(report.m_hWnd, 150, top + h + 2), ::GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(Plain, ClippedTextsShowWholeInATip)
+{
+    Make(RVS_EXPANDSUBITEMS, {60, 100});
+    Fill(3);
+    report.SetItemText(1, 0, "a rather long text that does not fit");
+    report.SetFocus();
+    PumpPending();
+    HWND hTip = ::FindWindowA("ListViewTipCtrl-07D0D046-4BD0-4d18-9ABC-3BBB4A5C7A07", nullptr);
+    ASSERT_NE(hTip, nullptr);
+    auto tipShown = [&] { return ::IsWindowVisible(hTip) != FALSE; };
+
+    MouseMoveTo(ScreenOfRow(1, 30));
+    ASSERT_TRUE(PumpUntil(tipShown, 3000));
+    CRect rcTip;
+    ::GetWindowRect(hTip, &rcTip);
+    EXPECT_GT(rcTip.Width(), 60);
+    MouseMoveTo(ScreenOfRow(0, 30));  // a text that fits: no tip
+    EXPECT_TRUE(PumpUntil([&] { return !tipShown(); }, 3000));
+    MouseMoveTo(ScreenOfRow(1, 32));
+    EXPECT_TRUE(PumpUntil(tipShown, 3000));
+}
+
+TEST_F(ReportFixture, TreeHandlesAreThePlatformsOwn)
+{
+    EXPECT_EQ(RvTreeRoot(), TVI_ROOT);
+    EXPECT_EQ(RvTreeFirst(), TVI_FIRST);
+    EXPECT_EQ(RvTreeLast(), TVI_LAST);
+    EXPECT_EQ(RvTreeSort(), TVI_SORT);
+    Make(RVS_TREEVIEW, {200});
+    HTREEITEM hParent = report.InsertItem("parent", -1, -1, -1, TVI_ROOT, TVI_LAST);
+    ASSERT_NE(hParent, nullptr);
+    report.InsertItem("b", -1, -1, -1, hParent, TVI_SORT);
+    report.InsertItem("a", -1, -1, -1, hParent, TVI_SORT);
+    ASSERT_TRUE(report.Expand(hParent, 1));
+    EXPECT_EQ(report.GetItemText(report.GetItemFromRow(1), 0), "a");
+    EXPECT_EQ(report.GetRowCount(), 3);
 }
 
 /////////////////////////////////////////////////////////////////////////////
