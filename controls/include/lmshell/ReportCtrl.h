@@ -275,6 +275,7 @@ protected:
     void ApplyFont(HFONT hFont);
     CFont* FontOf(unsigned nState) { return (nState & RVIS_BOLD) ? &m_fontBold : &m_font; }
     int GetVisibleRowsOf(int iFirst);
+    int TrackPos(int nBar);
 
     // Hooks of the model.
     RvLParam DispatchNotify(RvNotify& notify) override;

@@ -227,12 +227,10 @@ int CReportModel::InsertItemImpl(_RVITEM* lpItem)
     return iItem;
 }
 
-int CReportModel::InsertItem(int iItem, const char* lpszText, int iImage, int iCheck, int iTextColor)
+_RVITEM CReportModel::TextItem(const char* lpszText, int iImage, int iCheck, int iTextColor)
 {
     _RVITEM rvi{};
     rvi.nMask = RVIF_TEXT;
-    rvi.iItem = iItem;
-    rvi.iSubItem = 0;
     rvi.lpszText = const_cast<char*>(lpszText);
     if (iImage >= 0) {
         rvi.nMask |= RVIF_IMAGE;
@@ -246,6 +244,26 @@ int CReportModel::InsertItem(int iItem, const char* lpszText, int iImage, int iC
         rvi.nMask |= RVIF_TEXTCOLOR;
         rvi.iTextColor = iTextColor;
     }
+    return rvi;
+}
+
+bool CReportModel::ReadCell(_RVITEM& rvi, int iItem, int iSubItem, unsigned nMask, char* szText)
+{
+    rvi = _RVITEM{};
+    rvi.nMask = nMask | RVIF_TEXT;
+    rvi.iItem = iItem;
+    rvi.iSubItem = iSubItem;
+    rvi.lpszText = szText;
+    rvi.iTextMax = kItemTextBuffer;
+    szText[0] = '\0';
+    return GetItem(&rvi);
+}
+
+int CReportModel::InsertItem(int iItem, const char* lpszText, int iImage, int iCheck, int iTextColor)
+{
+    _RVITEM rvi = TextItem(lpszText, iImage, iCheck, iTextColor);
+    rvi.iItem = iItem;
+    rvi.iSubItem = 0;
     return InsertItem(&rvi);
 }
 
@@ -327,42 +345,44 @@ bool CReportModel::SetItem(_RVITEM* lpItem)
     return true;
 }
 
-bool CReportModel::SetItemText(int iItem, int iSubItem, const char* lpszText)
+namespace {
+
+// A descriptor of one field of one item.
+_RVITEM FieldItem(int iItem, int iSubItem, unsigned nMask)
 {
     _RVITEM rvi{};
-    rvi.nMask = RVIF_TEXT;
+    rvi.nMask = nMask;
     rvi.iItem = iItem;
     rvi.iSubItem = iSubItem;
+    return rvi;
+}
+
+}  // namespace
+
+bool CReportModel::SetItemText(int iItem, int iSubItem, const char* lpszText)
+{
+    _RVITEM rvi = FieldItem(iItem, iSubItem, RVIF_TEXT);
     rvi.lpszText = const_cast<char*>(lpszText);
     return SetItem(&rvi);
 }
 
 bool CReportModel::SetItemImage(int iItem, int iSubItem, int iImage)
 {
-    _RVITEM rvi{};
-    rvi.nMask = RVIF_IMAGE;
-    rvi.iItem = iItem;
-    rvi.iSubItem = iSubItem;
+    _RVITEM rvi = FieldItem(iItem, iSubItem, RVIF_IMAGE);
     rvi.iImage = iImage;
     return SetItem(&rvi);
 }
 
 bool CReportModel::SetItemCheck(int iItem, int iSubItem, int iCheck)
 {
-    _RVITEM rvi{};
-    rvi.nMask = RVIF_CHECK;
-    rvi.iItem = iItem;
-    rvi.iSubItem = iSubItem;
+    _RVITEM rvi = FieldItem(iItem, iSubItem, RVIF_CHECK);
     rvi.iCheck = iCheck;
     return SetItem(&rvi);
 }
 
 bool CReportModel::SetItemData(int iItem, RvLParam lParam)
 {
-    _RVITEM rvi{};
-    rvi.nMask = RVIF_LPARAM;
-    rvi.iItem = iItem;
-    rvi.iSubItem = -1;
+    _RVITEM rvi = FieldItem(iItem, -1, RVIF_LPARAM);
     rvi.lParam = lParam;
     return SetItem(&rvi);
 }
@@ -440,28 +460,19 @@ std::string CReportModel::GetItemTextString(int iItem, int iSubItem)
 
 int CReportModel::GetItemImage(int iItem, int iSubItem)
 {
-    _RVITEM rvi{};
-    rvi.nMask = RVIF_IMAGE;
-    rvi.iItem = iItem;
-    rvi.iSubItem = iSubItem;
+    _RVITEM rvi = FieldItem(iItem, iSubItem, RVIF_IMAGE);
     return GetItem(&rvi) ? rvi.iImage : -1;
 }
 
 int CReportModel::GetItemCheck(int iItem, int iSubItem)
 {
-    _RVITEM rvi{};
-    rvi.nMask = RVIF_CHECK;
-    rvi.iItem = iItem;
-    rvi.iSubItem = iSubItem;
+    _RVITEM rvi = FieldItem(iItem, iSubItem, RVIF_CHECK);
     return GetItem(&rvi) ? rvi.iCheck : -1;
 }
 
 RvLParam CReportModel::GetItemData(int iItem)
 {
-    _RVITEM rvi{};
-    rvi.nMask = RVIF_LPARAM;
-    rvi.iItem = iItem;
-    rvi.iSubItem = -1;
+    _RVITEM rvi = FieldItem(iItem, -1, RVIF_LPARAM);
     return GetItem(&rvi) ? rvi.lParam : 0;
 }
 

@@ -360,14 +360,9 @@ bool CReportModel::MeasureItem(int iItem, int iSubItem, RvRect* pRect, bool bTex
     *pRect = RvRect{0, 0, m_iDefaultWidth, m_iItemHeight};
     if (iSubItem == -1)
         return true;
-    char szText[kItemTextBuffer] = "";
-    _RVITEM rvi{};
-    rvi.nMask = RVIF_TEXT | RVIF_IMAGE | RVIF_CHECK | RVIF_STATE;
-    rvi.iItem = iItem;
-    rvi.iSubItem = iSubItem;
-    rvi.lpszText = szText;
-    rvi.iTextMax = kItemTextBuffer;
-    if (!GetItem(&rvi))
+    char szText[kItemTextBuffer];
+    _RVITEM rvi;
+    if (!ReadCell(rvi, iItem, iSubItem, RVIF_IMAGE | RVIF_CHECK | RVIF_STATE, szText))
         return false;
     int iRight = m_iSpacing;
     if (!bTextOnly) {
@@ -470,14 +465,9 @@ int CReportModel::HitTest(RvHitTest* pHit)
         }
     }
 
-    char szText[kItemTextBuffer] = "";
-    _RVITEM rvi{};
-    rvi.nMask = RVIF_TEXT | RVIF_IMAGE | RVIF_CHECK | RVIF_INDENT | RVIF_STATE;
-    rvi.iItem = h.iItem;
-    rvi.iSubItem = h.iSubItem;
-    rvi.lpszText = szText;
-    rvi.iTextMax = kItemTextBuffer;
-    if (!GetItem(&rvi)) {
+    char szText[kItemTextBuffer];
+    _RVITEM rvi;
+    if (!ReadCell(rvi, h.iItem, h.iSubItem, RVIF_IMAGE | RVIF_CHECK | RVIF_INDENT | RVIF_STATE, szText)) {
         h.nFlags = RVHT_NOWHERE;
         return h.iItem;
     }

@@ -110,12 +110,23 @@ bool CReportModel::SetSelection(int iItem, int bKeep)
     return true;
 }
 
-bool CReportModel::SetSelection(const int* pItems, int nCount, int bKeep)
+namespace {
+
+// Selects each, keeping the others from the second on.
+template <class T>
+bool SelectEach(CReportModel& model, const T* pItems, int nCount, int bKeep)
 {
     bool bResult = true;
     for (int k = 0; k < nCount; ++k)
-        bResult = SetSelection(pItems[k], k > 0 || bKeep ? 1 : 0) && bResult;
+        bResult = model.SetSelection(pItems[k], k > 0 || bKeep ? 1 : 0) && bResult;
     return bResult;
+}
+
+}  // namespace
+
+bool CReportModel::SetSelection(const int* pItems, int nCount, int bKeep)
+{
+    return SelectEach(*this, pItems, nCount, bKeep);
 }
 
 bool CReportModel::SetSelection(HTREEITEM hItem, int bKeep)
@@ -128,10 +139,7 @@ bool CReportModel::SetSelection(HTREEITEM hItem, int bKeep)
 
 bool CReportModel::SetSelection(const HTREEITEM* phItems, int nCount, int bKeep)
 {
-    bool bResult = true;
-    for (int k = 0; k < nCount; ++k)
-        bResult = SetSelection(phItems[k], k > 0 || bKeep ? 1 : 0) && bResult;
-    return bResult;
+    return SelectEach(*this, phItems, nCount, bKeep);
 }
 
 bool CReportModel::SetSelection(int iSubItem, const std::string& strPattern, int bKeep)
@@ -538,14 +546,10 @@ std::string CReportModel::GetItemString(int iItem, char cSeparator)
     for (size_t c = 0; c < m_columns.size(); ++c) {
         if (c > 0)
             s += cSeparator;
-        char szText[kItemTextBuffer] = "";
-        _RVITEM rvi{};
-        rvi.nMask = RVIF_TEXT | RVIF_IMAGE | RVIF_CHECK | RVIF_INDENT | RVIF_STATE;
-        rvi.iItem = iItem;
-        rvi.iSubItem = GetSubItemFromColumn(static_cast<int>(c));
-        rvi.lpszText = szText;
-        rvi.iTextMax = kItemTextBuffer;
-        if (!GetItem(&rvi))
+        char szText[kItemTextBuffer];
+        _RVITEM rvi;
+        if (!ReadCell(rvi, iItem, GetSubItemFromColumn(static_cast<int>(c)),
+                      RVIF_IMAGE | RVIF_CHECK | RVIF_INDENT | RVIF_STATE, szText))
             continue;
         if (IsTreeMode() && c == 0 && rvi.iIndent >= 0) {
             for (int k = 1; k < rvi.iIndent; ++k)

@@ -37,13 +37,7 @@ int CReportModel::CompareItems(int iItem1, int iSubItem1, int iItem2, int iSubIt
     char sz1[kItemTextBuffer] = "";
     char sz2[kItemTextBuffer] = "";
     auto read = [this](int iItem, int iSubItem, char* sz, _RVITEM& rvi) {
-        rvi = _RVITEM{};
-        rvi.nMask = RVIF_TEXT | RVIF_IMAGE | RVIF_CHECK;
-        rvi.iItem = iItem;
-        rvi.iSubItem = iSubItem;
-        rvi.lpszText = sz;
-        rvi.iTextMax = kItemTextBuffer;
-        if (!GetItem(&rvi)) {
+        if (!ReadCell(rvi, iItem, iSubItem, RVIF_IMAGE | RVIF_CHECK, sz)) {
             sz[0] = '\0';
             rvi.iImage = -1;
             rvi.iCheck = -1;
@@ -229,14 +223,9 @@ int CReportModel::FindItem(const _RVFINDINFO* lpFindInfo, int iSubItem, int iSta
         if (i == iStart && nSteps > 0)
             return -2;
 
-        char szText[kItemTextBuffer] = "";
-        _RVITEM rvi{};
-        rvi.nMask = RVIF_TEXT | RVIF_IMAGE | RVIF_CHECK | RVIF_LPARAM;
-        rvi.iItem = i;
-        rvi.iSubItem = iSubItem;
-        rvi.lpszText = szText;
-        rvi.iTextMax = kItemTextBuffer;
-        if (GetItem(&rvi)) {
+        char szText[kItemTextBuffer];
+        _RVITEM rvi;
+        if (ReadCell(rvi, i, iSubItem, RVIF_IMAGE | RVIF_CHECK | RVIF_LPARAM, szText)) {
             bool bMatch = true;
             if (nFlags & RVFI_TEXT) {
                 if (!(rvi.nMask & RVIF_TEXT))

@@ -125,21 +125,7 @@ HTREEITEM CReportModel::InsertItem(_RVITEM* lpItem, HTREEITEM hParent, HTREEITEM
 HTREEITEM CReportModel::InsertItem(const char* lpszText, int iImage, int iCheck, int iTextColor, HTREEITEM hParent,
                                    HTREEITEM hInsertAfter, int iTreeSubItem)
 {
-    _RVITEM rvi{};
-    rvi.nMask = RVIF_TEXT;
-    rvi.lpszText = const_cast<char*>(lpszText);
-    if (iImage >= 0) {
-        rvi.nMask |= RVIF_IMAGE;
-        rvi.iImage = iImage;
-    }
-    if (iCheck >= 0) {
-        rvi.nMask |= RVIF_CHECK;
-        rvi.iCheck = iCheck;
-    }
-    if (iTextColor >= 0) {
-        rvi.nMask |= RVIF_TEXTCOLOR;
-        rvi.iTextColor = iTextColor;
-    }
+    _RVITEM rvi = TextItem(lpszText, iImage, iCheck, iTextColor);
     return InsertItem(&rvi, hParent, hInsertAfter, iTreeSubItem);
 }
 

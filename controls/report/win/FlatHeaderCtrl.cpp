@@ -2,6 +2,8 @@
 
 #include "lmshell/CustomUI.h"
 
+#include "WindowClass.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -16,24 +18,6 @@ constexpr char kDropWndClass[] = "MFCFHDropWnd";
 constexpr int kMarkerWidth = 12;
 constexpr UINT kToolFlag = 0x40000000;  // marks the header's own tools
 
-// Registers a window class of the header's pop-ups in the application's
-// instance, once.
-void RegisterPopupClass(const char* lpszName, HBRUSH hbrBackground)
-{
-    HINSTANCE hInstance = AfxGetInstanceHandle();
-    WNDCLASSA wc = {};
-    if (::GetClassInfoA(hInstance, lpszName, &wc))
-        return;
-    wc.style = CS_SAVEBITS;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = hInstance;
-    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = hbrBackground;
-    wc.lpszClassName = lpszName;
-    if (!AfxRegisterClass(&wc))
-        AfxThrowResourceException();
-}
-
 }  // namespace
 
 /////////////////////////////////////////////////////////////////////////////
@@ -46,7 +30,7 @@ END_MESSAGE_MAP()
 
 CFHDragWnd::CFHDragWnd()
 {
-    RegisterPopupClass(kDragWndClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    detail::RegisterWindowClassOnce(kDragWndClass, CS_SAVEBITS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 }
 
 BOOL CFHDragWnd::Create(CRect rect, CFlatHeaderCtrl* pFlatHeaderCtrl, int iItem, HDITEM* lphdiItem)
@@ -109,7 +93,7 @@ END_MESSAGE_MAP()
 CFHDropWnd::CFHDropWnd(COLORREF crColor)
 {
     m_brush.CreateSolidBrush(crColor);
-    RegisterPopupClass(kDropWndClass, static_cast<HBRUSH>(m_brush.GetSafeHandle()));
+    detail::RegisterWindowClassOnce(kDropWndClass, CS_SAVEBITS, static_cast<HBRUSH>(m_brush.GetSafeHandle()));
 }
 
 CFHDropWnd::~CFHDropWnd() = default;
@@ -452,8 +436,11 @@ void CFlatHeaderCtrl::DrawItem(CDC* pDC, CRect rect, LPHDITEM lphdi, BOOL bSort,
         DrawBitmap(pDC, rc, lphdi, pBitmap, &bm, TRUE);
         break;
     }
-    case HDF_RIGHT: {
-        const bool bBitmapRight = (lphdi->fmt & HDF_BITMAP_ON_RIGHT) != 0;
+    case HDF_RIGHT:
+    case HDF_CENTER: {
+        // A right-aligned column puts its bitmap first unless it asks for it
+        // on the right; a centred one always has it on the right.
+        const bool bBitmapRight = (lphdi->fmt & HDF_JUSTIFYMASK) == HDF_CENTER || (lphdi->fmt & HDF_BITMAP_ON_RIGHT);
         if (!bBitmapRight) {
             w = DrawBitmap(pDC, rc, lphdi, pBitmap, &bm, FALSE);
             if (w)
@@ -465,6 +452,7 @@ void CFlatHeaderCtrl::DrawItem(CDC* pDC, CRect rect, LPHDITEM lphdi, BOOL bSort,
         else if (bStopWithoutImage)
             return;
         if (bBitmapRight) {
+            // The arrow's room is kept for this step only: the bitmap gives way.
             CRect rcBitmap = rc;
             if (bSort)
                 rcBitmap.left += aw + s;
@@ -472,23 +460,6 @@ void CFlatHeaderCtrl::DrawItem(CDC* pDC, CRect rect, LPHDITEM lphdi, BOOL bSort,
             if (w)
                 rc.right -= w + s;
         }
-        if (bSort)
-            rc.right -= DrawArrow(pDC, rc, bSortAscending, TRUE) + 2 * s;
-        DrawTextA(pDC, rc, lphdi);
-        break;
-    }
-    case HDF_CENTER: {
-        w = DrawImage(pDC, rc, lphdi, FALSE);
-        if (w)
-            rc.left += w + s;
-        else if (bStopWithoutImage)
-            return;
-        CRect rcBitmap = rc;
-        if (bSort)
-            rcBitmap.left += aw + s;
-        w = DrawBitmap(pDC, rcBitmap, lphdi, pBitmap, &bm, TRUE);
-        if (w)
-            rc.right -= w + s;
         if (bSort)
             rc.right -= DrawArrow(pDC, rc, bSortAscending, TRUE) + 2 * s;
         DrawTextA(pDC, rc, lphdi);

@@ -2,6 +2,8 @@
 // bars, the parent notifications, and the model's hooks.
 #include "lmshell/ReportCtrl.h"
 
+#include "WindowClass.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -15,22 +17,6 @@ constexpr char kReportClass[] = "ListViewCtrlClass-9B3D35D8-5AC5-42b7-B92D-9D916
 // Header styles of the report's header: CCS_TOP, HDS_BUTTONS, HDS_DRAGDROP,
 // HDS_FULLDRAG.
 constexpr DWORD kHeaderStyles = 0xC3;
-
-void RegisterReportClass()
-{
-    HINSTANCE hInstance = AfxGetInstanceHandle();
-    WNDCLASSA wc = {};
-    if (::GetClassInfoA(hInstance, kReportClass, &wc))
-        return;
-    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = hInstance;
-    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = kReportClass;
-    if (!AfxRegisterClass(&wc))
-        AfxThrowResourceException();
-}
 
 CRect ToRect(const RvRect& rc)
 {
@@ -186,7 +172,8 @@ END_MESSAGE_MAP()
 
 CReportCtrl::CReportCtrl() : m_headerModel(&m_wndHeader)
 {
-    RegisterReportClass();
+    detail::RegisterWindowClassOnce(kReportClass, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS,
+                                    reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     LOGFONTA lf = {};
     ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
     m_font.CreateFontIndirect(&lf);
@@ -695,22 +682,24 @@ void CReportCtrl::OnSize(UINT nType, int cx, int cy)
     Layout(cx, cy);
 }
 
-void CReportCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*)
+// The 32-bit tracking position of a scroll bar.
+int CReportCtrl::TrackPos(int nBar)
 {
     SCROLLINFO si = {};
     si.cbSize = sizeof si;
     si.fMask = SIF_TRACKPOS;
-    GetScrollInfo(SB_HORZ, &si, SIF_TRACKPOS);
-    CReportModel::OnHScroll(static_cast<int>(nSBCode), si.nTrackPos);
+    GetScrollInfo(nBar, &si, SIF_TRACKPOS);
+    return si.nTrackPos;
+}
+
+void CReportCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*)
+{
+    CReportModel::OnHScroll(static_cast<int>(nSBCode), TrackPos(SB_HORZ));
 }
 
 void CReportCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*)
 {
-    SCROLLINFO si = {};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_TRACKPOS;
-    GetScrollInfo(SB_VERT, &si, SIF_TRACKPOS);
-    CReportModel::OnVScroll(static_cast<int>(nSBCode), si.nTrackPos);
+    CReportModel::OnVScroll(static_cast<int>(nSBCode), TrackPos(SB_VERT));
 }
 
 BOOL CReportCtrl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)

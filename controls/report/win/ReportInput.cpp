@@ -92,14 +92,9 @@ void CReportCtrl::OnMouseMove(UINT nFlags, CPoint point)
         hit.point = RvPoint{point.x, point.y};
         CReportModel::HitTest(&hit);
         if (hit.iItem != -2 && (hit.nFlags & RVHT_ONITEMTEXT)) {
-            char szText[kItemTextBuffer] = "";
-            _RVITEM rvi = {};
-            rvi.nMask = RVIF_TEXT | RVIF_STATE;
-            rvi.iItem = hit.iItem;
-            rvi.iSubItem = hit.iSubItem;
-            rvi.lpszText = szText;
-            rvi.iTextMax = kItemTextBuffer;
-            if (GetItem(&rvi) && szText[0]) {
+            char szText[kItemTextBuffer];
+            _RVITEM rvi;
+            if (ReadCell(rvi, hit.iItem, hit.iSubItem, RVIF_STATE, szText) && szText[0]) {
                 const structTREEITEM* lpNode = reinterpret_cast<const structTREEITEM*>(hit.hItem);
                 const UINT nCode = lpNode && lpNode->iSubItem >= 0 ? 4 : 3;
                 CRect rcText;
@@ -128,14 +123,9 @@ bool CReportCtrl::BeginEdit(int iRow, int iColumn, unsigned nKey)
     if (iItem == -2 || iSubItem < 0)
         return false;
 
-    char szText[kItemTextBuffer] = "";
-    _RVITEM rvi = {};
-    rvi.nMask = RVIF_TEXT | RVIF_STATE | RVIF_LPARAM;
-    rvi.iItem = iItem;
-    rvi.iSubItem = iSubItem;
-    rvi.lpszText = szText;
-    rvi.iTextMax = kItemTextBuffer;
-    if (!GetItem(&rvi) || (rvi.nState & RVIS_READONLY))
+    char szText[kItemTextBuffer];
+    _RVITEM rvi;
+    if (!ReadCell(rvi, iItem, iSubItem, RVIF_STATE | RVIF_LPARAM, szText) || (rvi.nState & RVIS_READONLY))
         return false;
 
     _NMRVITEMEDIT nm = {};

@@ -117,13 +117,7 @@ void CReportCtrl::DrawCtrl(CDC* pDC)
     const int xRows = rcItems.left - GetScrollPosH();
 
     auto readRow = [this](int iItem, char* szText, _RVITEM& rvi) {
-        rvi = _RVITEM{};
-        rvi.nMask = RVIF_TEXT;
-        rvi.iItem = iItem;
-        rvi.iSubItem = GetSubItemCount() > 0 ? 0 : -1;
-        rvi.lpszText = szText;
-        rvi.iTextMax = kItemTextBuffer;
-        return GetItem(&rvi);
+        return ReadCell(rvi, iItem, GetSubItemCount() > 0 ? 0 : -1, 0, szText);
     };
 
     // The edit row and its framed separator.
@@ -269,14 +263,9 @@ void CReportCtrl::DrawRow(CDC* pDC, CRect rcRow, CRect rcClip, int iRow, _RVITEM
         if (rcCell.right <= rcClip.left)
             continue;
         const bool bTreeSubItem = c == 0 && lpNode && lpNode->iSubItem >= 0 && lpNode->iSubItem < GetSubItemCount();
-        char szText[kItemTextBuffer] = "";
-        _RVITEM rvi = {};
-        rvi.nMask = RVIF_TEXT;
-        rvi.iItem = lprvi->iItem;
-        rvi.iSubItem = bTreeSubItem ? lpNode->iSubItem : GetSubItemFromColumn(c);
-        rvi.lpszText = szText;
-        rvi.iTextMax = kItemTextBuffer;
-        if (!GetItem(&rvi))
+        char szText[kItemTextBuffer];
+        _RVITEM rvi;
+        if (!ReadCell(rvi, lprvi->iItem, bTreeSubItem ? lpNode->iSubItem : GetSubItemFromColumn(c), 0, szText))
             continue;
 
         COLORREF crText = m_crColors[kText];

@@ -2,6 +2,8 @@
 // button, and the tip window that shows clipped texts whole.
 #include "lmshell/ReportCtrl.h"
 
+#include "WindowClass.h"
+
 #include <algorithm>
 
 namespace mfc {
@@ -195,18 +197,7 @@ END_MESSAGE_MAP()
 
 CReportTipCtrl::CReportTipCtrl() : m_dwDblClickMsecs(::GetDoubleClickTime())
 {
-    HINSTANCE hInstance = AfxGetInstanceHandle();
-    WNDCLASSA wc = {};
-    if (!::GetClassInfoA(hInstance, kTipClass, &wc)) {
-        wc.style = CS_SAVEBITS;
-        wc.lpfnWndProc = ::DefWindowProcA;
-        wc.hInstance = hInstance;
-        wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1);
-        wc.lpszClassName = kTipClass;
-        if (!AfxRegisterClass(&wc))
-            AfxThrowResourceException();
-    }
+    detail::RegisterWindowClassOnce(kTipClass, CS_SAVEBITS, reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1));
 }
 
 CReportTipCtrl::~CReportTipCtrl() = default;

@@ -353,6 +353,10 @@ protected:
     [[noreturn]] virtual void RaiseInvalidArgument() const;
 
     // ---- Internals ---------------------------------------------------------------
+    // A descriptor of one item's text and the values given (not below 0).
+    static _RVITEM TextItem(const char* lpszText, int iImage, int iCheck, int iTextColor);
+    // Reads a cell with its text into szText (kItemTextBuffer bytes).
+    bool ReadCell(_RVITEM& rvi, int iItem, int iSubItem, unsigned nMask, char* szText);
     int InsertItemImpl(_RVITEM* lpItem);
     void DeleteItemImpl(int iItem);
     void DeleteItemImpl(structTREEITEM* lpTreeItem, bool bChildrenOnly);

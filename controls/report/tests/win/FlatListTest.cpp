@@ -14,11 +14,6 @@ namespace {
 using namespace mfc;
 using namespace lmtest;
 
-struct CommonControls : ::testing::Environment {
-    void SetUp() override { InitCommonControls(); }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new CommonControls);
-
 // A host that answers the header's drag notifications and notes the drop
 // result when a drag ends.
 class NotifyHost : public HostWnd {

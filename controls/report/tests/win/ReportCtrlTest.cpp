@@ -17,11 +17,6 @@ namespace {
 using namespace mfc;
 using namespace lmtest;
 
-struct CommonControls : ::testing::Environment {
-    void SetUp() override { InitCommonControls(); }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new CommonControls);
-
 constexpr UINT kId = 26001;
 
 int Code(const NMHDR& n)

@@ -1,5 +1,16 @@
 #include "WindowTestSupport.h"
 
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CommonControls : ::testing::Environment {
+    void SetUp() override { InitCommonControls(); }
+};
+const auto* const g_commonControls = ::testing::AddGlobalTestEnvironment(new CommonControls);
+
+}  // namespace
+
 namespace lmtest {
 
 void MouseButton(bool bDown, bool bRight)
