@@ -106,6 +106,8 @@ protected:
     int DrawArrow(CDC* pDC, CRect rect, BOOL bSortAscending, BOOL bRight);
     void AutoSizeItemsImpl(int iItem);
     void EndDrag();
+    // HDN_BEGINDRAG or HDN_ENDDRAG about the pressed column; the parent's answer.
+    LRESULT NotifyDrag(UINT nCode, int iButton);
     int OrderOf(int iItem) const;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 

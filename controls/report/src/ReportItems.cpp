@@ -15,6 +15,24 @@ std::string CReportModel::s_strCopyIndent = "  ";
 
 namespace {
 
+// Frees the root's children and everything below them, without notifications.
+void FreeTree(structTREEITEM& root)
+{
+    std::vector<structTREEITEM*> stack;
+    if (root.lpChildren)
+        stack.push_back(root.lpChildren);
+    root.lpChildren = nullptr;
+    while (!stack.empty()) {
+        structTREEITEM* p = stack.back();
+        stack.pop_back();
+        if (p->lpChildren)
+            stack.push_back(p->lpChildren);
+        if (p->lpNext)
+            stack.push_back(p->lpNext);
+        delete p;
+    }
+}
+
 // Copies a text into a caller's buffer of iMax bytes, always terminated.
 int CopyText(const std::string& strText, char* lpszBuffer, int iMax)
 {
@@ -37,20 +55,7 @@ CReportModel::~CReportModel()
 {
     // Nodes are freed without notifications: the window has deleted its
     // items (each with its notification) before it went.
-    structTREEITEM* lpChild = m_root.lpChildren;
-    m_root.lpChildren = nullptr;
-    std::vector<structTREEITEM*> stack;
-    if (lpChild)
-        stack.push_back(lpChild);
-    while (!stack.empty()) {
-        structTREEITEM* p = stack.back();
-        stack.pop_back();
-        if (p->lpChildren)
-            stack.push_back(p->lpChildren);
-        if (p->lpNext)
-            stack.push_back(p->lpNext);
-        delete p;
-    }
+    FreeTree(m_root);
 }
 
 // ---- Style and properties ------------------------------------------------------
@@ -549,17 +554,7 @@ bool CReportModel::DeleteAllItems()
             }
         };
         Walk{this}.Run(&m_root);
-        std::vector<structTREEITEM*> stack{m_root.lpChildren};
-        m_root.lpChildren = nullptr;
-        while (!stack.empty()) {
-            structTREEITEM* p = stack.back();
-            stack.pop_back();
-            if (p->lpChildren)
-                stack.push_back(p->lpChildren);
-            if (p->lpNext)
-                stack.push_back(p->lpNext);
-            delete p;
-        }
+        FreeTree(m_root);
     }
     // Items outside the tree (all of them in a flat list) in item order.
     for (size_t k = 0; k < m_items.size(); ++k)

@@ -692,15 +692,7 @@ void CFlatHeaderCtrl::OnMouseMove(UINT, CPoint point)
         if (rcStill.PtInRect(point))
             return;
         m_iDropResult = FHDROP_HEADER;
-        NMHEADER nm = {};
-        nm.hdr.hwndFrom = m_hWnd;
-        nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-        nm.hdr.code = HDN_BEGINDRAG;
-        nm.iItem = m_iHotIndex;
-        nm.iButton = 1;
-        nm.pitem = &m_hdiHotItem;
-        CWnd* pParent = GetParent();
-        if (pParent && pParent->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm)) != 0) {
+        if (NotifyDrag(HDN_BEGINDRAG, 1) != 0) {
             SetCapture();
             m_bDragging = TRUE;
             return;
@@ -767,6 +759,19 @@ void CFlatHeaderCtrl::OnMouseMove(UINT, CPoint point)
         OnSetHotDivider(FALSE, iDrop);
 }
 
+LRESULT CFlatHeaderCtrl::NotifyDrag(UINT nCode, int iButton)
+{
+    NMHEADER nm = {};
+    nm.hdr.hwndFrom = m_hWnd;
+    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+    nm.hdr.code = nCode;
+    nm.iItem = m_iHotIndex;
+    nm.iButton = iButton;
+    nm.pitem = &m_hdiHotItem;
+    CWnd* pParent = GetParent();
+    return pParent ? pParent->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm)) : 0;
+}
+
 void CFlatHeaderCtrl::EndDrag()
 {
     if (m_pDragWnd) {
@@ -797,18 +802,8 @@ void CFlatHeaderCtrl::OnLButtonUp(UINT nFlags, CPoint point)
                 // may change the columns while it answers.
                 DefWindowProc(WM_LBUTTONUP, nFlags, MAKELPARAM(-32000, -32000));
                 bDefaultDone = true;
-                NMHEADER nm = {};
-                nm.hdr.hwndFrom = m_hWnd;
-                nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-                nm.hdr.code = HDN_ENDDRAG;
-                nm.iItem = m_iHotIndex;
-                nm.iButton = 0;
-                nm.pitem = &m_hdiHotItem;
                 const int iDrop = m_iHotDivider;
-                CWnd* pParent = GetParent();
-                const LRESULT lAnswer =
-                    pParent ? pParent->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm)) : 0;
-                if (lAnswer == 0 && iDrop >= 0) {
+                if (NotifyDrag(HDN_ENDDRAG, 0) == 0 && iDrop >= 0) {
                     const int nItems = GetItemCount();
                     std::vector<int> order(static_cast<size_t>(nItems));
                     if (nItems > 0 && GetOrderArray(order.data(), nItems)) {
