@@ -231,6 +231,20 @@ TEST_F(Header, AutoSizeSpreadsTheParentsWidth)
     EXPECT_EQ((std::vector<int>{Width(0), Width(1), Width(2), Width(3)}), (std::vector<int>{107, 107, 213, 213}));
 }
 
+TEST_F(Header, HotDividerPointsAreSignedScreenPoints)
+{
+    // The header left of the screen's origin, as on a monitor placed there.
+    host.SetWindowPos(nullptr, -300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const CPoint left = Screen(40, 12);
+    ASSERT_LT(left.x, 0);
+    EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, TRUE, MAKELPARAM(left.x, left.y)), 0);
+    const CPoint right = Screen(180, 12);
+    EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, TRUE, MAKELPARAM(right.x, right.y)), 2);
+    EXPECT_TRUE(PopupExists("MFCFHDropWnd"));
+    EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, FALSE, -1), -1);
+    EXPECT_FALSE(PopupExists("MFCFHDropWnd"));
+}
+
 TEST_F(Header, TipsNameTheColumnUnderThePointer)
 {
     _HDITEMEX ex;
