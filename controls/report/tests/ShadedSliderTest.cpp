@@ -53,9 +53,11 @@ TEST(ShadedSlider, GripRidgesFollowTheThumbsWidth)
     // A vertical slider's thumb (wider than tall) has horizontal ridges.
     const auto wide = ThumbStrokes(RvRect{0, 0, 21, 11}, kBoth, true);
     EXPECT_EQ(Count(wide, kLight1, Stroke::kLine), 4);
-    for (const Stroke& s : wide)
-        if (s.ink == kLight1 && s.kind == Stroke::kLine)
+    for (const Stroke& s : wide) {
+        if (s.ink == kLight1 && s.kind == Stroke::kLine) {
             EXPECT_EQ(s.points[0].y, s.points[1].y);
+        }
+    }
 }
 
 TEST(ShadedSlider, SelectionFillsItsShareOfTheChannel)
