@@ -32,6 +32,12 @@ public:
             Fail(E_FAIL, code);
     }
     [[noreturn]] void Fail(HRESULT hr, const char* code);
+    // Ends the build on a failure of a step that stored its own code.
+    void Propagate(HRESULT hr)
+    {
+        if (FAILED(hr))
+            throw StepFailure{hr};
+    }
 
     // Creates a filter by class identifier and adds it under that name.
     IBaseFilterPtr Create(REFCLSID clsid, LPCWSTR name, const char* createCode, const char* addCode);

@@ -94,6 +94,26 @@ int NoteWindow::Count(UINT message) const
     return count;
 }
 
+VideoHost::VideoHost(int clientWidth, int clientHeight)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = "LmCoreTestVideoHost";
+    RegisterClassA(&wc);
+    RECT rect = {0, 0, clientWidth, clientHeight};
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    AdjustWindowRect(&rect, style, FALSE);
+    m_window = CreateWindowA(wc.lpszClassName, "video", style | WS_VISIBLE, 10, 10, rect.right - rect.left,
+                             rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+VideoHost::~VideoHost()
+{
+    DestroyWindow(m_window);
+}
+
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 {
     const DWORD start = GetTickCount();

@@ -41,6 +41,18 @@ private:
     std::vector<Note> m_notes;
 };
 
+// A visible top-level window of the test's thread with a client area of
+// that size, the host of a video picture.
+class VideoHost {
+public:
+    VideoHost(int clientWidth, int clientHeight);
+    ~VideoHost();
+    HWND Handle() const { return m_window; }
+
+private:
+    HWND m_window = nullptr;
+};
+
 // Dispatches this thread's messages until the condition holds or the time
 // is up; the condition's last value.
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
