@@ -4,12 +4,22 @@
 // -> current decoder and Vorbis decoder -> renderers) and the file preview.
 #include "GraphBuild.h"
 
+#include <string>
 
 namespace core {
 
 namespace {
 
 constexpr int kRecordAudioRate = 2400;
+
+std::wstring WidePath(const std::string& path)
+{
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
+    if (length > 1)
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+    return wide;
+}
 
 }  // namespace
 
@@ -160,7 +170,24 @@ HRESULT CDShowHelper::BuildMailPlaybackGraph()
 
 HRESULT CDShowHelper::BuildPreviewGraph()
 {
-    return E_NOTIMPL;
+    const PREVIEW_PARAMS p = CopyBlock(m_preview);
+    return Rebuild(kPreviewRoute, p.enable != 0, [&](GraphBuild& b) {
+        b.Check(b.graph->RenderFile(WidePath(p.path).c_str(), nullptr), "CONN_RENDERFILE");
+        if (p.window) {
+            IVideoWindowPtr video = QueryOptional<IVideoWindowPtr>(b.graph);
+            b.Require(video, "MIRR_NOIFACE");
+            // A file without pictures has no video window to place.
+            const HRESULT owner = video->put_Owner(reinterpret_cast<OAHWND>(p.window));
+            if (owner != E_NOINTERFACE) {
+                b.Check(owner, "MIRR_OWNER");
+                RECT rect;
+                FitVideoRect(rect, p.window, 160, 120);
+                PlaceVideoWindow(b, p.window, rect, kSelfViewCodes);
+            }
+        }
+        b.live.renderer = FindAudioRenderer(b.graph);
+        b.Run("MCR_NOIFACE", "MC_RUN");
+    });
 }
 
 }  // namespace core

@@ -212,7 +212,19 @@ HRESULT CDShowHelper::RequestKeyFrame(int code)
 
 int CDShowHelper::ShowCameraProperties()
 {
-    return 0;
+    IBaseFilterPtr camera;
+    if (m_videoDevice.GetDevice(m_videoDevice.GetSelectedDevice(), camera) != 0 || !camera)
+        return 0;
+    ISpecifyPropertyPagesPtr specify = QueryOptional<ISpecifyPropertyPagesPtr>(camera);
+    CAUUID pages{};
+    if (!specify || FAILED(specify->GetPages(&pages)))
+        return 0;
+    if (pages.cElems > 0) {
+        IUnknown* object = camera;
+        OleCreatePropertyFrame(m_owner, 20, 20, nullptr, 1, &object, pages.cElems, pages.pElems, 0, 0, nullptr);
+    }
+    CoTaskMemFree(pages.pElems);
+    return 1;
 }
 
 HRESULT CDShowHelper::GetCaptureSize(int size[2])

@@ -1,5 +1,5 @@
-// Video-mail record and playback graphs with the stand-in camera,
-// microphone, speakers and file writer.
+// Video-mail record and playback graphs and the file preview, with the
+// stand-in camera, microphone, speakers and file writer.
 #include "support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <lmtest/TempDir.h>
 #include <lmtest/TestDevices.h>
 
+#include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -40,6 +42,19 @@ std::optional<Av3Flags> ReadFlags(const std::string& path)
     f.codecMode = word >> 30 & 1;
     f.vorbis = word >> 31 & 1;
     return f;
+}
+
+// A WAV file of a 440 Hz tone: PCM mono 8000 Hz, 8 bits.
+std::string ToneWav(double seconds)
+{
+    const uint32_t samples = uint32_t(8000 * seconds);
+    std::string data;
+    for (uint32_t i = 0; i < samples; ++i)
+        data.push_back(char(uint8_t(128 + 60 * std::sin(2 * 3.14159265 * 440 * i / 8000.0))));
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    return "RIFF" + u32(36 + samples) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(8000) + u32(8000) +
+           u16(1) + u16(8) + "data" + u32(samples) + data;
 }
 
 long long SpeakersPlayed()
@@ -137,6 +152,8 @@ protected:
 class MailRecord : public MailTest {};
 class MailPlayback : public MailTest {};
 class MailNoWriter : public MailTest {};
+class FilePreview : public MailTest {};
+class CameraPages : public MailTest {};
 
 TEST_F(MailRecord, RecordedMessagePlaysBackToTheEnd)
 {
@@ -248,6 +265,73 @@ TEST_F(MailNoWriter, RecordingFailsWhileThePreviewStillRuns)
     EXPECT_FALSE(EngineFilter(engine, core::kGraphRecord, L"VideoEncoder"));
     // The camera preview fitted 160 x 120 into the window.
     EXPECT_TRUE(PumpUntil([&] { return SameRect(PlaceInHost(selfView.Handle()), RECT{0, 0, 320, 240}); }));
+}
+
+TEST_F(FilePreview, AWaveFilePlaysToItsEndAndTextIsRefused)
+{
+    VideoHost window(160, 120);
+    const std::string wav = dir.write("tone.wav", ToneWav(2.0)).string();
+    engine->SetPreviewParams(0xFF, 1, wav, window.Handle());
+    ASSERT_TRUE(PumpUntil([&] { return notes.States(StateSlot::Preview).size() >= 2; }));
+    ASSERT_EQ(notes.States(StateSlot::Preview), (std::vector<unsigned>{1, 2})) << notes.FailureCode(StateSlot::Preview);
+    // Without a call, the playback volume reaches the preview.
+    engine->SetPlaybackVolume(-20);
+    IFilterGraphPtr graph = engine->LiveGraphOf(core::kGraphPreview);
+    IBasicAudioPtr audio = core::QueryOptional<IBasicAudioPtr>(graph);
+    long volume = 0;
+    ASSERT_TRUE(audio);
+    audio->get_Volume(&volume);
+    EXPECT_EQ(volume, -2000);
+    graph = static_cast<IFilterGraph*>(nullptr);
+    audio = static_cast<IBasicAudio*>(nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return notes.States(StateSlot::Preview).size() >= 4; }));
+    EXPECT_EQ(notes.States(StateSlot::Preview), (std::vector<unsigned>{1, 2, 3, 0}));
+
+    notes.Clear();
+    const std::string text = dir.write("notes.txt", "Not a media file.\r\n").string();
+    engine->SetPreviewParams(0xFF, 1, text, window.Handle());
+    ASSERT_TRUE(PumpUntil([&] { return notes.States(StateSlot::Preview).size() >= 2; }));
+    EXPECT_EQ(notes.States(StateSlot::Preview), (std::vector<unsigned>{1, 4}));
+    EXPECT_EQ(notes.FailureCode(StateSlot::Preview), "CONN_RENDERFILE");
+}
+
+// Closes the camera's property frame once its page shows.
+bool g_pageSeen = false;
+
+BOOL CALLBACK FindPageText(HWND window, LPARAM found)
+{
+    char text[64] = "";
+    GetWindowTextA(window, text, sizeof text);
+    if (std::strcmp(text, "Capture &size:") == 0)
+        *reinterpret_cast<bool*>(found) = true;
+    return TRUE;
+}
+
+BOOL CALLBACK CloseFrameWithPage(HWND window, LPARAM)
+{
+    bool found = false;
+    EnumChildWindows(window, FindPageText, reinterpret_cast<LPARAM>(&found));
+    if (found) {
+        g_pageSeen = true;
+        PostMessage(window, WM_COMMAND, IDCANCEL, 0);
+    }
+    return TRUE;
+}
+
+void CALLBACK LookForFrame(HWND, UINT, UINT_PTR, DWORD)
+{
+    EnumThreadWindows(GetCurrentThreadId(), CloseFrameWithPage, 0);
+}
+
+TEST_F(CameraPages, TheSelectedCamerasPageShowsUntilClosed)
+{
+    EXPECT_EQ(engine->ShowCameraProperties(), 0);  // no camera selected
+    AfxGetApp()->WriteProfileString("Devices", "Video", kCamera.c_str());
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, LookForFrame);
+    g_pageSeen = false;
+    EXPECT_EQ(engine->ShowCameraProperties(), 1);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_pageSeen);
 }
 
 }  // namespace
