@@ -226,6 +226,11 @@ private:
     AudioCapture AddAudioCapture(GraphBuild& build, const std::string& device);
     // Microphone to encoder, encoder to the sink's second (audio) input.
     void ConnectAudioCapture(GraphBuild& build, const AudioCapture& audio, IBaseFilter* sink);
+    // The bound camera, added and set to its capture format; `dv` tells a
+    // DV camera (which keeps its format).
+    IBaseFilterPtr AddCamera(GraphBuild& build, const std::string& name, bool& dv);
+    // The DV decoder at a DC-only display size.
+    IBaseFilterPtr AddDVDecoder(GraphBuild& build);
     // The Vorbis decoder after the source's audio pin and the renderer (the
     // named one, else the system's default), which gets the stored level and
     // the given mute; the renderer.

@@ -51,17 +51,8 @@ HRESULT CDShowHelper::BuildMailRecordGraph()
 
         IBaseFilterPtr camera, tee, encoder, dvDecoder;
         if (video) {
-            m_videoDevice.GetDevice(p.camera, camera);
-            b.Require(camera, "CR_VCAP");
-            b.Add(camera, L"VideoCapture", "AF_VCAP");
-            IAMStreamConfigPtr config;
-            b.Check(b.builder->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, camera, IID_IAMStreamConfig,
-                                             reinterpret_cast<void**>(&config)),
-                    "SET_VCAPNOIFACE");
-            b.Require(config, "SET_VCAPNOIFACE");
-            const bool dv = m_videoDevice.IsDVSource(config) != 0;
-            if (!dv && !m_videoDevice.SetStreamFormat(config))
-                b.Fail(E_FAIL, "SET_VSTRMCFG");
+            bool dv = false;
+            camera = AddCamera(b, p.camera, dv);
             if (toFile) {
                 tee = b.Create(CLSID_SmartTee, L"SmartTee", "CR_VTEE", "AF_VTEE");
                 encoder = b.Create(CLSID_XkCompressorFilter, L"VideoEncoder", "CR_VENC", "AF_VENC");
@@ -71,12 +62,8 @@ HRESULT CDShowHelper::BuildMailRecordGraph()
                 b.Check(settings->SetCodecMode(codecMode), "SET_VENCDTYPE");
             }
             b.Add(videoRenderer, L"VideoRender", "AF_VREND");
-            if (dv) {
-                dvDecoder = b.Create(CLSID_DVVideoCodec, L"DVDecodeer", "CR_VDVDEC", "AF_VDVDEC");
-                IIPDVDecPtr display = QueryOptional<IIPDVDecPtr>(dvDecoder);
-                b.Require(display, "SET_VDVDECNOIFACE");
-                b.Check(display->put_IPDisplay(DVRESOLUTION_DC), "SET_VDVDEC");
-            }
+            if (dv)
+                dvDecoder = AddDVDecoder(b);
         }
 
         IBaseFilterPtr writer;

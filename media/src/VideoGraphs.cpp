@@ -71,6 +71,33 @@ void CDShowHelper::PlaceVideoWindow(GraphBuild& b, HWND window, const RECT& rect
     b.Check(video->put_Visible(kOaTrue), codes.visible);
 }
 
+IBaseFilterPtr CDShowHelper::AddCamera(GraphBuild& b, const std::string& name, bool& dv)
+{
+    IBaseFilterPtr camera;
+    m_videoDevice.GetDevice(name, camera);
+    b.Require(camera, "CR_VCAP");
+    b.Add(camera, L"VideoCapture", "AF_VCAP");
+    IAMStreamConfigPtr config;
+    b.Check(b.builder->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, camera, IID_IAMStreamConfig,
+                                     reinterpret_cast<void**>(&config)),
+            "SET_VCAPNOIFACE");
+    b.Require(config, "SET_VCAPNOIFACE");
+    dv = m_videoDevice.IsDVSource(config) != 0;
+    if (!dv && !m_videoDevice.SetStreamFormat(config))
+        b.Fail(E_FAIL, "SET_VSTRMCFG");
+    return camera;
+}
+
+IBaseFilterPtr CDShowHelper::AddDVDecoder(GraphBuild& b)
+{
+    IBaseFilterPtr decoder = b.Create(CLSID_DVVideoCodec, L"DVDecodeer", "CR_VDVDEC", "AF_VDVDEC");
+    IIPDVDecPtr display = QueryOptional<IIPDVDecPtr>(decoder);
+    b.Require(display, "SET_VDVDECNOIFACE");
+    // An eighth of the DV picture per side.
+    b.Check(display->put_IPDisplay(DVRESOLUTION_DC), "SET_VDVDEC");
+    return decoder;
+}
+
 // ---- send -------------------------------------------------------------------
 
 HRESULT CDShowHelper::BuildVideoSendGraph()
@@ -79,30 +106,16 @@ HRESULT CDShowHelper::BuildVideoSendGraph()
     return Rebuild(kVideoSendRoute, WantsVideoSendGraph(p), [&](GraphBuild& b) {
         const bool sending = p.ipv4 != 0;
         const bool selfView = p.selfView != nullptr;
-        IBaseFilterPtr camera;
-        m_videoDevice.GetDevice(p.camera, camera);
-        b.Require(camera, "CR_VCAP");
-        b.Add(camera, L"VideoCapture", "AF_VCAP");
-        IAMStreamConfigPtr config;
-        b.Check(b.builder->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, camera, IID_IAMStreamConfig,
-                                         reinterpret_cast<void**>(&config)),
-                "SET_VCAPNOIFACE");
-        b.Require(config, "SET_VCAPNOIFACE");
-        const bool dv = m_videoDevice.IsDVSource(config) != 0;
-        if (!dv && !m_videoDevice.SetStreamFormat(config))
-            b.Fail(E_FAIL, "SET_VSTRMCFG");
+        bool dv = false;
+        IBaseFilterPtr camera = AddCamera(b, p.camera, dv);
 
         IBaseFilterPtr tee, encoder, dvDecoder, render;
         if (sending && selfView)
             tee = b.Create(CLSID_SmartTee, L"SmartTee", "CR_VTEE", "AF_VTEE");
         if (sending) {
             encoder = b.Create(CLSID_YqjCompressorFilter, L"VideoEncoder", "CR_VENC", "AF_VENC");
-            if (dv) {
-                dvDecoder = b.Create(CLSID_DVVideoCodec, L"DVDecodeer", "CR_VDVDEC", "AF_VDVDEC");
-                IIPDVDecPtr display = QueryOptional<IIPDVDecPtr>(dvDecoder);
-                b.Require(display, "SET_VDVDECNOIFACE");
-                b.Check(display->put_IPDisplay(DVRESOLUTION_DC), "SET_VDVDEC");
-            }
+            if (dv)
+                dvDecoder = AddDVDecoder(b);
             render = b.Create(CLSID_KOVIRRender, L"VideoRender", "CR_VREND", "AF_VREND");
             ConfigureRenderFilter(b, render, p.ipv4, p.replyWait, p.port, p.relayId, true);
             b.Check(ApplyEncoderPreset(encoder, p.bandwidthClass, p.preference), "SET_VENCPARAM");

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <lmtest/TempDir.h>
-#include <lmtest/TestDevices.h>
 
 #include <cmath>
 #include <cstring>
@@ -57,55 +56,11 @@ std::string ToneWav(double seconds)
            u16(1) + u16(8) + "data" + u32(samples) + data;
 }
 
-long long SpeakersPlayed()
-{
-    LmTestSpeakersState state{};
-    return LmReadTestSpeakersState(&state) ? state.bytesPlayed : 0;
-}
-
-STREAM_STATISTICS Statistics(CDShowHelperAbstr* engine, int kind)
-{
-    STREAM_STATISTICS s{};
-    engine->GetStatistics(s, kind);
-    return s;
-}
-
-IBaseFilterPtr PeerOf(IBaseFilter* filter, LPCWSTR pinName)
-{
-    IPinPtr pin, peer;
-    if (!filter || FAILED(filter->FindPin(pinName, &pin)) || !pin || FAILED(pin->ConnectedTo(&peer)) || !peer)
-        return nullptr;
-    PIN_INFO info{};
-    peer->QueryPinInfo(&info);
-    IBaseFilterPtr owner;
-    owner.Attach(info.pFilter);
-    return owner;
-}
-
-RECT PlaceInHost(HWND host)
-{
-    RECT r{-1, -1, -1, -1};
-    HWND child = GetWindow(host, GW_CHILD);
-    if (child && IsWindowVisible(child)) {
-        GetWindowRect(child, &r);
-        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&r), 2);
-    }
-    return r;
-}
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return EqualRect(&a, &b) != FALSE;
-}
-
-class MailTest : public ::testing::Test {
+class MailTest : public EngineTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        AfxGetApp()->WriteProfileString("Devices", nullptr, nullptr);
-        engine = static_cast<CDShowHelper*>(CreateCDShowHelper());
-        ASSERT_NE(engine, nullptr);
+        EngineTest::SetUp();
         ASSERT_EQ(engine->Start(notes.Handle()), 1);
         engine->SetRecordNotifyWindow(notes.Handle());
         engine->SetPlaybackNotifyWindow(notes.Handle());
@@ -118,15 +73,9 @@ protected:
         PumpUntil([&] {
             return engine->GetStreamState(STREAM_MAIL_RECORD) == 0 && engine->GetStreamState(STREAM_MAIL_PLAYBACK) == 0;
         });
-        EXPECT_EQ(engine->Stop(), 1);
-        CoUninitialize();
+        EngineTest::TearDown();
     }
 
-    bool Settles(int kind)
-    {
-        return PumpUntil([&] { return engine->GetStreamState(kind) == 2 || engine->GetStreamState(kind) == 4; }) &&
-               engine->GetStreamState(kind) == 2;
-    }
     void Record(const std::string& path, HWND selfView, const std::string& camera, int bandwidthClass = 3,
                 int preference = 2)
     {
@@ -144,8 +93,6 @@ protected:
         return states.empty() ? -1 : int(states.back());
     }
 
-    NoteWindow notes;
-    CDShowHelper* engine = nullptr;
     lmtest::TempDir dir{"lmcore-mail"};
 };
 

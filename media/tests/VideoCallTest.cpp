@@ -17,31 +17,6 @@ namespace {
 using core::CDShowHelper;
 using core::StateSlot;
 
-STREAM_STATISTICS Statistics(CDShowHelperAbstr* engine, int kind)
-{
-    STREAM_STATISTICS s{};
-    engine->GetStatistics(s, kind);
-    return s;
-}
-
-bool Moving(const STREAM_STATISTICS& s)
-{
-    return s.bytes > 0 && s.frameRate > 0.0f && s.bitRate > 0.0f;
-}
-
-// The filter at the other end of a pin's connection; null when unconnected.
-IBaseFilterPtr PeerOf(IBaseFilter* filter, LPCWSTR pinName)
-{
-    IPinPtr pin, peer;
-    if (!filter || FAILED(filter->FindPin(pinName, &pin)) || !pin || FAILED(pin->ConnectedTo(&peer)) || !peer)
-        return nullptr;
-    PIN_INFO info{};
-    peer->QueryPinInfo(&info);
-    IBaseFilterPtr owner;
-    owner.Attach(info.pFilter);
-    return owner;
-}
-
 bool IsVideoRenderer(IBaseFilter* filter)
 {
     CLSID clsid{};
@@ -61,23 +36,6 @@ bool HasVideoRenderer(IFilterGraph* graph)
     return false;
 }
 
-// The video renderer's window inside a host window, and where it sits in
-// the host's client area.
-HWND RendererWindow(HWND host)
-{
-    return GetWindow(host, GW_CHILD);
-}
-
-RECT PlaceInHost(HWND host)
-{
-    RECT r{-1, -1, -1, -1};
-    if (HWND child = RendererWindow(host)) {
-        GetWindowRect(child, &r);
-        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&r), 2);
-    }
-    return r;
-}
-
 // The pixels a window shows now.
 std::vector<COLORREF> Pixels(HWND window)
 {
@@ -94,29 +52,8 @@ std::vector<COLORREF> Pixels(HWND window)
     return pixels;
 }
 
-class VideoTest : public ::testing::Test {
+class VideoTest : public EngineTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        AfxGetApp()->WriteProfileString("Devices", nullptr, nullptr);
-        WriteProfileStringA("KVNetwork", "AddressTo", nullptr);
-        engine = static_cast<CDShowHelper*>(CreateCDShowHelper());
-        ASSERT_NE(engine, nullptr);
-    }
-    void TearDown() override
-    {
-        if (engine) {
-            EXPECT_EQ(engine->Stop(), 1);
-        }
-        CoUninitialize();
-    }
-
-    bool Settles(int kind)
-    {
-        return PumpUntil([&] { return engine->GetStreamState(kind) == 2 || engine->GetStreamState(kind) == 4; }) &&
-               engine->GetStreamState(kind) == 2;
-    }
     void SendVideo(HWND selfView, DWORD ipv4, WORD port, int bandwidthClass = 1, int preference = 1)
     {
         engine->SetVideoSendParams(0xFF, 1, kCamera, selfView, preference, bandwidthClass, port, ipv4, 0, 0);
@@ -125,9 +62,6 @@ protected:
     {
         engine->SetVideoReceiveParams(0xFF, 1, window, codecMode, 0, kPeerLoopback, width, height, 0, 0);
     }
-
-    NoteWindow notes;
-    CDShowHelper* engine = nullptr;
 };
 
 class VideoSend : public VideoTest {};
