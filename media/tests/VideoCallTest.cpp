@@ -219,6 +219,13 @@ TEST_F(VideoCall, LoopbackCallShowsAMovingPictureAndStopsAtOnce)
     const std::vector<COLORREF> before = Pixels(RendererWindow(received.Handle()));
     ASSERT_FALSE(before.empty());
     EXPECT_TRUE(PumpUntil([&] { return Pixels(RendererWindow(received.Handle())) != before; }));
+    // A wider window: the host asks for a refit.
+    RECT frame = {0, 0, 480, 240};
+    AdjustWindowRect(&frame, GetWindowLong(received.Handle(), GWL_STYLE), FALSE);
+    SetWindowPos(received.Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(engine->UpdateReceiveVideoWindow(), TRUE);
+    EXPECT_TRUE(PumpUntil([&] { return SameRect(PlaceInHost(received.Handle()), RECT{80, 0, 400, 240}); }));
 
     notes.Clear();
     const DWORD start = GetTickCount();
