@@ -127,7 +127,7 @@ IBaseFilterPtr CDShowHelper::AddAudioOutput(GraphBuild& b, IBaseFilter* source, 
     // Without a named renderer the graph takes the system's default one.
     b.Render(nullptr, &MEDIATYPE_Audio, decoder, nullptr, renderer, "CONN_ADEC2PB");
     if (!renderer)
-        renderer = DownstreamFilter(decoder);
+        renderer = FindAudioRenderer(b.graph);
     if (renderer)
         m_audioOut.SetMute(mute, renderer);
     return renderer;

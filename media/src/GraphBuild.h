@@ -65,9 +65,8 @@ private:
 
 // Stops every filter of a graph one by one.
 void StopEachFilter(IFilterGraph* graph);
-// The filter behind the first connected output pin of a filter.
-IBaseFilterPtr DownstreamFilter(IBaseFilter* filter);
-// The first filter of the graph that answers IBasicAudio.
+// The first filter of the graph that answers IBasicAudio: its audio
+// renderer.
 IBaseFilterPtr FindAudioRenderer(IFilterGraph* graph);
 // A graph has a renderer that reports the end of its stream.
 bool HasCountedRenderer(IFilterGraph* graph);
