@@ -31,7 +31,7 @@ void SuggestSpeechBuffers(IPin* capturePin, IBaseFilter* encoder)
 
 }  // namespace
 
-// ---- parts of the audio, video and video-mail graphs ---------------------
+// ---- steps of the audio, video and video-mail graphs ---------------------
 
 void CDShowHelper::ConfigureNetworkSource(GraphBuild& b, IBaseFilter* source, uint32_t ipv4, int replyWait,
                                           uint32_t relayId, uint16_t port, bool video, int width, int height)

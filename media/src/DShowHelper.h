@@ -213,7 +213,7 @@ private:
         return block;
     }
 
-    // Parts the builders share.
+    // Steps the builders share.
     void ConfigureNetworkSource(GraphBuild& build, IBaseFilter* source, uint32_t ipv4, int replyWait,
                                 uint32_t relayId, uint16_t port, bool video, int width, int height);
     void ConfigureRenderFilter(GraphBuild& build, IBaseFilter* render, uint32_t ipv4, int replyWait, uint16_t port,
