@@ -417,8 +417,7 @@ void KZConnectedView::OnUpdateEmail(CCmdUI* ui) {
 void KZConnectedView::OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
 
 void KZConnectedView::OnUpdateStatus(CCmdUI* ui) {
-  const auto* master = static_cast<CWnd*>(CWnd::FromHandlePermanent(m_master));
-  (void)master;
+  // The user's own status is known once the server has confirmed one.
   const uint32_t own = m_list ? m_list->OwnItem()->details.status : kStatusUnknown;
   ui->Enable(own != kStatusUnknown);
 }
