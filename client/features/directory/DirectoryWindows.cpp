@@ -1,5 +1,7 @@
 #include "directory/DirectoryWindows.h"
 
+#include <vector>
+
 #include <lmshell/CustomUI.h>
 
 #include "directory/DirectoryIds.h"
@@ -173,10 +175,14 @@ bool CUserListFrame::CreateParts() {
   PushFontToDescendants(this);
 
   if (!m_images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 6, 0)) return false;
-  ImageList_SetImageCount(m_images.GetSafeHandle(), 6);
-  for (int i = 0; i < 6; ++i) {
-    if (HICON icon = mfc::LoadIcon16x16(kStatusIcons[i], TRUE)) m_images.Replace(i, icon);
+  // A status icon the program lacks shows as nothing.
+  const std::vector<BYTE> clear(16 * 16 / 8, 0xFF), black(16 * 16 / 8, 0x00);
+  HICON blank = ::CreateIcon(AfxGetInstanceHandle(), 16, 16, 1, 1, clear.data(), black.data());
+  for (UINT id : kStatusIcons) {
+    HICON icon = mfc::LoadIcon16x16(id, TRUE);
+    m_images.Add(icon ? icon : blank);
   }
+  if (blank) ::DestroyIcon(blank);
   m_list.SetImageList(&m_images, LVSIL_SMALL);
   for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
     m_list.InsertColumn(i, kColumns[i].caption, LVCFMT_LEFT, kColumns[i].width);

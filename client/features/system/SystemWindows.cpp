@@ -12,6 +12,7 @@
 namespace {
 
 constexpr UINT kQuickRefViewId = 2;
+constexpr int kQuickRefWidth = 320;  // when no width is given
 constexpr UINT_PTR kHoverTimer = 1;
 constexpr UINT kHoverTimerMs = 50;
 constexpr COLORREF kHoverColour = RGB(0, 0, 255);
@@ -492,6 +493,7 @@ BOOL CQuickRefFrame::PreCreateWindow(CREATESTRUCT& cs) {
   // opens.
   if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
   cs.style &= ~WS_MAXIMIZEBOX;
+  if (cs.cx == CW_USEDEFAULT || cs.cx == 0) cs.cx = kQuickRefWidth;
   cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
   return TRUE;
 }
