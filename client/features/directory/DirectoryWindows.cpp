@@ -140,6 +140,8 @@ BEGIN_MESSAGE_MAP(CUserListFrame, CCustomUIFrameWnd)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_USER_LIST, &CUserListFrame::OnListItemChanged)
   ON_MESSAGE(WM_SESSION_USER_DETAILS, &CUserListFrame::OnUserDetails)
   ON_MESSAGE(WM_SESSION_CONTACTS_CHANGED, &CUserListFrame::OnContactsChanged)
+  ON_MESSAGE(WM_SESSION_STATE, &CUserListFrame::OnSessionState)
+  ON_MESSAGE(WM_SESSION_SEARCH_REPLY, &CUserListFrame::OnSearchReply)
 END_MESSAGE_MAP()
 
 CUserListFrame::CUserListFrame(HWND master, uint32_t ownUserId, uint32_t tagBase, const char* section)
@@ -161,7 +163,7 @@ BOOL CUserListFrame::PreCreateWindow(CREATESTRUCT& cs) {
   return TRUE;
 }
 
-bool CUserListFrame::CreateParts() {
+bool CUserListFrame::CreateParts(UINT firstId, const char* first, UINT secondId, const char* second) {
   m_buttons.SetCustomUIData(&GetCustomUIData());
   if (!m_buttons.Create(this, 0, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR)) return false;
   static const UINT indicators[] = {ID_SEPARATOR};
@@ -172,8 +174,6 @@ bool CUserListFrame::CreateParts() {
                        CRect(0, 0, 0, 0), this, IDC_USER_LIST))
     return false;
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  PushFontToDescendants(this);
-
   if (!m_images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 6, 0)) return false;
   // A status icon the program lacks shows as nothing.
   const std::vector<BYTE> clear(16 * 16 / 8, 0xFF), black(16 * 16 / 8, 0x00);
@@ -187,7 +187,14 @@ bool CUserListFrame::CreateParts() {
   for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
     m_list.InsertColumn(i, kColumns[i].caption, LVCFMT_LEFT, kColumns[i].width);
   m_list.GetProfile(m_section, "Columns");
+  if (!AddBarButton(m_buttons, firstId, first) || !AddBarButton(m_buttons, secondId, second) ||
+      !AddBarButton(m_buttons, ID_SEND_MESSAGE_TO_USER, "Message") ||
+      !AddBarButton(m_buttons, ID_VIEW_USER_PROFILE, "User Profile") ||
+      !AddBarButton(m_buttons, ID_ADD_USER_CONTACT, "Add Contact"))
+    return false;
+  PushFontToDescendants(this);
   RecalcLayout();
+  UpdateButtons();
   return true;
 }
 
@@ -348,14 +355,32 @@ LRESULT CUserListFrame::OnContactsChanged(WPARAM, LPARAM) {
   return 1;
 }
 
+LRESULT CUserListFrame::OnSearchReply(WPARAM wParam, LPARAM lParam) {
+  const auto* user = reinterpret_cast<const USER_DETAILS*>(wParam);
+  const auto* record = reinterpret_cast<const MSG_USER_DETAILS_RECORD*>(lParam);
+  if (!user || !record) return 0;
+  const dir::CUserSearch::OUTCOME outcome = m_search.OnReply(record->tag, *user, record->replyCode);
+  if (outcome.added) AppendRow(*user);
+  if (outcome.ends) EndRequest(outcome.code);
+  return 0;
+}
+
+LRESULT CUserListFrame::OnSessionState(WPARAM status, LPARAM state) {
+  m_ownStatus = static_cast<uint32_t>(status);
+  m_connection = static_cast<int>(state);
+  if (!IsConnected() && m_search.IsRunning())
+    EndRequest(-1);
+  else
+    UpdateButtons();
+  return 0;
+}
+
 // --- the directory ---------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CDirectoryFrame, CUserListFrame)
   ON_WM_CREATE()
   ON_COMMAND(ID_NEW_SEARCH, &CDirectoryFrame::OnNewSearch)
   ON_COMMAND(ID_STOP_SEARCH, &CDirectoryFrame::OnStop)
-  ON_MESSAGE(WM_SESSION_STATE, &CDirectoryFrame::OnSessionState)
-  ON_MESSAGE(WM_SESSION_SEARCH_REPLY, &CDirectoryFrame::OnSearchReply)
 END_MESSAGE_MAP()
 
 CDirectoryFrame::CDirectoryFrame(HWND master, HWND mainWindow, uint32_t ownUserId)
@@ -363,15 +388,7 @@ CDirectoryFrame::CDirectoryFrame(HWND master, HWND mainWindow, uint32_t ownUserI
 
 int CDirectoryFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CUserListFrame::OnCreate(cs) == -1) return -1;
-  if (!CreateParts()) return -1;
-  if (!AddBarButton(m_buttons, ID_NEW_SEARCH, "New Search") || !AddBarButton(m_buttons, ID_STOP_SEARCH, "Stop") ||
-      !AddBarButton(m_buttons, ID_SEND_MESSAGE_TO_USER, "Message") ||
-      !AddBarButton(m_buttons, ID_VIEW_USER_PROFILE, "User Profile") ||
-      !AddBarButton(m_buttons, ID_ADD_USER_CONTACT, "Add Contact"))
-    return -1;
-  PushFontToDescendants(this);
-  RecalcLayout();
-  UpdateButtons();
+  if (!CreateParts(ID_NEW_SEARCH, "New Search", ID_STOP_SEARCH, "Stop")) return -1;
   PostMessage(WM_COMMAND, ID_NEW_SEARCH);
   return 0;
 }
@@ -430,24 +447,11 @@ void CDirectoryFrame::EndSearch(dir::SEARCH_END end) {
   UpdateButtons();
 }
 
-LRESULT CDirectoryFrame::OnSearchReply(WPARAM wParam, LPARAM lParam) {
-  const auto* user = reinterpret_cast<const USER_DETAILS*>(wParam);
-  const auto* record = reinterpret_cast<const MSG_USER_DETAILS_RECORD*>(lParam);
-  if (!user || !record) return 0;
-  const dir::CUserSearch::OUTCOME outcome = m_search.OnReply(record->tag, *user, record->replyCode);
-  if (outcome.added) AppendRow(*user);
-  if (outcome.ends) EndSearch(outcome.code == dir::REPLY_LIMIT ? dir::SEARCH_LIMIT : dir::SEARCH_COMPLETED);
-  return 0;
-}
-
-LRESULT CDirectoryFrame::OnSessionState(WPARAM status, LPARAM state) {
-  m_ownStatus = static_cast<uint32_t>(status);
-  m_connection = static_cast<int>(state);
-  if (!IsConnected() && m_search.IsRunning())
+void CDirectoryFrame::EndRequest(int code) {
+  if (code < 0)
     EndSearch(dir::SEARCH_STOPPED);
   else
-    UpdateButtons();
-  return 0;
+    EndSearch(code == dir::REPLY_LIMIT ? dir::SEARCH_LIMIT : dir::SEARCH_COMPLETED);
 }
 
 void CDirectoryFrame::UpdateButtons() {
@@ -624,8 +628,6 @@ BEGIN_MESSAGE_MAP(CWhitePagesFrame, CUserListFrame)
   ON_COMMAND(ID_PREVIOUS_PAGE, &CWhitePagesFrame::OnPrevious)
   ON_COMMAND(ID_NEXT_PAGE, &CWhitePagesFrame::OnNext)
   ON_MESSAGE(WM_CHILD_REFRESH, &CWhitePagesFrame::OnChildRefresh)
-  ON_MESSAGE(WM_SESSION_STATE, &CWhitePagesFrame::OnSessionState)
-  ON_MESSAGE(WM_SESSION_SEARCH_REPLY, &CWhitePagesFrame::OnSearchReply)
 END_MESSAGE_MAP()
 
 CWhitePagesFrame::CWhitePagesFrame(HWND master, uint32_t ownUserId)
@@ -637,15 +639,7 @@ int CWhitePagesFrame::ExtraBarHeight() const { return BarHeight(const_cast<CWhit
 
 int CWhitePagesFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CUserListFrame::OnCreate(cs) == -1) return -1;
-  if (!CreateParts() || !m_letterBar.m_hWnd) return -1;
-  if (!AddBarButton(m_buttons, ID_PREVIOUS_PAGE, "Previous") || !AddBarButton(m_buttons, ID_NEXT_PAGE, "Next") ||
-      !AddBarButton(m_buttons, ID_SEND_MESSAGE_TO_USER, "Message") ||
-      !AddBarButton(m_buttons, ID_VIEW_USER_PROFILE, "User Profile") ||
-      !AddBarButton(m_buttons, ID_ADD_USER_CONTACT, "Add Contact"))
-    return -1;
-  PushFontToDescendants(this);
-  RecalcLayout();
-  UpdateButtons();
+  if (!CreateParts(ID_PREVIOUS_PAGE, "Previous", ID_NEXT_PAGE, "Next") || !m_letterBar.m_hWnd) return -1;
   PostMessage(WM_CHILD_REFRESH, static_cast<WPARAM>(m_letterBar.GetSelectedLetter()));
   m_letterBar.EnableWindow(FALSE);
   return 0;
@@ -701,25 +695,8 @@ void CWhitePagesFrame::EndPage(bool lastPage) {
   UpdateButtons();
 }
 
-LRESULT CWhitePagesFrame::OnSearchReply(WPARAM wParam, LPARAM lParam) {
-  const auto* user = reinterpret_cast<const USER_DETAILS*>(wParam);
-  const auto* record = reinterpret_cast<const MSG_USER_DETAILS_RECORD*>(lParam);
-  if (!user || !record) return 0;
-  const dir::CUserSearch::OUTCOME outcome = m_search.OnReply(record->tag, *user, record->replyCode);
-  if (outcome.added) AppendRow(*user);
-  if (outcome.ends) EndPage(outcome.code != dir::REPLY_LIMIT);
-  return 0;
-}
-
-LRESULT CWhitePagesFrame::OnSessionState(WPARAM status, LPARAM state) {
-  m_ownStatus = static_cast<uint32_t>(status);
-  m_connection = static_cast<int>(state);
-  if (!IsConnected() && m_search.IsRunning())
-    EndPage(true);
-  else
-    UpdateButtons();
-  return 0;
-}
+// A full page (code 2) may have a next one; every other end is the last.
+void CWhitePagesFrame::EndRequest(int code) { EndPage(code != dir::REPLY_LIMIT); }
 
 void CWhitePagesFrame::UpdateButtons() {
   const bool idle = IsConnected() && !m_search.IsRunning();

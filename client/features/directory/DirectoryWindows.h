@@ -61,11 +61,15 @@ class CUserListFrame : public CCustomUIFrameWnd {
  protected:
   CUserListFrame(HWND master, uint32_t ownUserId, uint32_t tagBase, const char* section);
 
-  // The bars, the list and its columns; the buttons are the derived frame's.
-  bool CreateParts();
+  // The bars, the list with its columns, and the buttons: the frame's own
+  // two, then Message, User Profile and Add Contact.
+  bool CreateParts(UINT firstId, const char* first, UINT secondId, const char* second);
   virtual void AddBarsAboveList() {}
   virtual void UpdateButtons() = 0;
   virtual int ExtraBarHeight() const { return 0; }
+  // The running request ends: with the reply of this code, or (code -1)
+  // because the connection was lost.
+  virtual void EndRequest(int code) = 0;
 
   // Rows and the stored users.
   void ClearResults();
@@ -92,6 +96,8 @@ class CUserListFrame : public CCustomUIFrameWnd {
   afx_msg void OnListItemChanged(NMHDR* header, LRESULT* result);
   afx_msg LRESULT OnUserDetails(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnContactsChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSessionState(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSearchReply(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
   // The selected row scrolled into view; its user, when connected.
@@ -120,11 +126,10 @@ class CDirectoryFrame : public CUserListFrame {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnNewSearch();
   afx_msg void OnStop();
-  afx_msg LRESULT OnSessionState(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSearchReply(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
   void UpdateButtons() override;
+  void EndRequest(int code) override;
   void EndSearch(dir::SEARCH_END end);
 
   HWND m_mainWindow;
@@ -184,12 +189,11 @@ class CWhitePagesFrame : public CUserListFrame {
   afx_msg void OnPrevious();
   afx_msg void OnNext();
   afx_msg LRESULT OnChildRefresh(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSessionState(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSearchReply(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
   void AddBarsAboveList() override;
   void UpdateButtons() override;
+  void EndRequest(int code) override;
   int ExtraBarHeight() const override;
   bool RequestPage(char letter, uint32_t firstIndex);
   void EndPage(bool lastPage);

@@ -4,11 +4,11 @@
 
 #include "profiles/ProfileIds.h"
 #include "session/ClientHelpers.h"
+#include "shared/FeatureFrames.h"
 #include "system/SystemIds.h"
 
 namespace {
 
-constexpr DWORD kFixedFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
 CString LoadText(UINT id) {
@@ -18,28 +18,6 @@ CString LoadText(UINT id) {
 }
 
 bool IsUserReply(LPARAM code) { return code != 3 && code != 4; }
-
-void SetFrameIcon(CWnd* frame, UINT id) {
-  if (HICON big = mfc::LoadIconA(id, TRUE, 32, 32, AfxGetResourceHandle())) frame->SetIcon(big, TRUE);
-  if (HICON small = mfc::LoadIconA(id, TRUE, 16, 16, AfxGetResourceHandle())) frame->SetIcon(small, FALSE);
-}
-
-// The form view as the frame's active view, the frame fitted to it.
-bool CreateFormView(CCustomUIFrameWnd* frame, CCustomUIFormView* view) {
-  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST))
-    return false;
-  view->SendMessage(WM_INITIALUPDATE);
-  frame->SetActiveView(view, FALSE);
-  PushFontToDescendants(frame);
-  frame->SizeToFormView(view);
-  frame->RecalcLayout();
-  return true;
-}
-
-void RemoveSizing(CREATESTRUCT& cs) {
-  cs.style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
-  cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
-}
 
 }  // namespace
 
@@ -96,7 +74,7 @@ BOOL CUserDetailsBaseFrame::PreCreateWindow(CREATESTRUCT& cs) {
 int CUserDetailsBaseFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CCustomUIFrameWnd::OnCreate(cs) == -1) return -1;
   m_view = new CUserDetailsView;
-  return CreateFormView(this, m_view) ? 0 : -1;
+  return CreateFormViewPane(this, m_view) ? 0 : -1;
 }
 
 void CUserDetailsBaseFrame::OnDestroy() {
@@ -244,10 +222,10 @@ BOOL CAboutFrame::PreCreateWindow(CREATESTRUCT& cs) {
 
 int CAboutFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CCustomUIFrameWnd::OnCreate(cs) == -1) return -1;
-  SetFrameIcon(this, IDI_FEATURE_ABOUT);
+  SetFrameIcons(this, IDI_FEATURE_ABOUT);
   LoadHeaderTitle(IDS_ABOUT_HEADER);
   m_view = new CAboutView;
-  if (!CreateFormView(this, m_view)) return -1;
+  if (!CreateFormViewPane(this, m_view)) return -1;
   // The link keeps its underlined font after the push of the normal one.
   m_view->m_link.SetFont(CFont::FromHandle(GetCustomUIData().hFontUnderline));
   CenterWindow(CWnd::GetDesktopWindow());

@@ -6,6 +6,7 @@
 
 #include "session/ClientHelpers.h"
 #include "session/ClientSeams.h"
+#include "shared/FeatureFrames.h"
 #include "system/SystemIds.h"
 #include "system/SystemRules.h"
 
@@ -16,7 +17,6 @@ constexpr int kQuickRefWidth = 320;  // when no width is given
 constexpr UINT_PTR kHoverTimer = 1;
 constexpr UINT kHoverTimerMs = 50;
 constexpr COLORREF kHoverColour = RGB(0, 0, 255);
-constexpr DWORD kFixedFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 std::string Text(const char* text) { return text ? text : ""; }
 
@@ -37,21 +37,10 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
-void SetFrameIcon(CWnd* frame, UINT id) {
-  if (HICON big = mfc::LoadIconA(id, TRUE, 32, 32, AfxGetResourceHandle())) frame->SetIcon(big, TRUE);
-  if (HICON small = mfc::LoadIconA(id, TRUE, 16, 16, AfxGetResourceHandle())) frame->SetIcon(small, FALSE);
-}
-
-// The form view as the frame's only view, sized, the frame fitted to it and
-// centred on the desktop.
-bool CreateFormView(CCustomUIFrameWnd* frame, CCustomUIFormView* view) {
-  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST))
-    return false;
-  view->SendMessage(WM_INITIALUPDATE);
-  frame->SetActiveView(view, FALSE);
-  PushFontToDescendants(frame);
-  frame->SizeToFormView(view);
-  frame->RecalcLayout();
+// The form view as the frame's only view, the frame fitted to it and centred
+// on the desktop.
+bool CreateCentredFormView(CCustomUIFrameWnd* frame, CCustomUIFormView* view) {
+  if (!CreateFormViewPane(frame, view)) return false;
   frame->CenterWindow(CWnd::GetDesktopWindow());
   return true;
 }
@@ -136,11 +125,11 @@ BOOL CSysMsgFrame::PreCreateWindow(CREATESTRUCT& cs) {
 
 int CSysMsgFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CCustomUIFrameWnd::OnCreate(cs) == -1) return -1;
-  SetFrameIcon(this, IDI_FEATURE_ABOUT);
+  SetFrameIcons(this, IDI_FEATURE_ABOUT);
   LoadHeaderTitle(IDS_SYSTEM_MESSAGE_HEADER);
   SetHeaderSubtitle(m_caption.c_str());
   m_view = new CSysMsgView;
-  if (!CreateFormView(this, m_view)) return -1;
+  if (!CreateCentredFormView(this, m_view)) return -1;
   m_view->m_separator.SubclassDlgItem(IDC_SEPARATOR, m_view);
   if (m_time == 0) m_time = GetUnixTime();
   m_view->SetDlgItemText(IDC_SYSMSG_TEXT, ComposeText(m_time, m_message).c_str());
@@ -197,11 +186,11 @@ BOOL CAutoUpdateFrame::PreCreateWindow(CREATESTRUCT& cs) {
 
 int CAutoUpdateFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CCustomUIFrameWnd::OnCreate(cs) == -1) return -1;
-  SetFrameIcon(this, IDI_FEATURE_ABOUT);
+  SetFrameIcons(this, IDI_FEATURE_ABOUT);
   LoadHeaderTitle(IDS_AUTO_UPDATE_HEADER);
   SetHeaderSubtitle("");
   m_view = new CAutoUpdateView;
-  if (!CreateFormView(this, m_view)) return -1;
+  if (!CreateCentredFormView(this, m_view)) return -1;
   m_view->m_separator.SubclassDlgItem(IDC_SEPARATOR, m_view);
   m_view->GetDlgItem(IDC_WHATS_NEW)->EnableWindow(!m_w.empty());
   return 0;

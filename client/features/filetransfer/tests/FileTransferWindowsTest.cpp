@@ -65,6 +65,17 @@ class FileTransferTest : public FeatureTest {
                             std::to_string(size) + R"(,"block":")" + Hex(bytes) + R"(")"));
     return WaitFromClient(57, after);
   }
+  // "Send File(s)" for bob, with the file at the path chosen.
+  HWND OpenSendFile(const fs::path& source) {
+    SetFileChooser([source](HWND, std::string& path) {
+      path = source.string();
+      return true;
+    });
+    Master().SetContactListView(&view);
+    view.selected = reinterpret_cast<ULONG_PTR>(Master().GetContactList()->FindContact(kBob));
+    Send(WM_MASTER_SEND_FILE);
+    return Window(FT_SEND_FILE);
+  }
   std::vector<std::string> Files(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
@@ -141,14 +152,7 @@ TEST_F(FileTransferTest, SendsTenThousandBytes) {
   const fs::path source = folder / "out" / "report.dat";
   const std::string bytes = Pattern(10000, 2);
   sessiontest::WriteFileBytes(source, bytes);
-  SetFileChooser([&](HWND, std::string& path) {
-    path = source.string();
-    return true;
-  });
-  Master().SetContactListView(&view);
-  view.selected = reinterpret_cast<ULONG_PTR>(Master().GetContactList()->FindContact(kBob));
-  Send(WM_MASTER_SEND_FILE);
-  HWND send = Window(FT_SEND_FILE);
+  HWND send = OpenSendFile(source);
   ASSERT_TRUE(send);
   EXPECT_EQ(WindowText(send), "Send File(s)");
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return ItemText(send, IDC_FT_PATH) == source.string(); }));
@@ -261,14 +265,7 @@ TEST_F(FileTransferTest, CancelEndsOnlyThisSide) {
   // The sending side: cancelled after its offer, it ignores the acceptance.
   const fs::path source = folder / "out" / "x.bin";
   sessiontest::WriteFileBytes(source, Pattern(100, 4));
-  SetFileChooser([&](HWND, std::string& path) {
-    path = source.string();
-    return true;
-  });
-  Master().SetContactListView(&view);
-  view.selected = reinterpret_cast<ULONG_PTR>(Master().GetContactList()->FindContact(kBob));
-  Send(WM_MASTER_SEND_FILE);
-  HWND send = Window(FT_SEND_FILE);
+  HWND send = OpenSendFile(source);
   ASSERT_TRUE(send);
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return ItemEnabled(send, IDC_FT_SEND); }));
   const long long start = LastSeq();
