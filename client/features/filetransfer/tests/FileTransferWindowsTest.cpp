@@ -206,6 +206,17 @@ TEST_F(FileTransferTest, SendsTenThousandBytes) {
   EXPECT_EQ(FromClient(57, start).size(), 5u);
 }
 
+TEST_F(FileTransferTest, CancellingTheFileDialogClosesSendFile) {
+  SetFileChooser([](HWND, std::string&) { return false; });
+  Master().SetContactListView(&view);
+  view.selected = reinterpret_cast<ULONG_PTR>(Master().GetContactList()->FindContact(kBob));
+  const long long start = LastSeq();
+  Send(WM_MASTER_SEND_FILE);
+  ASSERT_TRUE(Window(FT_SEND_FILE));
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return Master().GetFileTransferDialogs().empty(); }));
+  EXPECT_TRUE(FromClient(57, start).empty());
+}
+
 TEST_F(FileTransferTest, BlocksOfNoAcceptedOfferAreDropped) {
   const long long start = LastSeq();
   // A block that belongs to nothing, then a block of an offer not yet accepted.
