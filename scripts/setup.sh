@@ -13,6 +13,9 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev googletest libbenchmark-dev libgcrypt20-dev libogg-dev libvorbis-dev
   imagemagick
+  # Measurement tools of the benchmarks only (bench/compare-video): peer
+  # codecs and the profiler; nothing of the product links them.
+  ffmpeg linux-perf
 )
 
 as_root() {
