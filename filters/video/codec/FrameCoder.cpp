@@ -117,7 +117,10 @@ int32_t CFrameCoder::Configure(int width, int height, int kind, int32_t channel,
     }
     if (width <= 0 || height <= 0 || width > kMaxPictureDimension || height > kMaxPictureDimension)
         return kCodecBadPictureSize;
-    const int align = mode_ == 1 ? 8 : 4;
+    // Mode 1 works on whole 8 x 8 blocks in both configurations; mode 0 of
+    // the older configuration codes the full picture, the current one aligns
+    // it down to multiples of 4.
+    const int align = mode_ == 1 ? 8 : config_ == CodecConfig::Older ? 1 : 4;
     const int w = width & ~(align - 1);
     const int h = height & ~(align - 1);
     const int minimum = mode_ == 1 ? kMotionModeMinimum : 4;
@@ -193,8 +196,9 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         if (frameBytes < frameStride * static_cast<size_t>(height_ - 1) + rowBytes)
             return kCodecBadArgument;
         const uint8_t* source = frame;
-        if (frameWidth_ != width_) {
-            // Only the first W x 3 bytes of the first H rows are coded.
+        if (frameStride != rowBytes) {
+            // Only the first W x 3 bytes of the first H rows are coded, packed
+            // (also when a full-width row of the older mode 0 is padded).
             if (repack_.size() != rowBytes * height_)
                 repack_.assign(rowBytes * height_, 0);
             for (int y = 0; y < height_; ++y)

@@ -56,7 +56,8 @@ public:
     void StartStream();
 
     // Keeps the frame size, aligns it (down to multiples of 8 in mode 1, of 4
-    // in mode 0) and (re)allocates when the aligned size or the mode's objects
+    // in mode 0 of the current configuration; the older one's mode 0 keeps
+    // the full size) and (re)allocates when the aligned size or the mode's objects
     // require it. kind: the input kind (3) or the decoder's output kind.
     // Returns 0, kCodecBadPictureSize, or kCodecOutOfMemory.
     int32_t Configure(int width, int height, int kind, int32_t channel, uint32_t keySize, uint32_t diffSize,

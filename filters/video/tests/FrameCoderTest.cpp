@@ -280,7 +280,8 @@ TEST(FrameCoder, UnalignedSizesAreAlignedAndTheOutputFilled) {
     const Case cases[] = {{CodecConfig::Current, 1, 162, 120, 160, 120},
                           {CodecConfig::Current, 0, 162, 122, 160, 120},
                           {CodecConfig::Older, 1, 90, 70, 88, 64},
-                          {CodecConfig::Older, 0, 90, 70, 88, 68}};
+                          {CodecConfig::Older, 0, 90, 70, 90, 70},
+                          {CodecConfig::Older, 0, 161, 121, 161, 121}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " mode " << c.mode);
         const MovingScene scene(c.w, c.h);
