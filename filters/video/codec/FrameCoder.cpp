@@ -33,6 +33,17 @@ uint64_t IntegerSqrt(uint64_t v) {
 // DampChroma flags between delta frames: luma untouched, both chroma planes damped.
 constexpr int kDeltaChromaFlags[3] = {0, 1, 1};
 
+// A decoder reads a coded picture's words up to its length minus 12 bytes,
+// never its last six: each picture ends with six bytes that only keep its
+// last words readable, and the coefficient coder, which counts 12 bytes for
+// its count record, gets the whole budget but the header byte.
+constexpr size_t kPictureTail = 6;
+
+size_t EndPicture(uint8_t* picture, int coded) {
+    std::memset(picture + coded, 0, kPictureTail);
+    return static_cast<size_t>(coded) + kPictureTail;
+}
+
 }  // namespace
 
 CFrameCoder::CFrameCoder(CodecConfig config, float frameRate)
@@ -237,13 +248,13 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         const size_t payloadCapacity = outputCapacity > 0 ? outputCapacity - 1 : 0;
         size_t coded = 0;
         if (key) {
-            const size_t limit = PictureLimit(keyBudget - 8, 1, outputCapacity);
+            const size_t limit = PictureLimit(keyBudget - 1, 1 + kPictureTail, outputCapacity);
             if (limit == 0)
                 return kCodecBadArgument;
-            const int n = imageCoder_->EncodeImage(source, payload, payloadCapacity, limit, nullptr);
+            const int n = imageCoder_->EncodeImage(source, payload, payloadCapacity - kPictureTail, limit, nullptr);
             if (n < 0)
                 return n;
-            coded = static_cast<size_t>(n);
+            coded = EndPicture(payload, n);
             keyRequest_ = false;
             budget_ = diffSize_;
             if (settings_.kps >= std::ceil(frameRate_)) {
@@ -262,6 +273,12 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         } else {
             const int32_t r = mode_ == 0 ? EncodeDeltaWavelet(source, payload, payloadCapacity, &coded)
                                          : EncodeDeltaMotion(source, payload, payloadCapacity, &coded);
+            if (r == kCodecSkipped) {
+                // A delta that changes nothing is not sent: its budget waits.
+                budget_ = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{budget_} + diffSize_, UINT32_MAX));
+                AdvanceFrameCounter();
+                return kCodecSkipped;
+            }
             if (r != kCodecOk) {
                 keyRequest_ = true;  // the stream recovers with a key frame
                 return r;
@@ -281,19 +298,28 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
 }
 
 int32_t CFrameCoder::EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length) {
+    const size_t limit = PictureLimit(int64_t{budget_} - 1, 1 + kPictureTail, capacity + 1);
+    if (limit == 0)
+        return kCodecBadArgument;
+    for (int c = 0; c < 3; ++c)
+        savedPlanes_[c].assign(referencePlanes_[c].begin(), referencePlanes_[c].end());
     int16_t* const* planes = ReferencePlanes();
     imageCoder_->DecodePlanes(store_.data(), storeLength_, planes, referenceIsKey_);
     if (!referenceIsKey_)
         DampChroma(planes, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(), kDeltaChromaFlags);
-    const size_t limit = PictureLimit(int64_t{budget_} - 8, 1, capacity + 1);
-    if (limit == 0)
-        return kCodecBadArgument;
-    const int n = imageCoder_->EncodeImage(frame, payload, capacity, limit, planes);
+    const int n = imageCoder_->EncodeImage(frame, payload, capacity - kPictureTail, limit, planes);
     if (n < 0)
         return n;
-    std::memcpy(store_.data(), payload, static_cast<size_t>(n));
-    storeLength_ = static_cast<size_t>(n);
-    *length = static_cast<size_t>(n);
+    const size_t coded = EndPicture(payload, n);
+    if (imageCoder_->DecodesToNothing(payload, coded)) {
+        // The reference stays as it was, for the decoder sees nothing.
+        for (int c = 0; c < 3; ++c)
+            referencePlanes_[c].swap(savedPlanes_[c]);
+        return kCodecSkipped;
+    }
+    std::memcpy(store_.data(), payload, coded);
+    storeLength_ = coded;
+    *length = coded;
     return kCodecOk;
 }
 
@@ -336,16 +362,18 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
     for (size_t i = 0; i < pixels * 3; ++i)
         working[i] = static_cast<int16_t>(working[i] - prediction_[i]);
 
-    const int64_t wanted = std::max<int64_t>(int64_t{budget_} - static_cast<int64_t>(vectors) - 8, 250);
-    const size_t limit = PictureLimit(wanted, 1 + vectors, capacity + 1);
+    const int64_t wanted = std::max<int64_t>(int64_t{budget_} - static_cast<int64_t>(vectors) - 1, 250);
+    const size_t limit = PictureLimit(wanted, 1 + vectors + kPictureTail, capacity + 1);
     if (limit == 0)
         return kCodecVectorFailed;
-    const int n = imageCoder_->EncodeResidual(working, payload + vectors, capacity - vectors, limit);
+    const int n =
+        imageCoder_->EncodeResidual(working, payload + vectors, capacity - vectors - kPictureTail, limit);
     if (n < 0)
         return n;
-    std::memcpy(store_.data(), payload + vectors, static_cast<size_t>(n));
-    storeLength_ = static_cast<size_t>(n);
-    *length = vectors + static_cast<size_t>(n);
+    const size_t coded = EndPicture(payload + vectors, n);
+    std::memcpy(store_.data(), payload + vectors, coded);
+    storeLength_ = coded;
+    *length = vectors + coded;
     return kCodecOk;
 }
 

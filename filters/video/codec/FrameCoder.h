@@ -131,6 +131,7 @@ private:
     std::unique_ptr<CMotionUnit> motion_;
     std::unique_ptr<CBlurFilter> blur_;
     std::vector<int16_t> referencePlanes_[3];  // mode 0 reconstruction (wavelet domain)
+    std::vector<int16_t> savedPlanes_[3];      // mode 0: the planes before a delta that may be dropped
     int16_t* referencePlanePointers_[3] = {};
     std::vector<uint8_t> store_;  // last coded picture or residual
     size_t storeLength_ = 0;

@@ -170,14 +170,14 @@ TEST(GoldenStreams, OlderWaveletModeCodesTheFullPictureSize) {
     EXPECT_EQ(pictures[1], Of(golden::kWaveletOlderPicture1));
     EXPECT_EQ(pictures[2], Of(golden::kWaveletOlderPicture2));
 
-    // The encoder codes the key frame at the full size too.
+    // The encoder: two key frames of the first picture (the first two frames
+    // after configuration are key frames), then the two deltas.
     CFrameCoder encoder(CodecConfig::Older);
     encoder.SetCodecMode(0);
-    const Bytes frames[] = {Of(golden::kWaveletOlderFrame0)};
-    Bytes key = coded[0];
-    key.resize(key.size() - 6);
-    const Bytes expected[] = {key};
-    for (size_t i = 0; i < 1; ++i) {
+    const Bytes frames[] = {Of(golden::kWaveletOlderFrame0), Of(golden::kWaveletOlderFrame0),
+                            Of(golden::kWaveletOlderFrame1), Of(golden::kWaveletOlderFrame2)};
+    const Bytes expected[] = {coded[0], coded[0], coded[1], coded[2]};
+    for (size_t i = 0; i < 4; ++i) {
         float rate = 5.0f;
         ASSERT_EQ(encoder.Configure(18, 14, kPictureRgb24, 0, 12000, 6000, &rate, true), kCodecOk);
         Bytes out(kReferenceStoreBytes);
