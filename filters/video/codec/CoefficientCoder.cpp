@@ -141,6 +141,7 @@ CPlaneEncoder::CPlaneEncoder(const CSpatialTree& tree, const CSubbandLayout& lay
     magnitude_.resize(nodes);
     negative_.resize(nodes);
     descendant_.resize(nodes);
+    value_.resize(nodes);
     lowBand_.resize(static_cast<size_t>(llWidth_) * llHeight_);
     lsp_.reserve(nodes);
     lspKept_.reserve(nodes);
@@ -160,34 +161,32 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
         }
     lowBits_ = BitLength(static_cast<uint32_t>(maxLow));
 
-    // v(n) = |c(n)| OR (OR of the children's v) >> 1, children first; the
-    // descendant slots hold v until the second walk replaces it with D(n).
+    // One walk, children first (they follow their parent): D(n) = (OR of the
+    // children's v) >> 1 and v(n) = |c(n)| OR D(n).
     const std::vector<CSpatialTree::Node>& nodes = tree_.Nodes();
-    std::vector<uint16_t>& value = descendant_;
+    const CSpatialTree::Node* node = nodes.data();
+    uint16_t* value = value_.data();
+    uint16_t* magnitude = magnitude_.data();
+    uint8_t* negative = negative_.data();
+    uint16_t* descendant = descendant_.data();
     for (size_t i = nodes.size(); i-- > 0;) {
-        const int c = plane[nodes[i].index];
+        const int c = plane[node[i].index];
         const int m = std::min(c < 0 ? -c : c, 0x7FFF);
-        magnitude_[i] = static_cast<uint16_t>(m);
-        negative_[i] = c < 0;
+        magnitude[i] = static_cast<uint16_t>(m);
+        negative[i] = c < 0;
         unsigned children = 0;
-        for (int k = 0; k < nodes[i].childCount; ++k)
-            children |= value[static_cast<size_t>(nodes[i].firstChild + k)];
+        const uint16_t* child = value + node[i].firstChild;
+        for (int k = 0; k < node[i].childCount; ++k)
+            children |= child[k];
+        descendant[i] = static_cast<uint16_t>(children >> 1);
         value[i] = static_cast<uint16_t>(static_cast<unsigned>(m) | (children >> 1));
     }
     unsigned top = 0, highHigh = 0;
     for (int i = 0; i < tree_.FirstRoots(); ++i)
-        top |= value[static_cast<size_t>(i)];
+        top |= value[i];
     for (int i = 0; i < tree_.HighHighRoots(); ++i)
-        highHigh |= value[static_cast<size_t>(tree_.FirstRoots() + i)];
+        highHigh |= value[tree_.FirstRoots() + i];
     top |= highHigh >> 1;
-    // D(n) = (OR of the children's v) >> 1, parents first: a node's v is read
-    // by its parent before its own slot is rewritten.
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        unsigned children = 0;
-        for (int k = 0; k < nodes[i].childCount; ++k)
-            children |= value[static_cast<size_t>(nodes[i].firstChild + k)];
-        descendant_[i] = static_cast<uint16_t>(children >> 1);
-    }
     planes_ = BitLength(top);
 
     words_.clear();

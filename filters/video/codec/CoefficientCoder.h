@@ -93,6 +93,7 @@ private:
     std::vector<uint16_t> magnitude_;  // per node, |coefficient| limited to 0x7FFF
     std::vector<uint8_t> negative_;    // per node
     std::vector<uint16_t> descendant_;  // per node: weighted OR of the descendants
+    std::vector<uint16_t> value_;       // per node: |coefficient| OR descendant
     std::vector<int32_t> lowBand_;     // LL values minus the DC offset
 
     Phase phase_ = Phase::Done;

@@ -7,6 +7,7 @@
 
 #include "codec/CodecTypes.h"
 #include "codec/SadKernels.h"
+#include "codec/WeightedAdd.h"
 #include "codec/VectorCoder.h"
 
 #include <array>
@@ -71,13 +72,19 @@ private:
     int rows_;
     CodecConfig config_;
     const SadKernel& kernel_;
+    const WeightedAddKernel& weightedAdd_;
     ptrdiff_t stride_;  // padded stride: width + 64
 
     std::vector<CBlockRecord> blocks_;
     std::vector<uint8_t> paddedLuma_;
     std::vector<int16_t> paddedPicture_;  // three samples per pixel
     const uint8_t* currentLuma_ = nullptr;
-    std::vector<int32_t> accumulator_;
+    // Overlapped-block weights: for each pair of horizontal and vertical
+    // profile kinds, each window row's weights (three samples per pixel).
+    static constexpr int kMaxWindow = 14;
+    static constexpr int kWindowRowSamples = 3 * kMaxWindow;
+    const int16_t* WindowRow(int hKind, int vKind, int row) const;
+    std::vector<int16_t> windowRows_;
     std::vector<uint8_t> vectorBytes_;  // all dx (or rdx) then all dy (or rdy)
     CBitWriter writer_;
     CBitReader reader_;

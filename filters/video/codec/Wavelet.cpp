@@ -142,20 +142,38 @@ CWaveletTransform::CWaveletTransform(int width, int height, LiftRounding roundin
     block_.resize(static_cast<size_t>(std::max(width, 1)) * static_cast<size_t>(std::max(height, 1)) * 3);
 }
 
+// Row passes work on the even and odd positions of a run as two separate
+// arrays of three-sample pixels, so that every lifting step is one straight
+// loop over neighbouring samples (t - 3 and t + 3 are the neighbouring
+// pixels' same component) and the low and high parts need no gathering.
 void CWaveletTransform::ForwardRows(int16_t* buffer, int c, int d) {
     const size_t stride = static_cast<size_t>(width_) * 3;
-    const int m = c & ~1;
-    int16_t* s = run_.data();
+    const int half = c / 2;               // pixels of the high part
+    const int low = (c + 1) / 2;          // pixels of the low part
+    const int n = 3 * half;               // samples of each lifted part
+    int16_t* even = run_.data();
+    int16_t* odd = run_.data() + 3 * static_cast<size_t>(low);
+    const bool current = rounding_ == LiftRounding::Current;
     for (int r = 0; r < d; ++r) {
         int16_t* p = buffer + stride * static_cast<size_t>(r);
-        std::memcpy(s, p, sizeof(int16_t) * 3 * static_cast<size_t>(c));
-        LiftRowsForward<3>(s, m, 3, 3, rounding_);
-        for (int i = 0; i < c; ++i) {
-            int16_t* dst = p + 3 * LowHighPosition(i, c);
-            dst[0] = s[3 * i];
-            dst[1] = s[3 * i + 1];
-            dst[2] = s[3 * i + 2];
-        }
+        for (int j = 0; j < half; ++j)
+            for (int k = 0; k < 3; ++k) {
+                even[3 * j + k] = p[6 * j + k];
+                odd[3 * j + k] = p[6 * j + 3 + k];
+            }
+        int16_t* lowPart = p;
+        int16_t* highPart = p + 3 * static_cast<size_t>(low);
+        if (c & 1)  // the last pixel of an odd run passes through after the low part
+            for (int k = 0; k < 3; ++k)
+                lowPart[n + k] = p[3 * (c - 1) + k];
+        for (int t = 0; t < n - 3; ++t)
+            highPart[t] = static_cast<int16_t>(odd[t] - ((even[t] + even[t + 3]) >> 1));
+        for (int t = n - 3; t < n; ++t)
+            highPart[t] = static_cast<int16_t>(odd[t] - even[t]);
+        for (int t = 0; t < 3; ++t)
+            lowPart[t] = static_cast<int16_t>(even[t] + (current ? (highPart[t] + 1) >> 1 : highPart[t] >> 1));
+        for (int t = 3; t < n; ++t)
+            lowPart[t] = static_cast<int16_t>(even[t] + ((highPart[t - 3] + highPart[t] + 2) >> 2));
     }
 }
 
@@ -187,18 +205,32 @@ void CWaveletTransform::InverseColumns(int16_t* buffer, int c, int d) {
 
 void CWaveletTransform::InverseRows(int16_t* buffer, int c, int d) {
     const size_t stride = static_cast<size_t>(width_) * 3;
-    const int m = c & ~1;
-    int16_t* s = run_.data();
+    const int half = c / 2;
+    const int low = (c + 1) / 2;
+    const int n = 3 * half;
+    int16_t* even = run_.data();
+    int16_t* odd = run_.data() + 3 * static_cast<size_t>(low);
+    const bool current = rounding_ == LiftRounding::Current;
     for (int r = 0; r < d; ++r) {
         int16_t* p = buffer + stride * static_cast<size_t>(r);
-        for (int i = 0; i < c; ++i) {
-            const int16_t* src = p + 3 * LowHighPosition(i, c);
-            s[3 * i] = src[0];
-            s[3 * i + 1] = src[1];
-            s[3 * i + 2] = src[2];
-        }
-        LiftRowsInverse<3>(s, m, 3, 3, rounding_);
-        std::memcpy(p, s, sizeof(int16_t) * 3 * static_cast<size_t>(c));
+        const int16_t* lowPart = p;
+        const int16_t* highPart = p + 3 * static_cast<size_t>(low);
+        for (int t = 0; t < 3; ++t)
+            even[t] = static_cast<int16_t>(lowPart[t] - (current ? (highPart[t] + 1) >> 1 : highPart[t] >> 1));
+        for (int t = 3; t < n; ++t)
+            even[t] = static_cast<int16_t>(lowPart[t] - ((highPart[t - 3] + highPart[t] + 2) >> 2));
+        for (int t = 0; t < n - 3; ++t)
+            odd[t] = static_cast<int16_t>(highPart[t] + ((even[t] + even[t + 3]) >> 1));
+        for (int t = n - 3; t < n; ++t)
+            odd[t] = static_cast<int16_t>(highPart[t] + even[t]);
+        if (c & 1)
+            for (int k = 0; k < 3; ++k)
+                p[3 * (c - 1) + k] = lowPart[n + k];
+        for (int j = 0; j < half; ++j)
+            for (int k = 0; k < 3; ++k) {
+                p[6 * j + k] = even[3 * j + k];
+                p[6 * j + 3 + k] = odd[3 * j + k];
+            }
     }
 }
 

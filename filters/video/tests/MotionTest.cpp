@@ -1,5 +1,6 @@
 #include "codec/CpuFeatures.h"
 #include "codec/MotionUnit.h"
+#include "codec/WeightedAdd.h"
 #include "codec/SadKernels.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,29 @@ TEST(SadKernels, EachLevelAgreesWithThePlainRowSad) {
                     ASSERT_EQ(got, row) << kernel.name;
                 }
             }
+        }
+    }
+}
+
+TEST(WeightedAddKernels, EveryKernelGivesThePlainSums) {
+    // Full 16-bit samples, so that products and sums wrap; every length of a
+    // window row and the odd tails.
+    std::mt19937 rng(21);
+    EXPECT_STREQ(WeightedAddKernelFor(CodecConfig::Older).name, "plain");
+    for (int k = 0; k < WeightedAddKernelCount(); ++k) {
+        const WeightedAddKernel& kernel = WeightedAddKernelAt(k);
+        for (int trial = 0; trial < 2000; ++trial) {
+            const int count = 1 + static_cast<int>(rng() % 48);
+            std::vector<int16_t> acc(count), samples(count), weights(count);
+            for (int i = 0; i < count; ++i) {
+                acc[i] = static_cast<int16_t>(rng());
+                samples[i] = static_cast<int16_t>(trial % 2 ? rng() : rng() % 600);
+                weights[i] = static_cast<int16_t>(rng() % 65);
+            }
+            std::vector<int16_t> expected = acc;
+            WeightedAddPlain(expected.data(), samples.data(), weights.data(), count);
+            kernel.add(acc.data(), samples.data(), weights.data(), count);
+            ASSERT_EQ(acc, expected) << kernel.name << " count " << count;
         }
     }
 }
