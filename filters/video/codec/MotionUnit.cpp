@@ -85,17 +85,6 @@ CMotionUnit::CMotionUnit(int width, int height, int level, CodecConfig config)
     paddedLuma_.assign(padded, 128);
     paddedPicture_.assign(padded * 3, 0);
     vectorBytes_.resize(2 * blocks_.size());
-    // Window weights by horizontal and vertical profile kind, one row of
-    // three samples per pixel for each of the window's rows.
-    windowRows_.assign(9 * kMaxWindow * kWindowRowSamples, 0);
-    for (int hKind = 0; hKind < 3; ++hKind)
-        for (int vKind = 0; vKind < 3; ++vKind)
-            for (int j = 0; j < kProfiles[vKind].count; ++j) {
-                int16_t* row = const_cast<int16_t*>(WindowRow(hKind, vKind, j));
-                for (int i = 0; i < kProfiles[hKind].count; ++i)
-                    for (int k = 0; k < 3; ++k)
-                        row[3 * i + k] = static_cast<int16_t>(kProfiles[vKind].weights[j] * kProfiles[hKind].weights[i]);
-            }
 }
 
 void CMotionUnit::SetSearchFrames(const uint8_t* current, const uint8_t* previous) {
@@ -220,8 +209,21 @@ void CMotionUnit::Predict(int16_t* prediction) {
         prediction[i] = static_cast<int16_t>(prediction[i] >> 6);
 }
 
-const int16_t* CMotionUnit::WindowRow(int hKind, int vKind, int row) const {
-    return windowRows_.data() + ((static_cast<size_t>(hKind) * 3 + vKind) * kMaxWindow + row) * kWindowRowSamples;
+const int16_t* CMotionUnit::WindowRow(int hKind, int vKind, int row) {
+    // Window weights by horizontal and vertical profile kind, one row of
+    // three samples per pixel for each of the window's rows; made once.
+    static const std::vector<int16_t> rows = [] {
+        std::vector<int16_t> table(9 * kMaxWindow * kWindowRowSamples, 0);
+        for (int h = 0; h < 3; ++h)
+            for (int v = 0; v < 3; ++v)
+                for (int j = 0; j < kProfiles[v].count; ++j)
+                    for (int i = 0; i < kProfiles[h].count; ++i)
+                        for (int k = 0; k < 3; ++k)
+                            table[((static_cast<size_t>(h) * 3 + v) * kMaxWindow + j) * kWindowRowSamples + 3 * i + k] =
+                                static_cast<int16_t>(kProfiles[v].weights[j] * kProfiles[h].weights[i]);
+        return table;
+    }();
+    return rows.data() + ((static_cast<size_t>(hKind) * 3 + vKind) * kMaxWindow + row) * kWindowRowSamples;
 }
 
 }  // namespace lmvideo

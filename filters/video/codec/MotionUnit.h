@@ -83,8 +83,7 @@ private:
     // profile kinds, each window row's weights (three samples per pixel).
     static constexpr int kMaxWindow = 14;
     static constexpr int kWindowRowSamples = 3 * kMaxWindow;
-    const int16_t* WindowRow(int hKind, int vKind, int row) const;
-    std::vector<int16_t> windowRows_;
+    static const int16_t* WindowRow(int hKind, int vKind, int row);
     std::vector<uint8_t> vectorBytes_;  // all dx (or rdx) then all dy (or rdy)
     CBitWriter writer_;
     CBitReader reader_;
