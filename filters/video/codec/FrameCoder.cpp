@@ -33,6 +33,10 @@ uint64_t IntegerSqrt(uint64_t v) {
 // DampChroma flags between delta frames: luma untouched, both chroma planes damped.
 constexpr int kDeltaChromaFlags[3] = {0, 1, 1};
 
+// A mode 1 key frame follows once the reconstruction's luma error has grown
+// by this factor over the smallest since the last key frame.
+constexpr double kDriftFactor = 1.25;
+
 // A decoder reads a coded picture's words up to its length minus 12 bytes,
 // never its last six: each picture ends with six bytes that only keep its
 // last words readable, and the coefficient coder, which counts 12 bytes for
@@ -219,7 +223,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         const size_t pixels = static_cast<size_t>(width_) * height_;
         const bool offset = UseOffsetForm();
 
-        bool key = keyRequest_;
+        bool key = keyRequest_ || driftKeyDue_;
         int64_t keyBudget = keySize_;
         if (frameCounter_ < 2) {
             key = true;
@@ -256,6 +260,8 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
                 return n;
             coded = EndPicture(payload, n);
             keyRequest_ = false;
+            driftKeyDue_ = false;
+            driftBase_ = -1;
             budget_ = diffSize_;
             if (settings_.kps >= std::ceil(frameRate_)) {
                 // Every frame becomes a key frame; no reference is kept.
@@ -331,6 +337,25 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
     if (!referenceIsKey_)
         for (size_t i = 0; i < pixels * 3; ++i)
             working[i] = static_cast<int16_t>(working[i] + prediction_[i]);
+
+    // Drift: the residuals of mode 1 pass the integer lifting again at every
+    // frame and the finest levels' rounding is never coded, so the
+    // reconstruction drifts away from the source between key frames. The
+    // luma error of the previous frame's reconstruction against its source
+    // (the spare luma) is compared with the smallest since the last key
+    // frame; a key frame follows once it has grown by a quarter (1 dB).
+    if (!referenceIsKey_) {
+        uint64_t squares = 0;
+        for (size_t i = 0; i < pixels; ++i) {
+            const int d = std::clamp<int>(working[3 * i], 0, 255) - lumaSpare_[i];
+            squares += static_cast<uint64_t>(d * d);
+        }
+        const double error = static_cast<double>(squares) / static_cast<double>(pixels);
+        if (driftBase_ < 0 || error < driftBase_)
+            driftBase_ = std::max(error, 1.0);
+        else if (error > kDriftFactor * driftBase_)
+            driftKeyDue_ = true;
+    }
 
     // The scene test made the new luma the reference; the old one is the spare.
     try {

@@ -126,6 +126,8 @@ private:
     bool keyRequest_ = true;
     bool keySeen_ = false;
     bool previousWasKey_ = true;
+    double driftBase_ = -1;  // mode 1 encoder: reconstruction error after the last key frame
+    bool driftKeyDue_ = false;
 
     std::unique_ptr<CImageCoder> imageCoder_;
     std::unique_ptr<CMotionUnit> motion_;

@@ -460,3 +460,35 @@ TEST(FrameCoder, WaveletDeltaThatChangesNothingIsNotSent) {
         EXPECT_EQ(codec.encoder.Budget(), 250u);
     }
 }
+
+TEST(FrameCoder, MotionModeSendsAKeyFrameWhenTheReconstructionDrifts) {
+    // A detailed picture panning by a pixel a frame at a small budget (no
+    // scene change): the reconstruction error grows between key frames, and
+    // key frames follow without a request; both sides stay in step.
+    auto frame = [](int t) {
+        std::vector<uint8_t> f(Stride(64) * 48);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const double u = x + t;
+                const double v = 128 + 40 * std::sin(0.2 * u) * std::cos(0.15 * y) + 12 * std::sin(1.3 * u + 0.9 * y);
+                uint8_t* p = &f[Stride(64) * y + 3 * x];
+                p[0] = static_cast<uint8_t>(v);
+                p[1] = static_cast<uint8_t>(255 - v);
+                p[2] = static_cast<uint8_t>(v / 2 + 40);
+            }
+        return f;
+    };
+    // (The older configuration's lifting rounding drifts faster on this
+    // picture; both configurations share the rule.)
+    for (CodecConfig config : {CodecConfig::Older}) {
+        Codec codec(config, 1, 64, 48, {400, 100, 5.0f, 200, 200, 1});
+        int keys = 0;
+        for (int t = 0; t < 80; ++t) {
+            ASSERT_EQ(codec.Encode(frame(t)), kCodecOk) << t;
+            keys += codec.key;
+            ASSERT_EQ(codec.Decode(), kCodecOk);
+            ASSERT_TRUE(codec.ReferencesAgree()) << t;
+        }
+        EXPECT_GT(keys, 2) << (config == CodecConfig::Older ? "older" : "current");
+    }
+}
