@@ -37,6 +37,11 @@ constexpr int kDeltaChromaFlags[3] = {0, 1, 1};
 // by this factor over the smallest since the last key frame.
 constexpr double kDriftFactor = 1.25;
 
+// Weight of a motion vector's distance from the one the vector coder codes
+// cheapest, in SAD units per pixel: vectors take most of a small budget, and
+// a near-equal match that codes cheaper leaves the residual more bytes.
+constexpr int kVectorRate = 32;
+
 // A decoder reads a coded picture's words up to its length minus 12 bytes,
 // never its last six: each picture ends with six bytes that only keep its
 // last words readable, and the coefficient coder, which counts 12 bytes for
@@ -360,6 +365,7 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
     // The scene test made the new luma the reference; the old one is the spare.
     try {
         motion_->SetSearchFrames(lumaReference_.data(), lumaSpare_.data());
+        motion_->SetVectorRate(kVectorRate);
         motion_->Search();
     } catch (const std::bad_alloc&) {
         return kCodecSearchFailed;

@@ -3,6 +3,7 @@
 #include "codec/WeightedAdd.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace lmvideo {
@@ -108,24 +109,32 @@ void CMotionUnit::PredictBlockVector(int block, int8_t& pdx, int8_t& pdy) const 
     pdy = static_cast<int8_t>(sy / b.neighbourCount);
 }
 
-int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy) const {
+int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy, int px, int py) const {
     const uint8_t* current = currentLuma_ + static_cast<size_t>(block.y) * width_ + block.x;
     const uint8_t* origin = paddedLuma_.data() + (block.y + kPadding) * stride_ + block.x + kPadding;
-    uint32_t best = Sad8x8(current, width_, origin, stride_);
+    const uint32_t zero = Sad8x8(current, width_, origin, stride_);
     dx = dy = 0;
-    if (best <= 127)
-        return static_cast<int>(best);
+    if (zero <= 127)
+        return static_cast<int>(zero);
+    // A candidate costs its SAD plus, with a vector rate, the rate times its
+    // distance from the vector that codes cheapest.
+    const uint32_t rate = static_cast<uint32_t>(vectorRate_);
+    auto penalty = [rate, px, py](int x, int y) { return rate * static_cast<uint32_t>(std::abs(x - px) + std::abs(y - py)); };
+    uint32_t best = zero + penalty(0, 0);
     const SadFunction sad = kernel_.sad;
     static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     for (int r = 1; r <= kMaxVector; ++r) {
         int x = -r, y = -r;
         for (const auto& step : kSteps)
             for (int k = 0; k < 2 * r; ++k) {
-                const uint32_t s = sad(current, width_, origin + y * stride_ + x, stride_, best);
-                if (s < best) {
-                    best = s;
-                    dx = static_cast<int8_t>(x);
-                    dy = static_cast<int8_t>(y);
+                const uint32_t extra = penalty(x, y);
+                if (extra < best) {
+                    const uint32_t s = sad(current, width_, origin + y * stride_ + x, stride_, best - extra);
+                    if (s + extra < best) {
+                        best = s + extra;
+                        dx = static_cast<int8_t>(x);
+                        dy = static_cast<int8_t>(y);
+                    }
                 }
                 x += step[0];
                 y += step[1];
@@ -137,9 +146,16 @@ int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy)
 void CMotionUnit::Search() {
     for (int i = 0; i < Blocks(); ++i) {
         CBlockRecord& b = blocks_[static_cast<size_t>(i)];
-        if (config_ == CodecConfig::Older)
-            PredictBlockVector(i, b.pdx, b.pdy);
-        SpiralSearch(b, b.dx, b.dy);
+        int px = 0, py = 0;  // the vector that codes cheapest
+        if (config_ == CodecConfig::Older) {
+            PredictBlockVector(i, b.pdx, b.pdy);  // residuals to the neighbours' mean travel
+            px = b.pdx;
+            py = b.pdy;
+        } else if (i > 0) {  // the model codes each byte in the context of the one before
+            px = blocks_[static_cast<size_t>(i - 1)].dx;
+            py = blocks_[static_cast<size_t>(i - 1)].dy;
+        }
+        SpiralSearch(b, b.dx, b.dy, px, py);
         if (config_ == CodecConfig::Older) {
             b.rdx = static_cast<int8_t>(b.dx - b.pdx);
             b.rdy = static_cast<int8_t>(b.dy - b.pdy);

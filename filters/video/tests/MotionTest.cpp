@@ -166,6 +166,33 @@ TEST(MotionUnit, SearchFindsAShiftAtEveryLevel) {
     }
 }
 
+TEST(MotionUnit, VectorRateFollowsThePreviousVectorAmongEqualMatches) {
+    // Texture on the left, a horizontal ramp on the right, all moved 3 to the
+    // right: on the ramp every vector (-3, dy) matches exactly. The plain
+    // search takes the first in spiral order, (-3, -3); with a vector rate
+    // the block takes the vector of the block before it, (-3, 0), which the
+    // vector model codes cheapest. True motion is found either way.
+    const int w = 48, h = 40;
+    std::vector<uint8_t> previous = RandomLuma(w, h, 8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 16; x < w; ++x)
+            previous[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(60 + 4 * x);
+    const std::vector<uint8_t> current = Shifted(previous, w, h, 3, 0);
+    for (int rate : {0, 32}) {
+        CMotionUnit unit(w, h, 4, CodecConfig::Current);
+        unit.SetVectorRate(rate);
+        unit.SetSearchFrames(current.data(), previous.data());
+        unit.Search();
+        for (int i = 0; i < unit.Blocks(); ++i) {
+            const CBlockRecord& b = unit.Block(i);
+            if (b.x < 8)
+                continue;
+            EXPECT_EQ(b.dx, -3) << "rate " << rate << " block " << i;
+            EXPECT_EQ(b.dy, b.x >= 24 && rate == 0 ? -3 : 0) << "rate " << rate << " block " << i;
+        }
+    }
+}
+
 TEST(MotionUnit, MatchSevenPixelsOutsideReadsTheRepeatedEdge) {
     const int w = 32, h = 16;
     const std::vector<uint8_t> previous = RandomLuma(w, h, 5);
