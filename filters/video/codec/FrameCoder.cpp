@@ -444,8 +444,10 @@ const int16_t* CFrameCoder::DecodedPicture() const {
 
 void CFrameCoder::ConvertOutput(const int16_t* samples, bool offset) {
     const size_t pixels = static_cast<size_t>(width_) * height_;
-    if (kind_ == kPictureRgb24)
-        (offset ? ConvertYCbCrOffsetToRgb : ConvertYCbCrToRgb)(samples, picture_.data(), pixels);
+    if (kind_ == kPictureRgb24) {
+        const InverseKernel& kernel = InverseKernelFor(config_);
+        (offset ? kernel.offset : kernel.plain)(samples, picture_.data(), pixels);
+    }
     else if (kind_ == kPictureRgb565)
         (offset ? ConvertYCbCrOffsetToRgb565 : ConvertYCbCrToRgb565)(samples, picture_.data(), pixels);
 }

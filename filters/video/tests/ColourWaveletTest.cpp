@@ -86,6 +86,28 @@ TEST(ColourConversion, InverseClampsAndPacks565) {
     EXPECT_EQ(v >> 11, 0u);
 }
 
+TEST(ColourConversion, EveryInverseKernelGivesThePlainBytes) {
+    // Samples over the whole 16-bit range and near the usual values, pixel
+    // counts with and without a tail.
+    std::mt19937 rng(33);
+    EXPECT_STREQ(InverseKernelFor(CodecConfig::Older).name, "plain");
+    for (int k = 0; k < InverseKernelCount(); ++k) {
+        const InverseKernel& kernel = InverseKernelAt(k);
+        for (int trial = 0; trial < 300; ++trial) {
+            const size_t pixels = 1 + rng() % 40;
+            std::vector<int16_t> samples(3 * pixels);
+            for (auto& v : samples)
+                v = static_cast<int16_t>(trial % 2 ? rng() : rng() % 700 - 200);
+            for (bool offset : {false, true}) {
+                std::vector<uint8_t> expected(3 * pixels), got(3 * pixels);
+                (offset ? ConvertYCbCrOffsetToRgb : ConvertYCbCrToRgb)(samples.data(), expected.data(), pixels);
+                (offset ? kernel.offset : kernel.plain)(samples.data(), got.data(), pixels);
+                ASSERT_EQ(got, expected) << kernel.name << (offset ? " offset" : "");
+            }
+        }
+    }
+}
+
 TEST(SubbandLayout, ListedSizes) {
     struct Case {
         int width, height, levels, llWidth, llHeight;
