@@ -285,8 +285,9 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             const int32_t r = mode_ == 0 ? EncodeDeltaWavelet(source, payload, payloadCapacity, &coded)
                                          : EncodeDeltaMotion(source, payload, payloadCapacity, &coded);
             if (r == kCodecSkipped) {
-                // A delta that changes nothing is not sent: its budget waits.
-                budget_ = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{budget_} + diffSize_, UINT32_MAX));
+                // A delta that changes nothing is not sent, and its budget
+                // is not carried over (carrying it spent more bytes for less
+                // at the larger sizes).
                 AdvanceFrameCounter();
                 return kCodecSkipped;
             }

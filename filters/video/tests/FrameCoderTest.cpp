@@ -435,7 +435,7 @@ TEST(FrameCoder, OlderConfigureKeepsBudgetsUntilARebuild) {
 
 TEST(FrameCoder, WaveletDeltaThatChangesNothingIsNotSent) {
     // A still scene: once the reference holds it, a mode 0 delta would decode
-    // to nothing; it is skipped and its budget waits for the next change.
+    // to nothing; it is skipped, and the next change is coded as a delta.
     for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
         Codec codec(config, 0, 64, 48, kDefaults);
         const std::vector<uint8_t> still = Gray(64, 48, 90);
@@ -452,12 +452,11 @@ TEST(FrameCoder, WaveletDeltaThatChangesNothingIsNotSent) {
             }
         }
         EXPECT_GE(skipped, 3);
-        EXPECT_EQ(codec.encoder.Budget(), 250u * (1 + skipped));
+        EXPECT_EQ(codec.encoder.Budget(), 250u);
         ASSERT_EQ(codec.Encode(Gray(64, 48, 100)), kCodecOk);
         EXPECT_FALSE(codec.key);
         ASSERT_EQ(codec.Decode(), kCodecOk);
         EXPECT_TRUE(codec.ReferencesAgree());
-        EXPECT_EQ(codec.encoder.Budget(), 250u);
     }
 }
 
