@@ -103,6 +103,12 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
         node.childCount = static_cast<int8_t>(nc * nr);
     }
     nodes_.resize(pending.size());
+    indices_.resize(nodes_.size());
+    childCounts_.resize(nodes_.size());
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        indices_[i] = nodes_[i].index;
+        childCounts_[i] = nodes_[i].childCount;
+    }
 }
 
 // ---------------------------------------------------------------- thresholds
@@ -162,22 +168,32 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
     lowBits_ = BitLength(static_cast<uint32_t>(maxLow));
 
     // One walk, children first (they follow their parent): D(n) = (OR of the
-    // children's v) >> 1 and v(n) = |c(n)| OR D(n).
-    const std::vector<CSpatialTree::Node>& nodes = tree_.Nodes();
-    const CSpatialTree::Node* node = nodes.data();
+    // children's v) >> 1 and v(n) = |c(n)| OR D(n). Walking backwards, a
+    // node's first child is the next node's less its own child count
+    // (breadth-first order), so only the compact index and count arrays are
+    // read.
+    const size_t count = tree_.Nodes().size();
+    const int32_t* index = tree_.Indices();
+    const int8_t* childCount = tree_.ChildCounts();
     uint16_t* value = value_.data();
     uint16_t* magnitude = magnitude_.data();
     uint8_t* negative = negative_.data();
     uint16_t* descendant = descendant_.data();
-    for (size_t i = nodes.size(); i-- > 0;) {
-        const int c = plane[node[i].index];
+    size_t firstChild = count;
+    for (size_t i = count; i-- > 0;) {
+        const int c = plane[index[i]];
         const int m = std::min(c < 0 ? -c : c, 0x7FFF);
         magnitude[i] = static_cast<uint16_t>(m);
         negative[i] = c < 0;
+        const int n = childCount[i];
+        firstChild -= static_cast<size_t>(n);
+        const uint16_t* child = value + firstChild;
         unsigned children = 0;
-        const uint16_t* child = value + node[i].firstChild;
-        for (int k = 0; k < node[i].childCount; ++k)
-            children |= child[k];
+        if (n == 4)
+            children = child[0] | child[1] | child[2] | child[3];
+        else
+            for (int k = 0; k < n; ++k)
+                children |= child[k];
         descendant[i] = static_cast<uint16_t>(children >> 1);
         value[i] = static_cast<uint16_t>(static_cast<unsigned>(m) | (children >> 1));
     }

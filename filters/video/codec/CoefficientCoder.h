@@ -32,9 +32,14 @@ public:
     // follow up to FirstRoots() + HighHighRoots().
     int FirstRoots() const { return firstRoots_; }
     int HighHighRoots() const { return highHighRoots_; }
+    // The nodes' coefficient indices and child counts as compact arrays.
+    const int32_t* Indices() const { return indices_.data(); }
+    const int8_t* ChildCounts() const { return childCounts_.data(); }
 
 private:
     std::vector<Node> nodes_;
+    std::vector<int32_t> indices_;
+    std::vector<int8_t> childCounts_;
     int firstRoots_ = 0;
     int highHighRoots_ = 0;
 };
