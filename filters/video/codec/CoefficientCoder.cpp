@@ -1,6 +1,7 @@
 #include "codec/CoefficientCoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace lmvideo {
@@ -427,6 +428,12 @@ int CCoefficientCoder::Encode(const int16_t* const planes[3], uint8_t* output, s
     const size_t quota = limit >= 12 ? (limit - 12) / 4 : 0;
     for (int s = 0; s < 3; ++s)
         encoders_[s].Begin(planes[s]);
+    // The streams' word counts are the encoder's: flat chroma (its top bit
+    // plane at least kFlatChromaPlanes below luma's) stops at
+    // kFlatChromaPercent of the words each and hands the rest to luma.
+    const bool flatChroma = std::max(encoders_[1].PlaneCount(), encoders_[2].PlaneCount()) + kFlatChromaPlanes <=
+                            encoders_[0].PlaneCount();
+    const size_t chromaCap = flatChroma ? quota * kFlatChromaPercent / 100 : SIZE_MAX;
 
     const size_t roundWords[3] = {kWordsY, kWordsChroma, kWordsChroma};
     size_t position[3] = {0, 0, 0};
@@ -437,7 +444,7 @@ int CCoefficientCoder::Encode(const int16_t* const planes[3], uint8_t* output, s
     // begun words of a finished one.
     auto available = [&](int s, size_t round) {
         const size_t p = position[s];
-        if (p >= (round + 1) * roundWords[s])
+        if (p >= (round + 1) * roundWords[s] || (s > 0 && p >= chromaCap))
             return false;
         CPlaneEncoder& e = encoders_[s];
         e.RunUntil(p + 1);
@@ -467,7 +474,8 @@ int CCoefficientCoder::Encode(const int16_t* const planes[3], uint8_t* output, s
         }
         bool more = false;
         for (int s = 0; s < 3; ++s)
-            more = more || !(encoders_[s].Finished() && position[s] >= encoders_[s].BegunWords());
+            more = more || !((encoders_[s].Finished() && position[s] >= encoders_[s].BegunWords()) ||
+                             (s > 0 && position[s] >= chromaCap));
         if (!more)
             break;
     }

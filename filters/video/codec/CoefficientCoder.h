@@ -67,6 +67,8 @@ public:
     // Codes until at least `words` complete words exist or the plane is done.
     void RunUntil(size_t words);
     bool Finished() const { return phase_ == Phase::Done; }
+    // The plane count N of the plane begun last.
+    int PlaneCount() const { return planes_; }
     size_t CompleteWords() const { return words_.size(); }
     size_t BegunWords() const { return words_.size() + (used_ > 0 ? 1 : 0); }
     uint32_t Word(size_t i) const { return i < words_.size() ? words_[i] : current_; }
@@ -122,6 +124,8 @@ public:
     static constexpr int kRunLength = 8;
     static constexpr size_t kWordsY = 2048;
     static constexpr size_t kWordsChroma = 256;
+    static constexpr int kFlatChromaPlanes = 2;
+    static constexpr size_t kFlatChromaPercent = 5;
 
     CCoefficientCoder(int width, int height);
 
