@@ -180,37 +180,16 @@ namespace {
 const InverseKernel kInversePlain{"plain", ConvertYCbCrToRgb, ConvertYCbCrOffsetToRgb};
 #if defined(__SSE2__)
 const InverseKernel kInverseSse2{"sse2", InverseSse2<false>, InverseSse2<true>};
+const KernelSet<InverseKernel> kInverseKernels{kInversePlain, &kInverseSse2};
+#else
+const KernelSet<InverseKernel> kInverseKernels{kInversePlain, nullptr};
 #endif
 
 }  // namespace
 
-const InverseKernel& InverseKernelFor(CodecConfig config) {
-#if defined(__SSE2__)
-    static const bool sse2 = DetectCpuFeatures().sse2;
-    if (sse2 && config == CodecConfig::Current)
-        return kInverseSse2;
-#else
-    (void)config;
-#endif
-    return kInversePlain;
-}
-
-int InverseKernelCount() {
-#if defined(__SSE2__)
-    return DetectCpuFeatures().sse2 ? 2 : 1;
-#else
-    return 1;
-#endif
-}
-
-const InverseKernel& InverseKernelAt(int index) {
-#if defined(__SSE2__)
-    if (index == 1)
-        return kInverseSse2;
-#endif
-    (void)index;
-    return kInversePlain;
-}
+const InverseKernel& InverseKernelFor(CodecConfig config) { return kInverseKernels.For(config); }
+int InverseKernelCount() { return kInverseKernels.Count(); }
+const InverseKernel& InverseKernelAt(int index) { return kInverseKernels.At(index); }
 
 size_t OutputStride(int kind, int width) {
     if (width <= 0)

@@ -39,36 +39,15 @@ namespace {
 const WeightedAddKernel kPlain{"plain", WeightedAddPlain};
 #if defined(__SSE2__)
 const WeightedAddKernel kSse2{"sse2", WeightedAddSse2};
+const KernelSet<WeightedAddKernel> kKernels{kPlain, &kSse2};
+#else
+const KernelSet<WeightedAddKernel> kKernels{kPlain, nullptr};
 #endif
 
 }  // namespace
 
-const WeightedAddKernel& WeightedAddKernelFor(CodecConfig config) {
-#if defined(__SSE2__)
-    static const bool sse2 = DetectCpuFeatures().sse2;
-    if (sse2 && config == CodecConfig::Current)
-        return kSse2;
-#else
-    (void)config;
-#endif
-    return kPlain;
-}
-
-int WeightedAddKernelCount() {
-#if defined(__SSE2__)
-    return DetectCpuFeatures().sse2 ? 2 : 1;
-#else
-    return 1;
-#endif
-}
-
-const WeightedAddKernel& WeightedAddKernelAt(int index) {
-#if defined(__SSE2__)
-    if (index == 1)
-        return kSse2;
-#endif
-    (void)index;
-    return kPlain;
-}
+const WeightedAddKernel& WeightedAddKernelFor(CodecConfig config) { return kKernels.For(config); }
+int WeightedAddKernelCount() { return kKernels.Count(); }
+const WeightedAddKernel& WeightedAddKernelAt(int index) { return kKernels.At(index); }
 
 }  // namespace lmvideo
