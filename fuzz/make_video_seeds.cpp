@@ -16,16 +16,19 @@ using namespace lmvideo;
 
 namespace {
 
+// A soft picture panning by a pixel a frame, with a small bright spot that
+// moves twice as fast: every frame after the two key frames is a delta.
 std::vector<uint8_t> Frame(int w, int h, int t) {
     const size_t stride = (3 * static_cast<size_t>(w) + 3) & ~size_t{3};
     std::vector<uint8_t> f(stride * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint8_t* p = &f[stride * y + 3 * x];
-            const bool spot = std::abs(x - (4 + 3 * t)) < 4 && std::abs(y - h / 2) < 4;
-            p[0] = static_cast<uint8_t>(spot ? 30 : 100 + 60 * std::sin((x + t) * 0.4));
-            p[1] = static_cast<uint8_t>(spot ? 220 : 120 + 50 * std::cos(y * 0.3));
-            p[2] = static_cast<uint8_t>(spot ? 200 : (x / 4 + y / 4) % 2 ? 160 : 90);
+            const bool spot = std::abs(x - (4 + 2 * t)) < 3 && std::abs(y - h / 2) < 3;
+            const double u = x + t;
+            p[0] = static_cast<uint8_t>(spot ? 150 : 100 + 30 * std::sin(u * 0.4));
+            p[1] = static_cast<uint8_t>(spot ? 170 : 120 + 25 * std::cos(y * 0.3 + u * 0.1));
+            p[2] = static_cast<uint8_t>(spot ? 160 : 110 + 20 * std::sin((u + y) * 0.2));
         }
     return f;
 }
@@ -37,6 +40,7 @@ bool Write(const std::string& path, CodecConfig config, int mode, bool version4,
     encoder.SetVersion4(version4);
     std::vector<uint8_t> input = {static_cast<uint8_t>(mode | (version4 ? 8 : 0)), static_cast<uint8_t>(sizeIndex)};
     std::vector<uint8_t> out(kReferenceStoreBytes);
+    int deltas = 0;
     for (int t = 0; t < 6; ++t) {
         float rate = 5.0f;
         if (encoder.Configure(w, h, kPictureRgb24, 0, 400, 150, &rate, true) != kCodecOk)
@@ -48,10 +52,13 @@ bool Write(const std::string& path, CodecConfig config, int mode, bool version4,
             return false;
         if (length == 0)
             continue;
+        deltas += !key;
         input.push_back(static_cast<uint8_t>(length));
         input.push_back(static_cast<uint8_t>(length >> 8));
         input.insert(input.end(), out.begin(), out.begin() + static_cast<ptrdiff_t>(length));
     }
+    if (deltas < 3)
+        return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;

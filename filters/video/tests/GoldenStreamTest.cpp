@@ -189,3 +189,33 @@ TEST(GoldenStreams, OlderWaveletModeCodesTheFullPictureSize) {
         EXPECT_EQ(out, expected[i]) << "frame " << i;
     }
 }
+
+TEST(GoldenStreams, EncoderOutputDecodesAsTheReferenceModelShowsIt) {
+    // Motion-mode sequences of this encoder (vectors from its own search, the
+    // offset forms of version 4, the older vector residuals) decoded by the
+    // reference model: the decoder shows the same pictures.
+    struct Case {
+        const char* name;
+        CodecConfig config;
+        bool version4;
+        Bytes stream, pictures;
+    } cases[] = {
+        {"version 4", CodecConfig::Current, true, Of(golden::kSeedV4Stream), Of(golden::kSeedV4Pictures)},
+        {"older", CodecConfig::Older, false, Of(golden::kSeedOlderStream), Of(golden::kSeedOlderPictures)},
+    };
+    for (const Case& c : cases) {
+        std::vector<Bytes> frames;
+        for (size_t pos = 0; pos + 2 <= c.stream.size();) {
+            const size_t length = c.stream[pos] | c.stream[pos + 1] << 8;
+            frames.emplace_back(c.stream.begin() + static_cast<ptrdiff_t>(pos + 2),
+                                c.stream.begin() + static_cast<ptrdiff_t>(pos + 2 + length));
+            pos += 2 + length;
+        }
+        ASSERT_GE(frames.size(), 4u) << c.name;
+        const std::vector<Bytes> pictures = DecodeAll(c.config, 1, c.version4, 24, 16, frames);
+        Bytes all;
+        for (const Bytes& p : pictures)
+            all.insert(all.end(), p.begin(), p.end());
+        EXPECT_EQ(all, c.pictures) << c.name;
+    }
+}

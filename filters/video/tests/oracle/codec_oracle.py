@@ -10,6 +10,7 @@ coder with its interleaver, vector coder with its context model and
 arithmetic coder, overlapped-block prediction); the goldens are lossless
 streams, so the pictures a decoder must return follow from the inputs."""
 
+import os
 import sys
 
 # ---------------------------------------------------------------- helpers
@@ -959,6 +960,64 @@ def s8(v):
     return v - 0x100 if v & 0x80 else v
 
 
+def older_vectors(residuals, cols, rows):
+    """Older configuration: vectors from the residuals and the neighbours' mean."""
+    vectors = []
+    for i, (rx, ry) in enumerate(residuals):
+        col, row = i % cols, i // cols
+        nb = []
+        if col > 0:
+            nb.append(i - 1)
+        if row > 0:
+            nb.append(i - cols)
+        if row > 0 and col + 1 < cols:
+            nb.append(i - cols + 1)
+        if col > 0 and row > 0:
+            nb.append(i - cols - 1)
+        sx = sy = 0
+        for b in nb:
+            sx = s8(sx + vectors[b][0])
+            sy = s8(sy + vectors[b][1])
+        pdx = int(sx / len(nb)) if nb else 0
+        pdy = int(sy / len(nb)) if nb else 0
+        vectors.append((s8(pdx + rx), s8(pdy + ry)))
+    return vectors
+
+
+def decode_motion_stream(frames, w, h, older, offset):
+    """Decodes coded frames of codec mode 1 (the first a key frame) into the
+    RGB24 pictures a decoder shows."""
+    pictures, rec = [], None
+    cols, rows = w // 8, h // 8
+    for data in frames:
+        payload = data[1:]
+        if data[0] & 1 == 0:
+            rec = [inverse_transform(p, w, h, older) for p in decode_picture(payload, w, h)]
+            pictures.append(planes_to_rgb(rec, w, h, False))
+            continue
+        n = payload[0] | payload[1] << 8 | payload[2] << 16 | payload[3] << 24
+        used = 4 + (n + 8) // 8
+        sent = decode_bytes(payload[:used], 2 * cols * rows)
+        pairs = [(s8(sent[i]), s8(sent[cols * rows + i])) for i in range(cols * rows)]
+        vectors = older_vectors(pairs, cols, rows) if older else pairs
+        pred = predict(rec, w, h, vectors)
+        back = [inverse_transform(p, w, h, older) for p in decode_picture(payload[used:], w, h)]
+        rec = [[s16(pred[k][i] + back[k][i]) for i in range(w * h)] for k in range(3)]
+        pictures.append(planes_to_rgb(rec, w, h, offset))
+    return pictures
+
+
+def seed_frames(path):
+    """Frames of a fuzz seed: options, size index, then frames behind lengths."""
+    data = list(open(path, "rb").read())
+    pos, frames = 2, []
+    while pos + 2 <= len(data):
+        length = data[pos] | data[pos + 1] << 8
+        frames.append(data[pos + 2:pos + 2 + length])
+        pos += 2 + length
+    return data[0], data[1], frames
+
+
 # ---------------------------------------------------------------- goldens
 
 
@@ -1134,6 +1193,23 @@ def main():
         out.append(emit_bytes("kWaveletOlderFrame%d" % t, frame_bytes(frames[t], w, h)))
         out.append(emit_bytes("kWaveletOlderCoded%d" % t, [0x01 if t else 0x00] + coded))
         out.append(emit_bytes("kWaveletOlderPicture%d" % t, rgb_bytes(picture, w)))
+    out.append("")
+    # 6. Streams of the project's own encoder (the decoder fuzz seeds, made by
+    #    make_video_seeds) as a decoder following the format shows them:
+    #    version 4 offset forms and the older vector residuals, with the
+    #    vectors its search found.
+    corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "fuzz", "corpus")
+    for name, path, older in (("SeedV4", "fuzz_video_decode_current/v4-mode1-24x16", False),
+                              ("SeedOlder", "fuzz_video_decode_older/mode1-24x16", True)):
+        options, _, frames = seed_frames(os.path.join(corpus, path))
+        w, h = 24, 16
+        pictures = decode_motion_stream(frames, w, h, older, bool(options & 8))
+        out.append("// Encoder output (%s), %d frames of %d x %d" % (path, len(frames), w, h))
+        stream = []
+        for f in frames:
+            stream += [len(f) & 0xFF, len(f) >> 8] + f
+        out.append(emit_bytes("k%sStream" % name, stream))
+        out.append(emit_bytes("k%sPictures" % name, [b for p in pictures for b in rgb_bytes(p, w)]))
     out.append("")
     out.append("}  // namespace lmvideo::golden")
     sys.stdout.write("\n".join(out) + "\n")
