@@ -143,22 +143,25 @@ CPlaneEncoder::CPlaneEncoder(const CSpatialTree& tree, const CSubbandLayout& lay
       dcOffset_(dcOffset),
       levels_(layout.Levels()),
       llWidth_(layout.LowBandWidth()),
-      llHeight_(layout.LowBandHeight()) {
-    const size_t nodes = tree.Nodes().size();
-    magnitude_.resize(nodes);
-    negative_.resize(nodes);
-    descendant_.resize(nodes);
-    value_.resize(nodes);
-    lowBand_.resize(static_cast<size_t>(llWidth_) * llHeight_);
-    lsp_.reserve(nodes);
-    lspKept_.reserve(nodes);
-    lip_.reserve(nodes);
-    lipKept_.reserve(nodes);
-    lis_.reserve(nodes);
-    lisKept_.reserve(nodes);
-}
+      llHeight_(layout.LowBandHeight()) {}
 
 void CPlaneEncoder::Begin(const int16_t* plane) {
+    // Buffers are made on the first picture, so that a coder that only
+    // decodes never holds them.
+    const size_t nodes = tree_.Nodes().size();
+    if (value_.size() != nodes) {
+        magnitude_.resize(nodes);
+        negative_.resize(nodes);
+        descendant_.resize(nodes);
+        value_.resize(nodes);
+        lowBand_.resize(static_cast<size_t>(llWidth_) * llHeight_);
+        lsp_.reserve(nodes);
+        lspKept_.reserve(nodes);
+        lip_.reserve(nodes);
+        lipKept_.reserve(nodes);
+        lis_.reserve(nodes);
+        lisKept_.reserve(nodes);
+    }
     int maxLow = 0;
     for (int y = 0; y < llHeight_; ++y)
         for (int x = 0; x < llWidth_; ++x) {
