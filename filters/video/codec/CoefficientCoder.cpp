@@ -139,6 +139,7 @@ void CLevelThresholds::EndPass() {
 
 CPlaneEncoder::CPlaneEncoder(const CSpatialTree& tree, const CSubbandLayout& layout, int width, int dcOffset)
     : tree_(tree),
+      layout_(layout),
       width_(width),
       dcOffset_(dcOffset),
       levels_(layout.Levels()),
@@ -149,11 +150,12 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
     // Buffers are made on the first picture, so that a coder that only
     // decodes never holds them.
     const size_t nodes = tree_.Nodes().size();
-    if (value_.size() != nodes) {
-        magnitude_.resize(nodes);
-        negative_.resize(nodes);
-        descendant_.resize(nodes);
-        value_.resize(nodes);
+    const size_t positions = static_cast<size_t>(width_) * (layout_.Levels() > 0
+                                 ? layout_.Level(layout_.Levels() - 1).lowHeight + layout_.Level(layout_.Levels() - 1).highHeight
+                                 : 0);
+    if (magnitude_.size() != positions) {
+        magnitude_.resize(positions);
+        descendant_.resize(positions);
         lowBand_.resize(static_cast<size_t>(llWidth_) * llHeight_);
         lsp_.reserve(nodes);
         lspKept_.reserve(nodes);
@@ -171,41 +173,45 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
         }
     lowBits_ = BitLength(static_cast<uint32_t>(maxLow));
 
-    // One walk, children first (they follow their parent): D(n) = (OR of the
-    // children's v) >> 1 and v(n) = |c(n)| OR D(n). Walking backwards, a
-    // node's first child is the next node's less its own child count
-    // (breadth-first order), so only the compact index and count arrays are
-    // read.
-    const size_t count = tree_.Nodes().size();
-    const int32_t* index = tree_.Indices();
-    const int8_t* childCount = tree_.ChildCounts();
-    uint16_t* value = value_.data();
+    // Per coefficient position, band by band from the finest level up:
+    // D = (OR of the children's v) >> 1 and v = |c| OR D, each v ORed into
+    // its parent's slot (a child's parent is (x / 2, y / 2), the band's last
+    // column or row taking the children beyond). Raster walks of the planes.
+    plane_ = plane;
+    index_ = tree_.Indices();
     uint16_t* magnitude = magnitude_.data();
-    uint8_t* negative = negative_.data();
-    uint16_t* descendant = descendant_.data();
-    size_t firstChild = count;
-    for (size_t i = count; i-- > 0;) {
-        const int c = plane[index[i]];
-        const int m = std::min(c < 0 ? -c : c, 0x7FFF);
-        magnitude[i] = static_cast<uint16_t>(m);
-        negative[i] = c < 0;
-        const int n = childCount[i];
-        firstChild -= static_cast<size_t>(n);
-        const uint16_t* child = value + firstChild;
-        unsigned children = 0;
-        if (n == 4)
-            children = child[0] | child[1] | child[2] | child[3];
-        else
-            for (int k = 0; k < n; ++k)
-                children |= child[k];
-        descendant[i] = static_cast<uint16_t>(children >> 1);
-        value[i] = static_cast<uint16_t>(static_cast<unsigned>(m) | (children >> 1));
-    }
+    uint16_t* descendant = descendant_.data();  // the children's OR until its level is walked
+    std::fill(descendant_.begin(), descendant_.end(), uint16_t{0});
+    const int levels = layout_.Levels();
     unsigned top = 0, highHigh = 0;
-    for (int i = 0; i < tree_.FirstRoots(); ++i)
-        top |= value[i];
-    for (int i = 0; i < tree_.HighHighRoots(); ++i)
-        highHigh |= value[tree_.FirstRoots() + i];
+    for (int kind = 0; kind < 3; ++kind)
+        for (int d = levels - 1; d >= 0; --d) {
+            const BandGeometry band = BandAt(layout_, kind, d);
+            const BandGeometry parent = d > 0 ? BandAt(layout_, kind, d - 1) : BandGeometry{};
+            for (int y = 0; y < band.height; ++y) {
+                const size_t row = static_cast<size_t>(band.row + y) * width_ + band.column;
+                const size_t parentRow =
+                    d > 0 ? static_cast<size_t>(parent.row + std::min(y >> 1, parent.height - 1)) * width_ + parent.column
+                          : 0;
+                for (int x = 0; x < band.width; ++x) {
+                    const size_t at = row + x;
+                    const int c = plane[at];
+                    const unsigned m = static_cast<unsigned>(std::min(c < 0 ? -c : c, 0x7FFF));
+                    const unsigned dn = d + 1 < levels ? descendant[at] >> 1 : 0;
+                    const unsigned v = m | dn;
+                    magnitude[at] = static_cast<uint16_t>(m);
+                    descendant[at] = static_cast<uint16_t>(dn);
+                    if (d > 0) {
+                        uint16_t& slot = descendant[parentRow + std::min(x >> 1, parent.width - 1)];
+                        slot = static_cast<uint16_t>(slot | v);
+                    } else if (kind == kHH) {
+                        highHigh |= v;
+                    } else {
+                        top |= v;
+                    }
+                }
+            }
+        }
     top |= highHigh >> 1;
     planes_ = BitLength(top);
 
@@ -246,10 +252,10 @@ void CPlaneEncoder::RunUntil(size_t words) {
 // Codes a child against its threshold: significant children go to the LSP,
 // insignificant ones to the LIP, both only while the threshold exceeds 1.
 void CPlaneEncoder::CodeChild(int32_t child, int threshold) {
-    const bool significant = magnitude_[static_cast<size_t>(child)] >= threshold;
+    const bool significant = Magnitude(child) >= threshold;
     if (threshold > 1) {
         if (significant)
-            lsp_.push_back({magnitude_[static_cast<size_t>(child)], tree_.Nodes()[static_cast<size_t>(child)].weight});
+            lsp_.push_back({Magnitude(child), tree_.Nodes()[static_cast<size_t>(child)].weight});
         else
             lip_.push_back(child);
     }
@@ -322,12 +328,12 @@ void CPlaneEncoder::Step() {
         } else {
             const int32_t n = lip_[cursor_++];
             const int t = thresholds_[nodes[static_cast<size_t>(n)].weight];
-            const bool significant = magnitude_[static_cast<size_t>(n)] >= t;
+            const bool significant = Magnitude(n) >= t;
             PutBit(significant);
             if (significant) {
-                PutBit(negative_[static_cast<size_t>(n)]);
+                PutBit(Negative(n));
                 if (t > 1)
-                    lsp_.push_back({magnitude_[static_cast<size_t>(n)], nodes[static_cast<size_t>(n)].weight});
+                    lsp_.push_back({Magnitude(n), nodes[static_cast<size_t>(n)].weight});
             } else if (t > 1) {
                 lipKept_.push_back(n);
             }
@@ -350,36 +356,36 @@ void CPlaneEncoder::Step() {
         const int tc = thresholds_[node.weight + 1];
         bool significant;
         if (!e.typeB) {
-            significant = descendant_[static_cast<size_t>(e.node)] >= t;
+            significant = Descendant(e.node) >= t;
             PutBit(significant);
             if (significant) {
                 const int32_t first = node.firstChild;
                 if (node.childCount == 4) {
                     int count = 0, only = 0;
                     for (int k = 0; k < 4; ++k)
-                        if (magnitude_[static_cast<size_t>(first + k)] >= tc) {
+                        if (Magnitude(first + k) >= tc) {
                             ++count;
                             only = k;
                         }
                     if (count == 1) {
                         PutBit(1);
                         PutBits(static_cast<uint32_t>(3 - only), 2);
-                        PutBit(negative_[static_cast<size_t>(first + only)]);
+                        PutBit(Negative(first + only));
                     } else {
                         PutBit(0);
                         for (int k = 0; k < 4; ++k) {
-                            const bool s = magnitude_[static_cast<size_t>(first + k)] >= tc;
+                            const bool s = Magnitude(first + k) >= tc;
                             PutBit(s);
                             if (s)
-                                PutBit(negative_[static_cast<size_t>(first + k)]);
+                                PutBit(Negative(first + k));
                         }
                     }
                 } else {
                     for (int k = 0; k < node.childCount; ++k) {
-                        const bool s = magnitude_[static_cast<size_t>(first + k)] >= tc;
+                        const bool s = Magnitude(first + k) >= tc;
                         PutBit(s);
                         if (s)
-                            PutBit(negative_[static_cast<size_t>(first + k)]);
+                            PutBit(Negative(first + k));
                     }
                 }
                 for (int k = 0; k < node.childCount; ++k)
@@ -390,7 +396,7 @@ void CPlaneEncoder::Step() {
         } else {
             significant = false;
             for (int k = 0; k < node.childCount && !significant; ++k)
-                significant = descendant_[static_cast<size_t>(node.firstChild + k)] >= tc;
+                significant = Descendant(node.firstChild + k) >= tc;
             PutBit(significant);
             if (significant) {
                 for (int k = 0; k < node.childCount; ++k)

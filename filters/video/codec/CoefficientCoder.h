@@ -91,16 +91,21 @@ private:
     void EndPass();
 
     const CSpatialTree& tree_;
+    const CSubbandLayout& layout_;
     int width_;
     int dcOffset_;
     int levels_;
     int llWidth_;
     int llHeight_;
 
-    std::vector<uint16_t> magnitude_;  // per node, |coefficient| limited to 0x7FFF
-    std::vector<uint8_t> negative_;    // per node
-    std::vector<uint16_t> descendant_;  // per node: weighted OR of the descendants
-    std::vector<uint16_t> value_;       // per node: |coefficient| OR descendant
+    // By coefficient position (row * width + column) of the picture begun.
+    std::vector<uint16_t> magnitude_;   // |coefficient| limited to 0x7FFF
+    std::vector<uint16_t> descendant_;  // weighted OR of the descendants
+    const int16_t* plane_ = nullptr;
+    const int32_t* index_ = nullptr;  // the tree's coefficient index of each node
+    uint16_t Magnitude(int32_t node) const { return magnitude_[static_cast<size_t>(index_[node])]; }
+    bool Negative(int32_t node) const { return plane_[index_[node]] < 0; }
+    uint16_t Descendant(int32_t node) const { return descendant_[static_cast<size_t>(index_[node])]; }
     std::vector<int32_t> lowBand_;     // LL values minus the DC offset
 
     Phase phase_ = Phase::Done;
