@@ -1,0 +1,59 @@
+#pragma once
+// Smart pointers of the system's and the outside filters' private
+// interfaces that the engine calls.
+
+#include "lmcore/ComInterfaces.h"
+#include "lmcore/OutsideFilters.h"
+#include "lmvideo/CodecFilters.h"
+
+#include "QNaudio.h"
+#include "SpeechFilterInterfaces.h"
+#include "StreamInterfaces.h"
+
+__CRT_UUID_DECL(ISourceAddress, 0x366C21BF, 0xDC88, 0x4CD7, 0xBF, 0x4E, 0x10, 0x3A, 0xB7, 0xB5, 0xD8, 0x8A)
+__CRT_UUID_DECL(ISourceVideoFormat, 0x432C4B60, 0xBDCC, 0x4650, 0x8B, 0x45, 0x3D, 0x96, 0x6E, 0xA3, 0xCA, 0x79)
+__CRT_UUID_DECL(IFileRenderSetup, 0xDB3DDFCA, 0x0FBB, 0x40A4, 0x9E, 0x2C, 0xD4, 0xFA, 0xF5, 0xB9, 0xDC, 0x78)
+__CRT_UUID_DECL(IAVStat, 0x68B10C6E, 0x6C1C, 0x47D5, 0xB0, 0xAE, 0x1A, 0x92, 0x81, 0x9C, 0xC7, 0x31)
+__CRT_UUID_DECL(IRenderAddress, 0xCC108B53, 0xAAD2, 0x45EC, 0xB6, 0xCF, 0xD8, 0x43, 0x75, 0x54, 0xD5, 0x15)
+__CRT_UUID_DECL(IRenderReplyWait, 0x10105D44, 0xA378, 0x407C, 0x83, 0xA7, 0xEE, 0x2B, 0x2F, 0xE2, 0x8A, 0xEF)
+__CRT_UUID_DECL(IRenderPorts, 0xC8FF04C7, 0x857F, 0x42B3, 0x9A, 0x42, 0x4E, 0x6F, 0x39, 0xFC, 0x7F, 0xFF)
+__CRT_UUID_DECL(IRenderTarget, 0x4DAEAC17, 0x2405, 0x4C94, 0x82, 0x47, 0x54, 0x47, 0x49, 0x27, 0x4C, 0x17)
+__CRT_UUID_DECL(IAVFileReader, 0x9634E09F, 0xECD1, 0x42E0, 0xB7, 0xE7, 0x0B, 0xC6, 0xBC, 0x90, 0x4A, 0x40)
+__CRT_UUID_DECL(ICompressorSettings, 0xa2a2f1e4, 0xf327, 0x4044, 0x93, 0xc3, 0x97, 0x20, 0xca, 0x5d, 0x32, 0x26)
+__CRT_UUID_DECL(ICodecStatistics, 0x8a12e65d, 0x995e, 0x4cb5, 0x9e, 0xc5, 0x90, 0xa0, 0xf4, 0x20, 0xb1, 0x3f)
+__CRT_UUID_DECL(IDecoderPostProcessing, 0xc3276629, 0xc8b4, 0x46d8, 0xa0, 0xca, 0xd9, 0x7f, 0x54, 0x86, 0xb8, 0x1f)
+__CRT_UUID_DECL(ISpeechLevel, 0x5f1b88c2, 0x16e1, 0x4071, 0xbe, 0xbb, 0x00, 0x7d, 0xa1, 0x42, 0xff, 0x68)
+__CRT_UUID_DECL(ISpeechFraming, 0x117fe0c7, 0x31dc, 0x470b, 0xba, 0x26, 0xd9, 0x80, 0xd5, 0x9d, 0x61, 0xe9)
+__CRT_UUID_DECL(ISpeechNoiseSuppression, 0x35328d48, 0xf0e2, 0x4cf4, 0xb5, 0x5f, 0xc8, 0x6d, 0x63, 0xd1, 0x9d, 0x7e)
+__CRT_UUID_DECL(ILevelHintWindow, 0xd5a7cc7f, 0x922e, 0x4f0f, 0xa8, 0x64, 0x1c, 0xda, 0x69, 0xff, 0x67, 0xc9)
+
+_COM_SMARTPTR_TYPEDEF(ISourceAddress, __uuidof(ISourceAddress));
+_COM_SMARTPTR_TYPEDEF(ISourceVideoFormat, __uuidof(ISourceVideoFormat));
+_COM_SMARTPTR_TYPEDEF(IFileRenderSetup, __uuidof(IFileRenderSetup));
+_COM_SMARTPTR_TYPEDEF(IAVStat, __uuidof(IAVStat));
+_COM_SMARTPTR_TYPEDEF(IRenderAddress, __uuidof(IRenderAddress));
+_COM_SMARTPTR_TYPEDEF(IRenderReplyWait, __uuidof(IRenderReplyWait));
+_COM_SMARTPTR_TYPEDEF(IRenderPorts, __uuidof(IRenderPorts));
+_COM_SMARTPTR_TYPEDEF(IRenderTarget, __uuidof(IRenderTarget));
+_COM_SMARTPTR_TYPEDEF(IAVFileReader, __uuidof(IAVFileReader));
+_COM_SMARTPTR_TYPEDEF(ICompressorSettings, __uuidof(ICompressorSettings));
+_COM_SMARTPTR_TYPEDEF(ICodecStatistics, __uuidof(ICodecStatistics));
+_COM_SMARTPTR_TYPEDEF(IDecoderPostProcessing, __uuidof(IDecoderPostProcessing));
+_COM_SMARTPTR_TYPEDEF(ISpeechLevel, __uuidof(ISpeechLevel));
+_COM_SMARTPTR_TYPEDEF(ISpeechFraming, __uuidof(ISpeechFraming));
+_COM_SMARTPTR_TYPEDEF(ISpeechNoiseSuppression, __uuidof(ISpeechNoiseSuppression));
+_COM_SMARTPTR_TYPEDEF(ILevelHintWindow, __uuidof(ILevelHintWindow));
+
+namespace core {
+
+// An optional interface of an object; null when it has none. Never throws.
+template <class Pointer>
+Pointer QueryOptional(IUnknown* object)
+{
+    Pointer p;
+    if (object)
+        object->QueryInterface(Pointer::GetIID(), reinterpret_cast<void**>(&p));
+    return p;
+}
+
+}  // namespace core
