@@ -95,6 +95,32 @@ HWND FindDialog(const char* caption) {
     return search.found;
 }
 
+namespace {
+
+struct OtherSearch {
+    HWND except;
+    HWND found;
+};
+
+BOOL CALLBACK MatchOther(HWND hWnd, LPARAM lParam) {
+    auto* search = reinterpret_cast<OtherSearch*>(lParam);
+    char className[32] = {};
+    ::GetClassNameA(hWnd, className, sizeof className);
+    if (hWnd != search->except && std::string(className) == "#32770" && ::IsWindowVisible(hWnd)) {
+        search->found = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND FindOtherDialog(HWND except) {
+    OtherSearch search{except, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &MatchOther, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::string TextOf(HWND window) {
     char text[1024] = {};
     ::GetWindowTextA(window, text, sizeof text);

@@ -39,6 +39,8 @@ private:
 
 // A visible dialog window of this thread with that caption, or null.
 HWND FindDialog(const char* caption);
+// Any visible top-level dialog window of this thread but `except`, or null.
+HWND FindOtherDialog(HWND except);
 // The text of a message box.
 std::string MessageBoxText(HWND box);
 // Presses a button of a dialog as a click would.
