@@ -3,6 +3,13 @@
 #include "WizardLook.h"
 #include "WizardRules.h"
 
+namespace {
+
+// The etched line above a wizard's buttons.
+constexpr int kWizardLineId = 0x3026;
+
+}  // namespace
+
 IMPLEMENT_DYNAMIC(CCustomUISheet, CPropertySheet)
 
 BEGIN_MESSAGE_MAP(CCustomUISheet, CPropertySheet)
@@ -35,10 +42,40 @@ CRect CCustomUISheet::GetBandRect() const {
 
 BOOL CCustomUISheet::OnInitDialog() {
     BOOL result = CPropertySheet::OnInitDialog();
+    // The sheet sized itself and placed its buttons for a client area
+    // without the band. The window grows, and everything but the pages moves
+    // down: by the band, or in a wizard so far that the line above the
+    // buttons sits below the pages with the pages' own top margin.
+    int grow = GetBandHeight();
+    HWND page = nullptr;
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child && !page; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char className[16] = {};
+        ::GetClassNameA(child, className, sizeof className);
+        if (lstrcmpA(className, "#32770") == 0)
+            page = child;
+    }
+    HWND line = ::GetDlgItem(m_hWnd, kWizardLineId);
+    if (IsWizard() && page && line) {
+        CRect pageRect, lineRect;
+        ::GetWindowRect(page, &pageRect);
+        ::GetWindowRect(line, &lineRect);
+        ScreenToClient(&pageRect);
+        ScreenToClient(&lineRect);
+        grow = pageRect.bottom + pageRect.top - lineRect.top;
+    }
     CRect window;
     GetWindowRect(&window);
-    SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + GetBandHeight(),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + grow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char className[16] = {};
+        ::GetClassNameA(child, className, sizeof className);
+        if (lstrcmpA(className, "#32770") == 0)
+            continue;
+        CRect rect;
+        ::GetWindowRect(child, &rect);
+        ScreenToClient(&rect);
+        ::SetWindowPos(child, nullptr, rect.left, rect.top + grow, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     return result;
 }
 

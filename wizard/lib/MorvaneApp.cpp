@@ -10,6 +10,9 @@ CTuningWizard::CTuningWizard() {
     CPropertyPage* pages[] = {&start, &audioOut, &playback, &audioIn, &capture, &camera, &mirror, &coder, &end};
     for (CPropertyPage* page : pages) {
         page->m_psp.dwFlags &= ~PSP_HASHELP;
+        // A wizard shows the active page's title in its title bar.
+        page->m_psp.dwFlags |= PSP_USETITLE;
+        page->m_psp.pszTitle = kWizardTitle;
         sheet.AddPage(page);
     }
     sheet.SetWizardMode();

@@ -17,7 +17,7 @@ CMorvaneDlg::CMorvaneDlg() : m_hIcon(AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAI
 
 BOOL CMorvaneDlg::OnInitDialog() {
     BOOL result = CCustomUISheet::OnInitDialog();
-    SetTitle("Tarvo Audio and Video Tuning Wizard");
+    SetTitle(kWizardTitle);
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
     SetForegroundWindow();

@@ -9,6 +9,9 @@
 extern const UINT WM_WIZARD_INSTANCE;
 #define LM_WIZARD_INSTANCE_NAME "TarvoWizard-92ECF6A7-E318-41aa-A4CA-9C25BB59F3E8"
 
+// The title bar's text.
+inline constexpr char kWizardTitle[] = "Tarvo Audio and Video Tuning Wizard";
+
 class CMorvaneDlg : public CCustomUISheet {
     DECLARE_DYNAMIC(CMorvaneDlg)
 public:

@@ -27,6 +27,7 @@ TEST(SelectionPages, SkipOnStepTwoAndBackFromStepFourLandOnStepTwo) {
     f.Next();
     ASSERT_EQ(f.Step(), 2);
     EXPECT_EQ(std::string(f.sheet().GetStepTitle()), "Step 2");
+    EXPECT_EQ(TextOf(f.sheet().m_hWnd), "Tarvo Audio and Video Tuning Wizard");
     EXPECT_TRUE(f.BackEnabled());
     EXPECT_EQ(Selected(f.wizard().audioOut.m_devices), kSpeakers);
 

@@ -42,6 +42,13 @@ TEST(WizardSheet, CaptionBandSitsBetweenTitleBarAndPages) {
     EXPECT_EQ(::GetPixel(dc, bandRect.left + 3, bandRect.bottom - 1), g_wizardLook.crBtnHighlight);
     ::ReleaseDC(sheet.m_hWnd, dc);
 
+    // The pages end above the line over the buttons.
+    CRect page, line;
+    f.wizard().start.GetWindowRect(&page);
+    ::GetWindowRect(::GetDlgItem(sheet.m_hWnd, 0x3026), &line);
+    EXPECT_LE(page.bottom, line.top);
+    EXPECT_LE(line.bottom, window.bottom);
+
     // A point in the band counts as client area.
     CPoint inBand(window.left + bandRect.left + 20, window.top + bandRect.top + 5);
     EXPECT_EQ(sheet.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(inBand.x, inBand.y)), HTCLIENT);
