@@ -8,6 +8,12 @@ namespace {
 // The etched line above a wizard's buttons.
 constexpr int kWizardLineId = 0x3026;
 
+bool IsPage(HWND child) {
+    char className[16] = {};
+    ::GetClassNameA(child, className, sizeof className);
+    return lstrcmpA(className, "#32770") == 0;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CCustomUISheet, CPropertySheet)
@@ -49,9 +55,7 @@ BOOL CCustomUISheet::OnInitDialog() {
     int grow = GetBandHeight();
     HWND page = nullptr;
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child && !page; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        char className[16] = {};
-        ::GetClassNameA(child, className, sizeof className);
-        if (lstrcmpA(className, "#32770") == 0)
+        if (IsPage(child))
             page = child;
     }
     HWND line = ::GetDlgItem(m_hWnd, kWizardLineId);
@@ -67,9 +71,7 @@ BOOL CCustomUISheet::OnInitDialog() {
     GetWindowRect(&window);
     SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + grow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        char className[16] = {};
-        ::GetClassNameA(child, className, sizeof className);
-        if (lstrcmpA(className, "#32770") == 0)
+        if (IsPage(child))
             continue;
         CRect rect;
         ::GetWindowRect(child, &rect);

@@ -28,6 +28,15 @@ bool ContinueWithDefaultFormat(CWnd* page) {
     return ::MessageBoxA(page->GetSafeHwnd(), kContinueQuestion, "Warning", MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 
+// Leaving a camera page: no pending build, no graph, Next enabled again.
+void LeaveCameraPage(CPropertyPage* page, CTestGraph& graph) {
+    CWaitCursor wait;
+    page->KillTimer(kBuildTimer);
+    graph.Release();
+    if (CMorvaneDlg* sheet = WizardOf(page))
+        sheet->EnableNext(TRUE);
+}
+
 void ShowTrouble(CPropertyPage* page, const CString& description) {
     CTroubleDlg dialog(WizardOf(page), page);
     dialog.m_strError = description;
@@ -105,11 +114,7 @@ BOOL CWVideoAdjustCam::OnSetActive() {
 }
 
 BOOL CWVideoAdjustCam::OnKillActive() {
-    CWaitCursor wait;
-    KillTimer(kBuildTimer);
-    TearDown();
-    if (CMorvaneDlg* sheet = WizardOf(this))
-        sheet->EnableNext(TRUE);
+    LeaveCameraPage(this, m_graph);
     return CPropertyPage::OnKillActive();
 }
 
@@ -254,11 +259,7 @@ BOOL CWVideoTestCoder::OnSetActive() {
 }
 
 BOOL CWVideoTestCoder::OnKillActive() {
-    CWaitCursor wait;
-    KillTimer(kBuildTimer);
-    TearDown();
-    if (CMorvaneDlg* sheet = WizardOf(this))
-        sheet->EnableNext(TRUE);
+    LeaveCameraPage(this, m_graph);
     return CPropertyPage::OnKillActive();
 }
 

@@ -113,14 +113,7 @@ TEST(AudioPages, SpeakerTestWithoutADeviceSaysSo) {
     f.sheet().SetActivePage(CMorvaneDlg::StepSpeakers);
     CWAudioTestPlayback& page = f.wizard().playback;
     std::string message;
-    ModalDriver driver([&] {
-        HWND box = FindDialog("Error");
-        if (!box)
-            return true;
-        message = MessageBoxText(box);
-        Click(box, IDOK);
-        return false;
-    });
+    ModalDriver driver(PressIn("Error", IDOK, message));
     page.SendMessage(WM_COMMAND, MAKEWPARAM(1038, BN_CLICKED));
     EXPECT_EQ(message, "Failed open audio output device");
     EXPECT_FALSE(f.sheet().m_bSpeakerTested);
@@ -192,14 +185,7 @@ TEST_F(MicrophoneLoop, AnEmptyPlaybackDeviceAfterASpeakerTestFailsTheLoop) {
     f.sheet().m_bSpeakerTested = 1;
     WriteProfile("Devices", "AudioOut", "");
     std::string message;
-    ModalDriver driver([&] {
-        HWND box = FindDialog("Error");
-        if (!box)
-            return true;
-        message = MessageBoxText(box);
-        Click(box, IDOK);
-        return false;
-    });
+    ModalDriver driver(PressIn("Error", IDOK, message));
     f.sheet().SetActivePage(CMorvaneDlg::StepMicrophone);
     ASSERT_TRUE(PumpUntil([&] { return !message.empty(); }));
     EXPECT_EQ(message, "Failed to open audio render device");

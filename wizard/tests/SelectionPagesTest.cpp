@@ -198,14 +198,7 @@ TEST(SelectionPages, TroubleshootingButtonsJumpToCameraAndLastStep) {
         CTroubleDlg dialog(&f.sheet(), &f.sheet());
         dialog.m_strError = "Failed to initialize capture device: 80004005";
         std::string shown;
-        ModalDriver driver([&] {
-            HWND box = FindDialog("Video Capture Device Troubleshooting Tips");
-            if (!box)
-                return true;
-            shown = TextOf(::GetDlgItem(box, 1058));
-            Click(box, c.button);
-            return false;
-        });
+        ModalDriver driver(PressIn("Video Capture Device Troubleshooting Tips", c.button, shown, 1058));
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(shown, "Failed to initialize capture device: 80004005");
         EXPECT_EQ(f.Step(), c.step);

@@ -204,14 +204,7 @@ TEST_F(VideoPages, AMissingCameraOpensTheTroubleshootingDialogWhoseButtonsJump) 
     WriteProfile("Devices", "Video", "No Such Camera");
     for (const Case& c : cases) {
         std::string shown;
-        ModalDriver driver([&] {
-            HWND box = FindDialog("Video Capture Device Troubleshooting Tips");
-            if (!box)
-                return true;
-            shown = TextOf(::GetDlgItem(box, 1058));
-            Click(box, c.button);
-            return false;
-        });
+        ModalDriver driver(PressIn("Video Capture Device Troubleshooting Tips", c.button, shown, 1058));
         f.sheet().SetActivePage(CMorvaneDlg::StepCodec);
         ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }));
         EXPECT_EQ(shown, "Failed to initialize capture device: 80004005");

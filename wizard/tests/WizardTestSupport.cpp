@@ -127,6 +127,17 @@ std::string TextOf(HWND window) {
     return text;
 }
 
+std::function<bool()> PressIn(const char* caption, int button, std::string& text, int textId) {
+    return [caption, button, &text, textId] {
+        HWND box = FindDialog(caption);
+        if (!box)
+            return true;
+        text = TextOf(::GetDlgItem(box, textId));
+        Click(box, button);
+        return false;
+    };
+}
+
 std::string MessageBoxText(HWND box) { return TextOf(::GetDlgItem(box, 0xFFFF)); }
 
 void Click(HWND dialog, int id) {

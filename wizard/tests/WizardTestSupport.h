@@ -37,6 +37,11 @@ private:
     bool m_done = false;
 };
 
+// A driver step that presses `button` in the first dialog with that caption
+// and keeps the text it showed (a message box's text, or the text of
+// control `textId`).
+std::function<bool()> PressIn(const char* caption, int button, std::string& text, int textId = 0xFFFF);
+
 // A visible dialog window of this thread with that caption, or null.
 HWND FindDialog(const char* caption);
 // Any visible top-level dialog window of this thread but `except`, or null.
