@@ -181,6 +181,28 @@ TEST_F(MicrophoneLoop, PlaysThroughTheDefaultRendererWhenTheSpeakersWereNotTeste
     EXPECT_EQ(state, State_Running);
 }
 
+TEST_F(MicrophoneLoop, LevelHintsMoveTheLevelOnlyUnderAutomaticVolume) {
+    WriteProfile("Devices", "AudioInLevel", 980);
+    f.sheet().SetActivePage(CMorvaneDlg::StepMicrophone);
+    CWAudioTestCapture& page = f.wizard().capture;
+    ASSERT_TRUE(PumpUntil([&] { return page.Graph() != nullptr; }));
+    page.SendMessage(WM_LEVEL_HINT, 0, 4);
+    EXPECT_EQ(ProfileInt("Devices", "AudioInLevel"), 980);  // the box is clear
+
+    page.CheckDlgButton(1059, BST_CHECKED);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(1059, BN_CLICKED));
+    EXPECT_FALSE(page.m_volume.IsWindowEnabled());
+    page.SendMessage(WM_LEVEL_HINT, 0, 4);
+    EXPECT_EQ(ProfileInt("Devices", "AudioInLevel"), 1000);
+    EXPECT_EQ(page.m_volume.GetPos(), 1000);
+    WriteProfile("Devices", "AudioInLevel", 120);
+    page.SendMessage(WM_LEVEL_HINT, 0, -4);
+    EXPECT_EQ(ProfileInt("Devices", "AudioInLevel"), 100);
+
+    f.Back();
+    EXPECT_EQ(ProfileInt("Devices", "AudioAutoVolume"), 1);
+}
+
 TEST_F(MicrophoneLoop, AnEmptyPlaybackDeviceAfterASpeakerTestFailsTheLoop) {
     f.sheet().m_bSpeakerTested = 1;
     WriteProfile("Devices", "AudioOut", "");
