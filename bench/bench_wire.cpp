@@ -1,11 +1,13 @@
-// Throughput of the stream cipher beside libgcrypt's Blowfish CFB-8, and
-// records encoded and decoded per second.
+// Throughput of the stream cipher beside libgcrypt's Blowfish CFB-8, records
+// encoded and decoded per second, and the drain rate of a receive backlog.
 #include <benchmark/benchmark.h>
 #include <gcrypt.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "wire/FrameBuffer.h"
 #include "wire/RecordCodec.h"
 #include "wire/StreamCipher.h"
 
@@ -130,6 +132,51 @@ BENCHMARK(Encode<InstantMessage>)->Name("EncodeRecord/instant_message");
 BENCHMARK(Decode<InstantMessage>)->Name("DecodeRecord/instant_message");
 BENCHMARK(Encode<LogonReply>)->Name("EncodeRecord/logon_reply_100_contacts");
 BENCHMARK(Decode<LogonReply>)->Name("DecodeRecord/logon_reply_100_contacts");
+
+// The receive side of a flooded channel: a backlog of minimal frames (8 bytes,
+// as a hostile peer sends them) arrives in 1 KiB chunks, as the receiver reads
+// them, and the owner then takes every record. The drain rate should not
+// depend on the backlog's size.
+std::vector<uint8_t> MinimalFrames(size_t bytes) {
+  static const uint8_t kFrame[8] = {0x57, MSG_VIDEO_MAIL_COUNT, 4, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> stream(bytes / sizeof kFrame * sizeof kFrame);
+  for (size_t at = 0; at < stream.size(); at += sizeof kFrame) {
+    std::memcpy(stream.data() + at, kFrame, sizeof kFrame);
+  }
+  return stream;
+}
+
+void FrameBufferDrain(benchmark::State& state) {
+  const std::vector<uint8_t> stream = MinimalFrames(static_cast<size_t>(state.range(0)));
+  size_t records = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CFrameBuffer buffer;
+    for (size_t at = 0; at < stream.size(); at += 1024) {
+      const size_t n = stream.size() - at < 1024 ? stream.size() - at : 1024;
+      if (!buffer.Append(stream.data() + at, n)) state.SkipWithError("append failed");
+    }
+    state.ResumeTiming();
+    RECORD_HEADER* record = nullptr;
+    while (buffer.ExtractRecord(record) == FrameResult::Complete) {
+      FreeRecord(record);
+      ++records;
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(records));
+  state.counters["ns/record"] = benchmark::Counter(
+      static_cast<double>(records), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(FrameBufferDrain)
+    ->Name("FrameBufferDrain/backlog_bytes")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -164,18 +164,23 @@ std::string ReportBody(const char* faultLine, const std::vector<std::string>& fr
         body += faultLine;
         body += "\r\n";
     }
+    std::string tail;
+    if (registers && *registers) {
+        tail += "\r\nRegisters:\r\n";
+        tail += registers;
+    }
+    tail += "\r\n\r\n";
+    const std::size_t room = kMaxReportBytes - kReportHeaderRoom;
     if (!frames.empty()) {
         body += "\r\nStack:\r\n";
         for (const auto& frame : frames) {
+            if (body.size() + frame.size() + 2 + tail.size() > room)
+                break;
             body += frame;
             body += "\r\n";
         }
     }
-    if (registers && *registers) {
-        body += "\r\nRegisters:\r\n";
-        body += registers;
-    }
-    body += "\r\n\r\n";
+    body += tail;
     return body;
 }
 

@@ -71,8 +71,16 @@ void FrameLine(LineBuilder& line, unsigned codeSegment, std::uint64_t pc, const 
 std::string VersionText(std::uint32_t versionMS, std::uint32_t versionLS);
 std::string ReportHeader(const std::string& version, unsigned hour, unsigned minute, unsigned day,
                          unsigned month, unsigned year);
+// What one crash may add to the report file, header included, and the size
+// past which the file is started afresh.
+inline constexpr std::size_t kMaxReportBytes = 256 * 1024;
+inline constexpr std::size_t kMaxReportFileBytes = 4 * 1024 * 1024;
+// Room kept for the header within kMaxReportBytes.
+inline constexpr std::size_t kReportHeaderRoom = 512;
+
 // Fault line, stack section and register section; a null or empty part is
-// left out.
+// left out. The stack section holds the frames in order, as many as fit in
+// one report's worth (kMaxReportBytes less the header's room).
 std::string ReportBody(const char* faultLine, const std::vector<std::string>& frames, const char* registers);
 
 // The XML document that is posted; texts holding "]]>" stay well-formed.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "FileFixture.h"
@@ -59,6 +60,45 @@ TEST_F(FileManager, ReadOnlyFileStaysWithoutClearReadOnly) {
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(0, files.remove(path, true));
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(FileManager, WildcardsAreNoNames) {
+    const std::string kept = Write("a1.txt", "x");
+    Write("a2.txt", "y");
+    for (const char* pattern : {"a*.txt", "a?.txt", "*", "zz*.txt"}) {
+        EXPECT_NE(0, files.remove(Path(pattern), true)) << pattern;
+        EXPECT_EQ("x", Read(kept));
+    }
+    EXPECT_EQ("y", Read(Path("a2.txt")));
+}
+
+// A tree made on the host (see the fixture in CMakeLists.txt):
+//   tree/a.txt, tree/link -> ../target (a Unix symbolic link),
+//   target/keep.txt (read-only), target/sub/deep.txt
+// Removing the tree removes what is its own and leaves what the link points to
+// untouched: nothing below the link is visited.
+TEST(FileManagerLinks, RemovingATreeNeverFollowsALink) {
+    const char* host = std::getenv("LM_LINK_FIXTURE");
+    ASSERT_NE(nullptr, host) << "the lmcom_links fixture sets LM_LINK_FIXTURE";
+    const std::string base = std::string("Z:") + host;
+    const DWORD link = GetFileAttributesA((base + "/tree/link").c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, link);
+    ASSERT_TRUE(link & FILE_ATTRIBUTE_REPARSE_POINT);
+    ASSERT_TRUE(GetFileAttributesA((base + "/target/keep.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+
+    com::shell_fileman files{&com::g_sfe_handler};
+    files.remove(base + "/tree", true);  // the link itself may stay: the system decides
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((base + "/tree/a.txt").c_str()));
+    const DWORD keep = GetFileAttributesA((base + "/target/keep.txt").c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, keep);
+    EXPECT_TRUE(keep & FILE_ATTRIBUTE_READONLY);  // a visit with clearReadOnly would clear it
+    EXPECT_EQ("deep\n", lmtest::TempDir::read(base + "/target/sub/deep.txt"));
+
+    // The link named directly is not followed either.
+    files.remove(base + "/tree/link", true);
+    files.remove(base + "/tree/link/", true);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((base + "/target/keep.txt").c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((base + "/target/sub").c_str()));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // LmCom in processes of its own: the log file's banners, the warning and error
 // tracers, and crash reports of a child whose message loop faults.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,8 @@ protected:
     // A copy of the child program named prog.exe in the scratch folder, so its
     // log file prog.log lies there too; LmCom is found through PATH.
     static void SetUpTestSuite() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
         char path[32768] = {};
         GetEnvironmentVariableA("PATH", path, sizeof path);
         SetEnvironmentVariableA("PATH", (ProgramFolder() + ";" + path).c_str());
@@ -99,6 +102,27 @@ TEST_F(Child, ErrorIsShownAndEndsTheProcess) {
     EXPECT_EQ(0u, Count(log, "Ended   at: "));
 }
 
+// A caller's com::format result keeps its text in the box and the log.
+TEST_F(Child, FormattedTextsReachTheBoxesWhole) {
+    const struct {
+        const char* mode;
+        const char* caption;
+        const char* logged;
+        DWORD exitCode;
+    } cases[] = {{"warn-format", "Warning!", "* disk 97% full\r\n", 0},
+                 {"error-format", "Critical Error!", "! disk 97% full\r\n", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const ChildRun run = Run(std::string(c.mode) + " \"disk 97% full\"", IDOK);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(c.exitCode, run.exitCode);
+        ASSERT_EQ(1u, run.boxes.size());
+        EXPECT_EQ(c.caption, run.boxes[0].caption);
+        EXPECT_EQ(0u, run.boxes[0].text.find("disk 97% full\n\n")) << run.boxes[0].text;
+        EXPECT_NE(std::string::npos, Log().find(c.logged));
+    }
+}
+
 struct Crash {
     const char* mode;
     const char* exception;
@@ -157,6 +181,16 @@ TEST_F(Child, DeepStackIsWalkedToTheEnd) {
     EXPECT_NE(std::string::npos, report.find("main", report.rfind("Recurse"))) << report;
 }
 
+// A report file grown past a few megabytes is started afresh.
+TEST_F(Child, AnOverGrownReportFileStartsAfresh) {
+    dir.write("Lumoro bug report.txt", std::string(5 << 20, 'x'));
+    ASSERT_EQ(kCrashExit, Run("crash-wndproc", IDNO).exitCode);
+    const std::string report = Report();
+    EXPECT_EQ(0u, report.find(std::string(55, '-') + "\r\nLumoro version")) << report.substr(0, 80);
+    EXPECT_EQ(1u, Count(report, "bug report created at"));
+    EXPECT_LT(report.size(), 64u << 10);
+}
+
 TEST_F(Child, ReportsAreAppended) {
     ASSERT_EQ(kCrashExit, Run("crash-wndproc", IDNO).exitCode);
     ASSERT_EQ(kCrashExit, Run("crash-divzero", IDNO).exitCode);
@@ -206,6 +240,26 @@ TEST_F(ReportService, ServerHostIsTheDefaultAddress) {
         SetProfile("Connect3", "Server", address.substr(std::string("http://").size()));
     });
     EXPECT_EQ(0u, request.find("POST /LumaroNetAdmin/common/sutils.asmx/SendError HTTP/1.1\r\n")) << request;
+}
+
+// An endpoint that takes the connection and never answers holds the
+// crashed process only a few seconds.
+TEST_F(ReportService, ASilentServiceDoesNotHoldTheProcess) {
+    SOCKET silent = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    ASSERT_EQ(0, bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, listen(silent, 4));
+    ASSERT_EQ(0, getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length));
+    SetProfile("ErrorReport", "Address", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    const DWORD start = GetTickCount();
+    const ChildRun run = Run("crash-wndproc", IDYES);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(kCrashExit, run.exitCode);
+    EXPECT_LT(GetTickCount() - start, 20000u);
+    closesocket(silent);
 }
 
 TEST_F(ReportService, NoSendsNothing) {

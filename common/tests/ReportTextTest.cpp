@@ -72,6 +72,22 @@ TEST(ReportText, BodyLeavesMissingPartsOut) {
               report::ReportBody("fault", {"f1", "f2"}, "R"));
     EXPECT_EQ("fault\r\n\r\nRegisters:\r\nR\r\n\r\n", report::ReportBody("fault", {}, "R"));
     EXPECT_EQ("\r\n\r\n", report::ReportBody(nullptr, {}, nullptr));
+
+    // A stack of any depth gives at most one report's worth: its frames in
+    // order as far as they fit, then the registers.
+    std::vector<std::string> frames;
+    for (int i = 0; i < 20000; ++i)
+        frames.push_back("frame " + std::to_string(i) + std::string(90, '.'));
+    const std::string body = report::ReportBody("fault", frames, "R");
+    EXPECT_LE(body.size() + report::kReportHeaderRoom, report::kMaxReportBytes);
+    EXPECT_GT(body.size() + 200, report::kMaxReportBytes - report::kReportHeaderRoom);
+    EXPECT_EQ(0u, body.find("fault\r\n\r\nStack:\r\nframe 0."));
+    const std::string end = "\r\n\r\nRegisters:\r\nR\r\n\r\n";
+    EXPECT_EQ(body.size() - end.size(), body.find(end));
+    const std::size_t last = body.rfind("frame ");
+    const int count = std::stoi(body.substr(last + 6)) + 1;
+    EXPECT_GT(count, 2000);
+    EXPECT_LT(count, 20000);
 }
 
 TEST(ReportText, FaultLine) {

@@ -102,6 +102,31 @@ TEST_F(ShellFile, PushedBackCharacterAtTheEndIsDelivered) {
     EXPECT_EQ(Codes{com::SFE_EOF}, handler.codes);
 }
 
+// A read that fails after taking the pushed-back character delivers it; the
+// failure is reported by the next read. (A file opened for writing only
+// cannot be read.)
+TEST_F(ShellFile, PushedBackCharacterSurvivesAFailingRead) {
+    auto f = files.open(Write("writeonly.txt", "1234").c_str(), com::SF_WRITE);
+    ASSERT_TRUE(f != &nil);
+    f->put_back('Q');
+    char data[4] = {};
+    EXPECT_EQ(1u, f->read(data, 4, 1));
+    EXPECT_EQ('Q', data[0]);
+    EXPECT_FALSE(f->back_char_exist());
+    EXPECT_TRUE(handler.codes.empty());
+    EXPECT_EQ(0u, f->read(data, 4, 1));
+    EXPECT_EQ(Codes{com::SFE_ACCESS_DENIED}, handler.codes);
+
+    // Where the byte makes no whole element, it waits for the next read.
+    handler.codes.clear();
+    f->put_back('R');
+    EXPECT_EQ(0u, f->read(data, 1, 4));
+    EXPECT_EQ(Codes{com::SFE_ACCESS_DENIED}, handler.codes);
+    EXPECT_TRUE(f->back_char_exist());
+    EXPECT_EQ(1u, f->read(data, 1, 1));
+    EXPECT_EQ('R', data[0]);
+}
+
 TEST_F(ShellFile, PeekKeepsTheCharacter) {
     auto f = files.open(Write("peek.txt", "a").c_str(), com::SF_READ);
     char c = 0;

@@ -76,6 +76,17 @@ void Format(uint32_t address, char* out)
                   address & 0xFF);
 }
 
+bool IsPeerEndpoint(uint32_t address, uint16_t port, const std::vector<uint32_t>& subnetBroadcasts)
+{
+    if (port == 0 || address == kAny || address == kBroadcast || IsMulticast(address))
+        return false;
+    for (uint32_t broadcast : subnetBroadcasts) {
+        if (address == broadcast)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace Ipv4
 
 StreamDestination::StreamDestination(std::optional<uint32_t> address, uint16_t port, bool replyWait)
@@ -94,11 +105,10 @@ std::optional<uint32_t> StreamDestination::ParseAddress(std::string_view text)
 }
 
 bool StreamDestination::OfferProbe(const uint8_t* data, std::size_t length, uint32_t sourceAddress,
-                                   uint16_t sourcePort)
+                                   uint16_t sourcePort, const std::vector<uint32_t>& subnetBroadcasts)
 {
-    if (!replyWait_ || !address_ || !ReplyProbe::Is(data, length) || !IsAllowed(sourceAddress))
-        return false;
-    if (sourceAddress != *address_ && *address_ != Ipv4::kAny)
+    if (!replyWait_ || !address_ || !ReplyProbe::Is(data, length) || sourceAddress != *address_ ||
+        !Ipv4::IsPeerEndpoint(sourceAddress, sourcePort, subnetBroadcasts))
         return false;
     address_ = sourceAddress;
     port_ = sourcePort;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace MediaDatagram {
 
@@ -87,33 +88,43 @@ std::optional<uint32_t> Parse(std::string_view text);
 // The dotted text of an address; `out` holds at least 16 bytes.
 void Format(uint32_t address, char* out);
 
+inline constexpr bool IsMulticast(uint32_t address) { return (address >> 28) == 0xE; }
+
+// One peer's end of a datagram exchange, as the source of a reply probe or
+// the target of one: neither 0.0.0.0, nor multicast (224/4), nor the
+// broadcast address or one of the local subnets' broadcast addresses, and a
+// port other than 0.
+bool IsPeerEndpoint(uint32_t address, uint16_t port, const std::vector<uint32_t>& subnetBroadcasts);
+
 }  // namespace Ipv4
 
-// Where one sender's datagrams go: a configured IPv4 address and port, which
-// the first reply probe may replace while the sender waits for one. The
-// broadcast address is never a destination; without an address the sender
-// sends nothing, and with 0.0.0.0 it sends nothing until a probe arrives.
+// Where one sender's datagrams go: a configured IPv4 address and port, whose
+// port the first reply probe from that address may replace while the sender
+// waits for one. Neither 0.0.0.0 nor the broadcast address is a destination;
+// without an address the sender sends nothing.
 class StreamDestination {
 public:
     StreamDestination() = default;
     StreamDestination(std::optional<uint32_t> address, uint16_t port, bool replyWait);
 
-    // An address a sender may be configured with: any but broadcast.
-    static bool IsAllowed(uint32_t address) { return address != Ipv4::kBroadcast; }
+    // An address a sender may be configured with: any but 0.0.0.0 and
+    // broadcast (loopback included).
+    static bool IsAllowed(uint32_t address) { return address != Ipv4::kAny && address != Ipv4::kBroadcast; }
     // The configured address from a text: nothing when it does not parse or
-    // names the broadcast address.
+    // names an address that is not allowed.
     static std::optional<uint32_t> ParseAddress(std::string_view text);
 
-    bool CanSend() const { return address_ && *address_ != Ipv4::kAny; }
+    bool CanSend() const { return address_.has_value(); }
     std::optional<uint32_t> Address() const { return address_; }
     uint16_t Port() const { return port_; }
     bool WaitsForReply() const { return replyWait_; }
 
     // A datagram that arrived on the probe port. While the sender waits, a
-    // reply probe from the destination's address (from anywhere when the
-    // address is 0.0.0.0) makes its source the destination and ends the
+    // reply probe from the destination's address and a peer's port (see
+    // Ipv4::IsPeerEndpoint) makes its source the destination and ends the
     // wait; returns true then. Anything else changes nothing.
-    bool OfferProbe(const uint8_t* data, std::size_t length, uint32_t sourceAddress, uint16_t sourcePort);
+    bool OfferProbe(const uint8_t* data, std::size_t length, uint32_t sourceAddress, uint16_t sourcePort,
+                    const std::vector<uint32_t>& subnetBroadcasts = {});
 
 private:
     std::optional<uint32_t> address_;

@@ -22,9 +22,10 @@ bool PointList::Remove(uint32_t address)
     return true;
 }
 
-bool PointList::OfferProbe(const uint8_t* data, std::size_t length, uint32_t sourceAddress, uint16_t sourcePort)
+bool PointList::OfferProbe(const uint8_t* data, std::size_t length, uint32_t sourceAddress, uint16_t sourcePort,
+                           const std::vector<uint32_t>& subnetBroadcasts)
 {
-    if (!ReplyProbe::Is(data, length))
+    if (!ReplyProbe::Is(data, length) || !Ipv4::IsPeerEndpoint(sourceAddress, sourcePort, subnetBroadcasts))
         return false;
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find_if(points_.begin(), points_.end(),

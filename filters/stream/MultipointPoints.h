@@ -23,10 +23,12 @@ public:
     // there is none.
     bool Remove(uint32_t address);
 
-    // A datagram that arrived on a sender's probe port. A reply probe makes the
-    // first point whose address is its source take its source port, once for
-    // that point until the probes are armed again; true then.
-    bool OfferProbe(const uint8_t* data, std::size_t length, uint32_t sourceAddress, uint16_t sourcePort);
+    // A datagram that arrived on a sender's probe port. A reply probe from a
+    // peer's endpoint (Ipv4::IsPeerEndpoint) makes the first point whose
+    // address is its source take its source port, once for that point until
+    // the probes are armed again; true then.
+    bool OfferProbe(const uint8_t* data, std::size_t length, uint32_t sourceAddress, uint16_t sourcePort,
+                    const std::vector<uint32_t>& subnetBroadcasts = {});
     // Lets every point take one probe again (a sender opening).
     void ArmProbes();
 

@@ -16,6 +16,7 @@ HRESULT MultipointSender::Open(uint16_t port)
         Close();
         return E_FAIL;
     }
+    subnetBroadcasts_ = socket_.SubnetBroadcasts();
     points_->ArmProbes();
     return S_OK;
 }
@@ -48,7 +49,7 @@ void MultipointSender::TakeProbe()
     uint8_t byte = 0;
     auto datagram = socket_.Poll(&byte, 1);
     if (datagram && datagram->length == 1)
-        points_->OfferProbe(&byte, 1, datagram->sourceAddress, datagram->sourcePort);
+        points_->OfferProbe(&byte, 1, datagram->sourceAddress, datagram->sourcePort, subnetBroadcasts_);
 }
 
 HRESULT MultipointSender::SendToPoints(std::size_t length)

@@ -42,6 +42,7 @@ private:
     HRESULT SendToPoints(std::size_t length);
 
     UdpSocket socket_;
+    std::vector<uint32_t> subnetBroadcasts_;
     DatagramFramer framer_;
     std::vector<multipoint::Point> targets_;
     multipoint::PointList* points_;

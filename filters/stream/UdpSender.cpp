@@ -1,5 +1,7 @@
 #include "UdpSender.h"
 
+#include <ws2tcpip.h>
+
 #include <exception>
 
 WinsockUser::WinsockUser()
@@ -91,6 +93,24 @@ uint16_t UdpSocket::LocalPort()
     return ntohs(local.sin_port);
 }
 
+std::vector<uint32_t> UdpSocket::SubnetBroadcasts()
+{
+    std::vector<uint32_t> broadcasts;
+    INTERFACE_INFO interfaces[32];
+    DWORD bytes = 0;
+    if (!IsOpen() || WSAIoctl(m_socket, SIO_GET_INTERFACE_LIST, nullptr, 0, interfaces, sizeof interfaces, &bytes,
+                              nullptr, nullptr) != 0)
+        return broadcasts;
+    for (DWORD i = 0; i < bytes / sizeof(INTERFACE_INFO); ++i) {
+        const uint32_t address = ntohl(interfaces[i].iiAddress.AddressIn.sin_addr.s_addr);
+        const uint32_t mask = ntohl(interfaces[i].iiNetmask.AddressIn.sin_addr.s_addr);
+        // Subnets of one or two addresses have no broadcast address.
+        if (~mask >= 3)
+            broadcasts.push_back(address | ~mask);
+    }
+    return broadcasts;
+}
+
 bool UdpSocket::SendTo(const uint8_t* data, std::size_t length, uint32_t address, uint16_t port)
 {
     sockaddr_in to{};
@@ -122,6 +142,7 @@ HRESULT StreamSender::Open(std::optional<uint32_t> address, uint16_t port, bool 
     m_prefix = prefix;
     if (!m_socket.Open())
         return E_FAIL;
+    m_subnetBroadcasts = m_socket.SubnetBroadcasts();
     if (replyWait) {
         auto probePort = ReplyProbe::PortFor(port);
         if (!probePort || !m_socket.Bind(*probePort)) {
@@ -138,7 +159,8 @@ void StreamSender::CheckProbe()
 {
     uint8_t probe[2];
     if (auto datagram = m_socket.Poll(probe, sizeof probe)) {
-        m_destination.OfferProbe(probe, datagram->length, datagram->sourceAddress, datagram->sourcePort);
+        m_destination.OfferProbe(probe, datagram->length, datagram->sourceAddress, datagram->sourcePort,
+                                 m_subnetBroadcasts);
     }
 }
 

@@ -59,6 +59,9 @@ public:
     bool WaitReadable(DWORD ms);
     // The local port (host order) the socket is bound to; 0 when unbound.
     uint16_t LocalPort();
+    // The broadcast addresses (host order) of the subnets of the host's
+    // interfaces; empty when they cannot be listed.
+    std::vector<uint32_t> SubnetBroadcasts();
     // True when the whole datagram was taken.
     bool SendTo(const uint8_t* data, std::size_t length, uint32_t address, uint16_t port);
 
@@ -109,6 +112,7 @@ private:
     void CheckProbe();
 
     UdpSocket m_socket;
+    std::vector<uint32_t> m_subnetBroadcasts;
     StreamDestination m_destination;
     DatagramFramer m_framer;
     uint32_t m_prefix = 0;

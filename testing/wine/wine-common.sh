@@ -5,13 +5,17 @@ LM_WINE_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Environment every Wine process of the harness gets: no proxies (tests talk to
 # servers on loopback), no Mono/Gecko install prompts, a null ALSA device so
-# the audio renderers open without a sound card, quiet Wine debug channels.
+# the audio renderers open without a sound card, quiet Wine debug channels, and
+# one locale and time zone, so texts of times and dates are the same on every
+# machine.
 lm_wine_env() {
   unset http_proxy https_proxy ftp_proxy all_proxy no_proxy
   unset HTTP_PROXY HTTPS_PROXY FTP_PROXY ALL_PROXY NO_PROXY
   export WINEDLLOVERRIDES=${LM_WINEDLLOVERRIDES:-"mscoree=;mshtml="}
   export WINEDEBUG=${LM_WINEDEBUG:--all}
   export ALSA_CONFIG_PATH=$LM_WINE_SCRIPTS/asound-null.conf
+  export LC_ALL=C.UTF-8
+  export TZ=UTC
 }
 
 # Windows form of a Unix path (drive Z: is the Unix root in every prefix).

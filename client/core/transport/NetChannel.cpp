@@ -4,6 +4,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "transport/TransportSettings.h"
+
 namespace {
 
 // Every live channel by handle. Handles are never reused, so a stale one
@@ -58,7 +60,8 @@ bool CNetSendQueue::Pop(WIRE_FRAME& frame) {
 
 CNetChannel::CNetChannel()
     : m_released(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      m_cipher(DefaultTransportCipherSettings()) {}
+      m_room(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
+      m_cipher(ReadTransportCipherSettings()) {}
 
 CNetChannel::~CNetChannel() {
   if (m_handle) {
@@ -68,10 +71,11 @@ CNetChannel::~CNetChannel() {
   }
   for (RECORD_HEADER* record : m_ready) FreeRecord(record);
   if (m_released) CloseHandle(m_released);
+  if (m_room) CloseHandle(m_room);
 }
 
 bool CNetChannel::Register(const CNetChannelPtr& self) {
-  if (!self->IsValid() || !self->m_released) return false;
+  if (!self->IsValid() || !self->m_released || !self->m_room) return false;
   ChannelTable& table = Channels();
   std::lock_guard<std::mutex> guard(table.lock);
   try {
@@ -158,8 +162,10 @@ bool CNetChannel::TakeRecord(RECORD_HEADER*& record) {
     }
     if (result != FrameResult::Complete) return false;
   }
+  OnRecordTaken(*record);
   // A bad frame right behind the one taken ends the connection now.
   if (m_received.HasFrame() == FrameResult::ProtocolError) DiscardReceived();
+  UpdateRoom();
   if (HasReadyRecord()) NotifyOwner();
   return true;
 }
@@ -204,14 +210,33 @@ size_t CNetChannel::QueuedFrames() const {
   return m_queue.Size();
 }
 
+size_t CNetChannel::HeldBytes() const {
+  CNetLockGuard guard(m_lock);
+  return m_received.Held();
+}
+
+size_t CNetChannel::ReadyRecords() const {
+  CNetLockGuard guard(m_lock);
+  return m_ready.size() + m_received.CompleteFrames();
+}
+
 void CNetChannel::AppendReceived(const uint8_t* bytes, size_t n) {
   CNetLockGuard guard(m_lock);
+  // The bytes of a closing channel are dropped.
+  if (m_closing.load()) return;
   const bool wasReady = HasReadyRecord();
   if (!m_received.Append(bytes, n) || m_received.HasFrame() == FrameResult::ProtocolError) {
     DiscardReceived();
     return;
   }
+  UpdateRoom();
   if (!wasReady && HasReadyRecord()) NotifyOwner();
+}
+
+bool CNetChannel::WaitForRoom(HANDLE stop) {
+  const HANDLE waits[] = {stop, m_room};
+  const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, kFullTimeoutMs);
+  return woken != WAIT_TIMEOUT || m_closing.load();
 }
 
 void CNetChannel::FinishReceiving() {
@@ -236,7 +261,20 @@ void CNetChannel::ClearQueue() {
 }
 
 bool CNetChannel::HasReadyRecord() const {
-  return !m_ready.empty() || m_received.HasFrame() == FrameResult::Complete;
+  return !m_ready.empty() || m_received.CompleteFrames() > 0;
+}
+
+bool CNetChannel::IsFull() const {
+  return m_ready.size() + m_received.CompleteFrames() >= kMaxReadyRecords ||
+         m_received.Held() >= kMaxHeldBytes;
+}
+
+void CNetChannel::UpdateRoom() {
+  if (IsFull()) {
+    ResetEvent(m_room);
+  } else {
+    SetEvent(m_room);
+  }
 }
 
 void CNetChannel::MoveCompleteFrames() {
@@ -260,5 +298,6 @@ void CNetChannel::MoveCompleteFrames() {
 
 void CNetChannel::DiscardReceived() {
   m_received.Clear();
+  UpdateRoom();
   OnProtocolError();
 }

@@ -30,7 +30,9 @@
 //   }
 //
 // An accepted connection starts attached to the listener's owner window; an
-// owner that does not want it calls Abort() and Detach().
+// owner that does not want it calls Abort() and Detach(). One whose
+// MSG_ACCEPTED the owner does not take within CNetListener::kAdoptTimeoutMs
+// ends unseen.
 #pragma once
 
 #include <winsock2.h>
@@ -140,7 +142,8 @@ class CNetChannel : public std::enable_shared_from_this<CNetChannel> {
   bool IsOwnerAttached() const;
   bool IsClosing() const { return m_closing.load(); }
 
-  // The transport key and initial register; set before the channel starts.
+  // The transport key and initial register: the installation's setting,
+  // read when the channel is made, unless set before the channel starts.
   void SetCipherSettings(const TRANSPORT_CIPHER_SETTINGS& settings);
   TRANSPORT_CIPHER_SETTINGS GetCipherSettings() const;
 
@@ -160,6 +163,19 @@ class CNetChannel : public std::enable_shared_from_this<CNetChannel> {
 
   // Frames still waiting for the sender (tests).
   size_t QueuedFrames() const;
+  // What waits for the owner: received bytes and whole records (tests).
+  size_t HeldBytes() const;
+  size_t ReadyRecords() const;
+
+  // The most a channel holds for its owner: whole records, and bytes
+  // received (room for many of the largest frames). At either limit the
+  // receiver stops reading, so TCP holds the peer back, until the owner has
+  // taken a record; records the transport injects are never held back.
+  static constexpr size_t kMaxReadyRecords = 512;
+  static constexpr size_t kMaxHeldBytes = 1 << 20;
+  // A channel that stays full this long without the owner taking anything
+  // is aborted with MSG_ERROR 3.
+  static constexpr DWORD kFullTimeoutMs = 15000;
 
  protected:
   CNetChannel();
@@ -169,12 +185,20 @@ class CNetChannel : public std::enable_shared_from_this<CNetChannel> {
   // Receiver thread: appends deciphered bytes and notifies the owner when a
   // whole record became ready.
   void AppendReceived(const uint8_t* bytes, size_t n);
+  // Receiver thread: waits until the channel has room for more bytes, the
+  // stop event is set or the channel is closing. False when it stayed full
+  // for kFullTimeoutMs.
+  bool WaitForRoom(HANDLE stop);
+  // Lets a receiver that waits for room go on (closing: its bytes are dropped).
+  void ReleaseReceiver() { SetEvent(m_room); }
   // Moves the complete frames to the ready records and drops an incomplete
   // tail: nothing more will arrive.
   void FinishReceiving();
   void NotifyOwner();
   // A bad frame: the bytes are gone; the channel must end.
   virtual void OnProtocolError() {}
+  // The owner took this record (under the lock).
+  virtual void OnRecordTaken(const RECORD_HEADER&) {}
 
   bool PopFrame(WIRE_FRAME& frame);
   HANDLE QueueEvent() const { return m_queue.Event(); }
@@ -185,6 +209,9 @@ class CNetChannel : public std::enable_shared_from_this<CNetChannel> {
 
  private:
   bool HasReadyRecord() const;
+  bool IsFull() const;
+  // Sets or resets the room event to match IsFull().
+  void UpdateRoom();
   // Complete frames of the receive buffer become ready records.
   void MoveCompleteFrames();
   void DiscardReceived();
@@ -193,6 +220,7 @@ class CNetChannel : public std::enable_shared_from_this<CNetChannel> {
   HWND m_owner = nullptr;
   bool m_attached = true;
   HANDLE m_released;  // manual-reset: set while the owner has let go
+  HANDLE m_room;      // manual-reset: set while the receiver may add bytes
   TRANSPORT_CIPHER_SETTINGS m_cipher;
   CFrameBuffer m_received;
   std::deque<RECORD_HEADER*> m_ready;  // decoded records that come before the buffer's bytes
@@ -220,10 +248,15 @@ class CNetConnection : public CNetChannel {
   // caller keeps the socket.
   bool Adopt(SOCKET socket);
   // Graceful: queued frames go out first (a write that makes no progress for
-  // 5 s gives up), then the socket is shut down and closed; MSG_CLOSED follows.
+  // 5 s gives up), then the sending side is shut down and MSG_CLOSED follows
+  // at once; the socket stays open up to 5 s more for the peer to close its
+  // side, and nothing it sends meanwhile reaches the owner.
   void Close();
   // At once, from any thread: queued frames are dropped; MSG_CLOSED follows.
   void Abort();
+
+  // An accepted connection is adopted once its owner has taken MSG_ACCEPTED.
+  bool IsAdopted() const;
 
   uint32_t GetPeerAddress() const;
   uint16_t GetPeerPort() const;
@@ -235,6 +268,7 @@ class CNetConnection : public CNetChannel {
  protected:
   bool IsValid() const override;
   void OnProtocolError() override { Abort(); }
+  void OnRecordTaken(const RECORD_HEADER& record) override;
 
  private:
   CNetConnection();
@@ -245,6 +279,7 @@ class CNetConnection : public CNetChannel {
   bool PrepareSocket();
   void RunConnected();
   void CloseGracefully();
+  void ReportClosed();
   void StopWorkers();
   bool WaitForAbort(HANDLE other, DWORD timeout);
 
@@ -253,6 +288,7 @@ class CNetConnection : public CNetChannel {
 
   bool m_outgoing = true;
   bool m_startedOnce = false;
+  bool m_closedReported = false;  // control thread only
   std::atomic<bool> m_closeRequested{false};
   uint32_t m_peerAddress = 0;
   uint16_t m_peerPort = 0;
@@ -262,6 +298,7 @@ class CNetConnection : public CNetChannel {
   HANDLE m_startEvent;
   HANDLE m_closeEvent;  // manual-reset, like the abort event: each stays set
   HANDLE m_abortEvent;
+  HANDLE m_adoptedEvent;  // manual-reset: the owner took MSG_ACCEPTED
   HANDLE m_controlThread = nullptr;
   std::unique_ptr<CNetSender> m_sender;
   std::unique_ptr<CNetReceiver> m_receiver;
@@ -284,6 +321,12 @@ class CNetListener : public CNetChannel {
   uint16_t GetPort() const;
   // Stops the accept thread; no error is injected. Also done on destruction.
   void Close();
+
+  // Accepted connections that the owner has not yet adopted (taken their
+  // MSG_ACCEPTED): beyond this many, a new socket is closed at once, and one
+  // not adopted within the time-out is aborted without a word to the owner.
+  static constexpr size_t kMaxUnadopted = 8;
+  static constexpr DWORD kAdoptTimeoutMs = 5000;
 
  private:
   CNetListener();

@@ -37,7 +37,8 @@ CNetConnection::CNetConnection()
     : m_netEvent(WSACreateEvent()),
       m_startEvent(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
       m_closeEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      m_abortEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+      m_abortEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      m_adoptedEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
 CNetConnection::~CNetConnection() {
   // Only reached when no thread of this connection runs any more: the
@@ -46,7 +47,7 @@ CNetConnection::~CNetConnection() {
   m_receiver.reset();
   if (m_socket != INVALID_SOCKET) closesocket(m_socket);
   if (m_netEvent != WSA_INVALID_EVENT) WSACloseEvent(m_netEvent);
-  for (HANDLE handle : {m_startEvent, m_closeEvent, m_abortEvent, m_controlThread}) {
+  for (HANDLE handle : {m_startEvent, m_closeEvent, m_abortEvent, m_adoptedEvent, m_controlThread}) {
     if (handle) CloseHandle(handle);
   }
 }
@@ -63,8 +64,14 @@ CNetConnectionPtr CNetConnection::FromHandle(LPARAM handle) {
 
 bool CNetConnection::IsValid() const {
   return CNetChannel::IsValid() && m_netEvent != WSA_INVALID_EVENT && m_startEvent &&
-         m_closeEvent && m_abortEvent;
+         m_closeEvent && m_abortEvent && m_adoptedEvent;
 }
+
+void CNetConnection::OnRecordTaken(const RECORD_HEADER& record) {
+  if (record.type == MSG_ACCEPTED) SetEvent(m_adoptedEvent);
+}
+
+bool CNetConnection::IsAdopted() const { return m_outgoing || IsSet(m_adoptedEvent); }
 
 void CNetConnection::SetPeerAddress(uint32_t address, uint16_t port) {
   CNetLockGuard guard(m_lock);
@@ -109,11 +116,13 @@ bool CNetConnection::Adopt(SOCKET socket) {
 void CNetConnection::Close() {
   m_closeRequested = true;
   m_closing = true;
+  ReleaseReceiver();
   SetEvent(m_closeEvent);
 }
 
 void CNetConnection::Abort() {
   m_closing = true;
+  ReleaseReceiver();
   SetEvent(m_abortEvent);
 }
 
@@ -152,13 +161,20 @@ void CNetConnection::RunControl() {
     closesocket(m_socket);
     m_socket = INVALID_SOCKET;
   }
+  ReportClosed();
+  // Keep the connection for the owner until it lets go, 20 s at most.
+  WaitForSingleObject(m_released, kReleaseTimeoutMs);
+}
+
+// MSG_CLOSED after every record received before the close; once.
+void CNetConnection::ReportClosed() {
+  if (m_closedReported) return;
+  m_closedReported = true;
   m_closing = true;
   FinishReceiving();
   ClearQueue();
   RECORD_HEADER closed{MSG_CLOSED, 0};
   InjectRecord(closed);
-  // Keep the connection for the owner until it lets go, 20 s at most.
-  WaitForSingleObject(m_released, kReleaseTimeoutMs);
 }
 
 bool CNetConnection::ConnectSocket() {
@@ -233,19 +249,33 @@ bool CNetConnection::PrepareSocket() {
 }
 
 void CNetConnection::RunConnected() {
+  if (!m_outgoing) {
+    const HANDLE adoption[] = {m_closeEvent, m_abortEvent, m_adoptedEvent};
+    if (WaitForMultipleObjects(3, adoption, FALSE, CNetListener::kAdoptTimeoutMs) == WAIT_TIMEOUT) {
+      // Nobody took the connection: it ends unseen, and a notification still
+      // on its way finds it gone.
+      CNetLockGuard guard(m_lock);
+      if (!IsSet(m_adoptedEvent)) {
+        Detach();
+        Abort();
+      }
+    }
+  }
   const HANDLE waits[] = {m_closeEvent, m_abortEvent};
   WaitForMultipleObjects(2, waits, FALSE, INFINITE);
   if (!IsSet(m_abortEvent)) CloseGracefully();
   StopWorkers();
 }
 
-// Sends what is queued, then half-closes and lets the peer close its side;
-// an abort cuts every step short.
+// Sends what is queued and half-closes; the owner hears of the end then, and
+// the peer gets a little while to close its side. An abort cuts every step
+// short.
 void CNetConnection::CloseGracefully() {
   SetSocketTimeouts(m_socket, kCloseTimeoutMs);
   m_sender->Finish();
   if (WaitForAbort(m_sender->ExitedEvent(), INFINITE)) return;
   shutdown(m_socket, SD_SEND);
+  ReportClosed();
   WaitForAbort(m_receiver->ExitedEvent(), kCloseTimeoutMs);
 }
 

@@ -2,6 +2,8 @@
 
 #include <process.h>
 
+#include <new>
+
 NetThread::NetThread(CNetChannel& channel)
     : m_channel(channel),
       m_started(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
@@ -113,11 +115,17 @@ void CNetReceiver::Run() {
   const WSAEVENT waits[] = {StopEvent(), m_netEvent};
   uint8_t chunk[kChunkSize];
   while (!StopRequested()) {
+    if (!m_connection.IsClosing() && !m_connection.WaitForRoom(StopEvent())) {
+      // The channel stayed full and the owner took nothing: give up on the peer.
+      m_connection.InjectError(NET_ERROR_MEMORY);
+      m_connection.Abort();
+      break;
+    }
+    if (StopRequested()) break;
     const int received = recv(m_socket, reinterpret_cast<char*>(chunk), kChunkSize, 0);
     if (received > 0) {
       m_cipher.Decrypt(chunk, chunk, static_cast<size_t>(received));
-      // The bytes of a closing channel are dropped.
-      if (!m_connection.IsClosing()) m_connection.AppendReceived(chunk, static_cast<size_t>(received));
+      m_connection.AppendReceived(chunk, static_cast<size_t>(received));
       continue;
     }
     if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
@@ -188,15 +196,42 @@ void CNetAcceptThread::Run() {
   m_socket = INVALID_SOCKET;
 }
 
+size_t CNetAcceptThread::Unadopted() {
+  size_t live = 0;
+  for (auto it = m_accepted.begin(); it != m_accepted.end();) {
+    CNetConnectionPtr connection = it->lock();
+    if (!connection || connection->IsAdopted()) {
+      it = m_accepted.erase(it);
+    } else {
+      ++live;
+      ++it;
+    }
+  }
+  return live;
+}
+
 void CNetAcceptThread::AcceptPending() {
   for (;;) {
     const SOCKET accepted = accept(m_socket, nullptr, nullptr);
     if (accepted == INVALID_SOCKET) return;  // none left, or a failed accept: skipped
+    // Too many waiting for their owner: this one gets no threads.
+    if (Unadopted() >= CNetListener::kMaxUnadopted) {
+      closesocket(accepted);
+      continue;
+    }
     CNetConnectionPtr connection = CNetConnection::Create();
     if (connection) {
       connection->CopyOwner(m_listener);
       connection->SetCipherSettings(m_listener.GetCipherSettings());
     }
-    if (!connection || !connection->Adopt(accepted)) closesocket(accepted);
+    if (!connection || !connection->Adopt(accepted)) {
+      closesocket(accepted);
+      continue;
+    }
+    try {
+      m_accepted.push_back(connection);
+    } catch (const std::bad_alloc&) {
+      connection->Abort();
+    }
   }
 }

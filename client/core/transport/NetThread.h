@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "transport/NetChannel.h"
 #include "wire/StreamCipher.h"
@@ -66,7 +68,7 @@ class CNetSender : public NetThread {
 };
 
 // Reads up to 1,024 bytes at a time, deciphers them and appends them to the
-// channel's receive buffer.
+// channel's receive buffer; while the channel is full it reads nothing.
 class CNetReceiver : public NetThread {
  public:
   CNetReceiver(CNetConnection& connection, SOCKET socket, WSAEVENT netEvent);
@@ -98,8 +100,11 @@ class CNetAcceptThread : public NetThread {
 
  private:
   void AcceptPending();
+  // Connections accepted and not yet adopted, after dropping the others.
+  size_t Unadopted();
 
   CNetListener& m_listener;
+  std::vector<std::weak_ptr<CNetConnection>> m_accepted;
   SOCKET m_socket = INVALID_SOCKET;
   WSAEVENT m_acceptEvent;
   std::atomic<uint16_t> m_port{0};

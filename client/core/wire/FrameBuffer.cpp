@@ -13,38 +13,74 @@ CFrameBuffer::CFrameBuffer()
 
 CFrameBuffer::~CFrameBuffer() { std::free(m_data); }
 
-bool CFrameBuffer::Append(const uint8_t* bytes, size_t n) {
-  if (n == 0) return true;
-  if (n > m_capacity - m_held) {
-    if (n > SIZE_MAX - m_held) return false;
-    auto* grown = static_cast<uint8_t*>(std::realloc(m_data, m_held + n));
+void CFrameBuffer::Clear() {
+  m_begin = m_end = m_scan = 0;
+  m_complete = 0;
+  m_bad = false;
+}
+
+bool CFrameBuffer::MakeRoom(size_t n) {
+  const size_t held = Held();
+  if (n > SIZE_MAX / 2 - held) return false;
+  if (held + n <= m_capacity / 2) {
+    // What slides down is less than what was taken since the last slide.
+    std::memmove(m_data, m_data + m_begin, held);
+  } else {
+    size_t capacity = m_capacity > SIZE_MAX / 4 ? SIZE_MAX / 2 : 2 * m_capacity;
+    if (capacity < held + n) capacity = held + n;
+    auto* grown = static_cast<uint8_t*>(std::malloc(capacity));
     if (!grown) return false;
+    if (held) std::memcpy(grown, m_data + m_begin, held);
+    std::free(m_data);
     m_data = grown;
-    m_capacity = m_held + n;
+    m_capacity = capacity;
   }
-  std::memcpy(m_data + m_held, bytes, n);
-  m_held += n;
+  m_scan -= m_begin;
+  m_end = held;
+  m_begin = 0;
   return true;
 }
 
-FrameResult CFrameBuffer::HasFrame() const {
-  if (m_held < kWireHeaderSize) return FrameResult::NoFrame;
-  const auto length = static_cast<int16_t>(wire::LoadLE16(m_data + 2));
-  if (length >= 0 && m_held < static_cast<size_t>(length) + kWireHeaderSize) {
-    return FrameResult::NoFrame;
+bool CFrameBuffer::Append(const uint8_t* bytes, size_t n) {
+  if (n == 0) return true;
+  if (n > m_capacity - m_end && !MakeRoom(n)) return false;
+  std::memcpy(m_data + m_end, bytes, n);
+  m_end += n;
+  Scan();
+  return true;
+}
+
+// The checks in the order of HasFrame: a frame is judged once its header and
+// the bytes its length announces have arrived; a negative length at once.
+void CFrameBuffer::Scan() {
+  while (!m_bad && m_end - m_scan >= kWireHeaderSize) {
+    const uint8_t* frame = m_data + m_scan;
+    const auto length = static_cast<int16_t>(wire::LoadLE16(frame + 2));
+    if (length >= 0 && m_end - m_scan < static_cast<size_t>(length) + kWireHeaderSize) return;
+    if (frame[0] != kWireMagic || length < 4) {
+      m_bad = true;
+      return;
+    }
+    m_scan += static_cast<size_t>(length) + kWireHeaderSize;
+    ++m_complete;
   }
-  if (m_data[0] != kWireMagic) return FrameResult::ProtocolError;
-  if (length < 4) return FrameResult::ProtocolError;
-  return FrameResult::Complete;
+}
+
+FrameResult CFrameBuffer::HasFrame() const {
+  if (m_complete > 0) return FrameResult::Complete;
+  return m_bad ? FrameResult::ProtocolError : FrameResult::NoFrame;
 }
 
 FrameResult CFrameBuffer::ExtractRecord(RECORD_HEADER*& record) {
   record = nullptr;
   const FrameResult result = HasFrame();
   if (result != FrameResult::Complete) return result;
-  const size_t size = DecodeRecord(m_data, m_held, record);
+  const size_t size = DecodeRecord(m_data + m_begin, Held(), record);
   if (size == 0) return FrameResult::ProtocolError;
-  std::memmove(m_data, m_data + size, m_held - size);
-  m_held -= size;
+  m_begin += size;
+  --m_complete;
+  if (m_begin == m_end) {
+    m_begin = m_end = m_scan = 0;
+  }
   return FrameResult::Complete;
 }

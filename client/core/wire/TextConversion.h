@@ -1,5 +1,6 @@
 // Conversion between the narrow texts of records and the UTF-16 of the wire.
-// Narrow texts are in the process's code page: the ANSI code page on Windows,
+// Narrow texts are in the process's code page: the C runtime's character-type
+// code page on Windows (the ANSI code page while no locale is selected),
 // UTF-8 elsewhere. One implementation file per platform.
 #pragma once
 

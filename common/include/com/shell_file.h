@@ -81,7 +81,9 @@ public:
     unsigned write(const char* text);
     unsigned write(const std::string& text);
 
-    // Whole elements read; a waiting pushed-back character comes first.
+    // Whole elements read; a waiting pushed-back character comes first. When
+    // the system read fails after that character made a whole element, the
+    // character is delivered and the failure reported by the next read.
     unsigned read(void* data, unsigned count, unsigned elementSize);
     // A token: characters up to a stop character (with stopAtMember, one of the
     // delimiters; without, one that is not), a NUL or the end. The stop
@@ -105,6 +107,7 @@ private:
     sfe_handler* m_handler;
     bool m_backExist;
     char m_backChar;
+    long m_pendingError = 0;  // a failed read's code, reported by the next read
 };
 
 // Opens files, creates missing folders, removes files and folder trees.

@@ -10,6 +10,7 @@
 // sets atLineStart, so that the next text starts with the tracer's prefix.
 
 #include <memory>
+#include <string>
 
 #include "com/LmComApi.h"
 #include "com/format.h"
@@ -49,15 +50,21 @@ struct LMCOM_API __LogTracer : __FileTracer, __IDETracer {
 
     // The combined write: nothing while disabled; a text at a line start gets
     // the prefix (cut with it to 511 characters); debugger output, then file.
+    // The text may be a com::format result of the caller's.
     void write(const char* text) const {
-        if (!enabled)
+        if (!enabled || !text)
             return;
+        std::string line;
         if (atLineStart) {
-            text = com::format("%s%s", prefix, text);
+            line = std::string(prefix) + text;
+            if (line.size() > kFormatLimit)
+                line.resize(kFormatLimit);
             atLineStart = false;
+        } else {
+            line = text;
         }
-        static_cast<const __IDETracer&>(*this) << text;
-        static_cast<const __FileTracer&>(*this) << text;
+        static_cast<const __IDETracer&>(*this) << line.c_str();
+        static_cast<const __FileTracer&>(*this) << line.c_str();
     }
 
     bool enabled;

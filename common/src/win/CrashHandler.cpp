@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -177,9 +178,11 @@ BOOL CALLBACK ReadMemory(HANDLE process, DWORD64 address, PVOID buffer, DWORD si
     return ok;
 }
 
-// One line per frame until the walk ends.
+// One line per frame until the walk ends, or until the lines fill one
+// report's worth (the report keeps no more).
 std::vector<std::string> WalkStack(const CONTEXT& context) {
     std::vector<std::string> frames;
+    std::size_t bytes = 0;
     CONTEXT walk = context;
     STACKFRAME64 frame = {};
     frame.AddrPC.Offset = ProgramCounter(context);
@@ -201,6 +204,9 @@ std::vector<std::string> WalkStack(const CONTEXT& context) {
         LineBuilder line(g_line, sizeof g_line);
         FrameLine(line, context.SegCs, frame.AddrPC.Offset, frame.Params, kAddressDigits, g_described.where);
         frames.emplace_back(line.Text());
+        bytes += line.Length() + 2;
+        if (bytes > kMaxReportBytes)
+            break;
     }
     return frames;
 }
@@ -244,11 +250,16 @@ std::string ExecutableVersion() {
     return VersionText(info->dwFileVersionMS, info->dwFileVersionLS);
 }
 
+// Appends the report; a file grown past kMaxReportFileBytes is started afresh.
 void AppendReport(const std::string& report) {
     HANDLE file = CreateFileA(kFileName, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
-    SetFilePointer(file, 0, nullptr, FILE_END);
+    LARGE_INTEGER size = {};
+    if (GetFileSizeEx(file, &size) && static_cast<ULONGLONG>(size.QuadPart) > kMaxReportFileBytes)
+        SetEndOfFile(file);  // the position is still 0
+    else
+        SetFilePointer(file, 0, nullptr, FILE_END);
     DWORD written = 0;
     WriteFile(file, report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
     CloseHandle(file);
@@ -281,19 +292,46 @@ std::string ServiceAddress() {
     return address;
 }
 
-void PostReport(const std::string& version, const std::string& report) {
-    const std::string url = ServiceUrl(ServiceAddress());
-    if (url.empty())
-        return;
+// How long a crashed process waits for the service's answer.
+constexpr DWORD kPostTimeoutMs = 5000;
+
+struct PostJob {
+    std::string url;
+    std::string xml;
+};
+
+DWORD WINAPI PostThread(void* param) {
+    PostJob* job = static_cast<PostJob*>(param);
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
-        CStringA address(url.c_str());
-        CStringW body(ReportXml(version, report).c_str());
+        CStringA address(job->url.c_str());
+        CStringW body(job->xml.c_str());
         com::CHTTPRequst request;
         request.post(address, body);
     }
     if (SUCCEEDED(com))
         CoUninitialize();
+    delete job;
+    return 0;
+}
+
+// The synchronous POST runs on a thread of its own, so that a service that
+// does not answer holds the crashed process no longer than the time-out; a
+// post still under way then ends with the process.
+void PostReport(const std::string& version, const std::string& report) {
+    const std::string url = ServiceUrl(ServiceAddress());
+    if (url.empty())
+        return;
+    PostJob* job = new (std::nothrow) PostJob{url, ReportXml(version, report)};
+    if (!job)
+        return;
+    HANDLE poster = CreateThread(nullptr, 0, PostThread, job, 0, nullptr);
+    if (!poster) {
+        delete job;
+        return;
+    }
+    WaitForSingleObject(poster, kPostTimeoutMs);
+    CloseHandle(poster);
 }
 
 // Writes the report and asks whether to send it.

@@ -124,6 +124,12 @@ unsigned shell_file::read(void* data, unsigned count, unsigned elementSize) {
     const std::uint64_t wanted = std::uint64_t{count} * elementSize;
     if (wanted == 0)
         return 0;
+    if (m_pendingError) {
+        const long code = m_pendingError;
+        m_pendingError = 0;
+        report_code(code);
+        return 0;
+    }
     char* out = static_cast<char*>(data);
     std::uint64_t delivered = 0;
     if (m_backExist) {
@@ -135,7 +141,15 @@ unsigned shell_file::read(void* data, unsigned count, unsigned elementSize) {
     }
     std::uint64_t got = 0;
     if (!ReadAll(m_handle, out + delivered, wanted - delivered, got)) {
-        report(GetLastError());
+        const DWORD error = GetLastError();
+        if (delivered + got >= elementSize) {
+            // What arrived is delivered; the failure waits for the next read.
+            m_pendingError = sfe_from_win32(error);
+            return static_cast<unsigned>((delivered + got) / elementSize);
+        }
+        if (delivered)
+            put_back(out[0]);  // no whole element: the character waits again
+        report(error);
         return 0;
     }
     delivered += got;
@@ -270,9 +284,20 @@ struct shell_file_finder : Resource {
     WIN32_FIND_DATAA found = {};
 };
 
+// A link (junction, symbolic link, mount point) is removed itself where the
+// system allows, never followed: what it points to is not ours to remove.
+long RemoveLink(const std::string& name, DWORD attributes) {
+    const BOOL removed =
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryA(name.c_str()) : DeleteFileA(name.c_str());
+    return removed ? 0 : sfe_from_win32(GetLastError());
+}
+
 }  // namespace
 
 long shell_fileman::remove(const std::string& path, bool clearReadOnly) const {
+    // A name, not a pattern: wildcards would pick some other entry.
+    if (path.find_first_of("*?") != std::string::npos)
+        return sfe_from_win32(ERROR_INVALID_NAME);
     std::string text = path;
     if (!text.empty() && (text.back() == '/' || text.back() == '\\'))
         text.pop_back();
@@ -287,6 +312,8 @@ long shell_fileman::remove(const std::string& path, bool clearReadOnly) const {
     if (clearReadOnly && (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
         !SetFileAttributesA(name, WithoutReadOnly(entry.dwFileAttributes)))
         return sfe_from_win32(GetLastError());
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return RemoveLink(name.GetFullName(), entry.dwFileAttributes);
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return remove_tree(name.GetFullName(), clearReadOnly);
     return DeleteFileA(name) ? 0 : sfe_from_win32(GetLastError());
@@ -301,6 +328,11 @@ long shell_fileman::remove_tree(const std::string& folder, bool clearReadOnly) c
                 continue;
             const std::string entry = folder + "/" + name;
             const DWORD attributes = finder->found.dwFileAttributes;
+            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                if (const long code = RemoveLink(entry, attributes))
+                    return code;
+                continue;
+            }
             if (clearReadOnly && (attributes & FILE_ATTRIBUTE_READONLY))
                 SetFileAttributesA(entry.c_str(), WithoutReadOnly(attributes));
             if (attributes & FILE_ATTRIBUTE_DIRECTORY) {

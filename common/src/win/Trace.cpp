@@ -1,9 +1,10 @@
 // The tracers, the log file beside the executable and the system family.
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cstdlib>
+#include <string>
 
 #include "com/FileName.h"
 #include "com/helpers.h"
@@ -72,9 +73,11 @@ const __FileTracer& __FileTracer::operator<<(const char* text) const {
 }
 
 const __IDETracer& __IDETracer::operator<<(const char* text) const {
+    // The caller's text may be a com::format result: copied before formatting.
+    std::string line = text ? text : "";
     if (atLineStart)
-        text = com::format("%s%s", prefix, text);
-    OutputDebugStringA(text);
+        line = com::format("%s%s", prefix, line.c_str());
+    OutputDebugStringA(line.c_str());
     atLineStart = false;
     return *this;
 }
@@ -91,15 +94,20 @@ void WriteLine(const __LogTracer& tracer, const char* text) {
 
 }  // namespace
 
+// The tracers below copy the caller's text first: it may be a com::format
+// result, which their own formatting would overwrite while reading it.
 void __WrnTracer::operator<<(const char* text) const {
-    WriteLine(*this, text);
-    MessageBoxA(nullptr, com::format("%s\n\n", text), "Warning!", MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND);
+    const std::string copy = text ? text : "";
+    WriteLine(*this, copy.c_str());
+    MessageBoxA(nullptr, com::format("%s\n\n", copy.c_str()), "Warning!",
+                MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
 void __ErrTracer::operator<<(const char* text) const {
-    WriteLine(*this, text);
-    MessageBoxA(nullptr, com::format("%s\n\n(Application will be terminated immediately)", text), "Critical Error!",
-                MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+    const std::string copy = text ? text : "";
+    WriteLine(*this, copy.c_str());
+    MessageBoxA(nullptr, com::format("%s\n\n(Application will be terminated immediately)", copy.c_str()),
+                "Critical Error!", MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
     // No exit handlers, no destructors and no library detach: the log gets no
     // end banner.
     TerminateProcess(GetCurrentProcess(), 3);

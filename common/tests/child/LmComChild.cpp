@@ -3,6 +3,8 @@
 //
 //   lmcom_child log                  nothing more (the log file's banners)
 //   lmcom_child warn|error TEXT      the warning or error tracer
+//   lmcom_child warn-format|error-format TEXT
+//                                    the same with a com::format result
 //   lmcom_child crash-wndproc        an access violation in a window procedure
 //   lmcom_child crash-divzero        an integer division by zero in the loop
 //   lmcom_child crash-deep N         an access violation N calls deep
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "com/crash.h"
+#include "com/format.h"
 #include "com/trace.h"
 
 namespace {
@@ -97,6 +100,14 @@ int main(int argc, char** argv) {
     }
     if (g_mode == "error") {
         *g_pErrTracer << text;
+        return 0;
+    }
+    if (g_mode == "warn-format") {
+        *g_pWrnTracer << com::format("%s", text);
+        return 0;
+    }
+    if (g_mode == "error-format") {
+        *g_pErrTracer << com::format("%s", text);
         return 0;
     }
     if (g_mode.rfind("crash-", 0) == 0) {

@@ -17,5 +17,8 @@
 #include "lmshell/CustomUI.h"
 #include "lmshell/Edits.h"
 #include "lmshell/MessageDlg.h"
+#include "lmshell/Pickers.h"
+#include "lmshell/Progress.h"
+#include "lmshell/RichEditViewEx.h"
 #include "lmshell/SHFileInfo.h"
 #include "lmshell/SmileyCodes.h"

@@ -165,15 +165,51 @@ TEST(StreamDestination, ProbesAreIgnoredWithoutReplyWait)
     EXPECT_EQ(d.Port(), 1977);
 }
 
-TEST(StreamDestination, AnyAddressWaitsForTheFirstProbe)
+TEST(StreamDestination, AnyAddressIsNoDestination)
 {
     const uint8_t probe[] = {'B'};
+    EXPECT_FALSE(StreamDestination::IsAllowed(Ipv4::kAny));
+    EXPECT_FALSE(StreamDestination::ParseAddress("0.0.0.0"));
+    EXPECT_EQ(StreamDestination::ParseAddress("127.0.0.1"), 0x7F000001u);
     StreamDestination d(Ipv4::kAny, 1976, true);
     EXPECT_FALSE(d.CanSend());
-    EXPECT_TRUE(d.OfferProbe(probe, 1, 0xC0A80102, 5000));
-    EXPECT_TRUE(d.CanSend());
-    EXPECT_EQ(d.Address(), 0xC0A80102u);
-    EXPECT_EQ(d.Port(), 5000);
+    EXPECT_FALSE(d.OfferProbe(probe, 1, 0xC0A80102, 5000));
+    EXPECT_FALSE(d.CanSend());
+}
+
+// Where a reply probe may come from: one peer's address and port.
+TEST(ReplyProbe, OnlyAPeersEndpointRetargets)
+{
+    const std::vector<uint32_t> subnetBroadcasts = {0xC0A801FF, 0x0A00FFFF};  // 192.168.1.255, 10.0.255.255
+    struct Case {
+        uint32_t address;
+        uint16_t port;
+        bool taken;
+    };
+    const Case cases[] = {
+        {0x0A000005, 40000, true},   // 10.0.0.5
+        {0x7F000001, 1976, true},    // loopback
+        {0xC0A801FE, 1, true},       // 192.168.1.254
+        {0x0A000005, 0, false},      // port 0
+        {0x00000000, 40000, false},  // 0.0.0.0
+        {0xE0000001, 40000, false},  // 224.0.0.1
+        {0xEFFFFFFA, 1900, false},   // 239.255.255.250
+        {0xFFFFFFFF, 40000, false},  // limited broadcast
+        {0xC0A801FF, 40000, false},  // a local subnet's broadcast
+        {0x0A00FFFF, 40000, false},
+    };
+    const uint8_t probe[] = {'B'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.address << ':' << std::dec << c.port);
+        EXPECT_EQ(Ipv4::IsPeerEndpoint(c.address, c.port, subnetBroadcasts), c.taken);
+        // A sender configured with that very address (where one may be).
+        StreamDestination d(c.address, 1977, true);
+        if (!d.CanSend())
+            continue;
+        EXPECT_EQ(d.OfferProbe(probe, 1, c.address, c.port, subnetBroadcasts), c.taken);
+        EXPECT_EQ(d.Port(), c.taken ? c.port : 1977);
+        EXPECT_EQ(d.WaitsForReply(), !c.taken);
+    }
 }
 
 }  // namespace

@@ -67,6 +67,23 @@ TEST(MultipointPoints, ReplyProbeRetargetsTheFirstPointOfItsSourceOnce)
     EXPECT_EQ(Targets(list), (T{{kHost1, 7100}, {kHost2, 7200}, {kHost1, 6000}}));
 }
 
+TEST(MultipointPoints, ProbesFromNoPeersEndpointMoveNothing)
+{
+    constexpr uint32_t kMulticast = 0xE0000001, kSubnetBroadcast = 0x0A0000FF;
+    PointList list;
+    list.Add(kHost1, 5000);
+    list.Add(kMulticast, 5000);
+    list.Add(kSubnetBroadcast, 5000);
+    using T = std::vector<std::pair<uint32_t, uint16_t>>;
+    const std::vector<uint32_t> broadcasts = {kSubnetBroadcast};
+    EXPECT_FALSE(list.OfferProbe(kProbe, 1, kHost1, 0, broadcasts));
+    EXPECT_FALSE(list.OfferProbe(kProbe, 1, kMulticast, 7000, broadcasts));
+    EXPECT_FALSE(list.OfferProbe(kProbe, 1, kSubnetBroadcast, 7000, broadcasts));
+    EXPECT_EQ(Targets(list), (T{{kHost1, 5000}, {kMulticast, 5000}, {kSubnetBroadcast, 5000}}));
+    EXPECT_TRUE(list.OfferProbe(kProbe, 1, kHost1, 7000, broadcasts));
+    EXPECT_EQ(Targets(list), (T{{kHost1, 7000}, {kMulticast, 5000}, {kSubnetBroadcast, 5000}}));
+}
+
 TEST(MultipointPoints, SendersWalkTheListWhileItChanges)
 {
     PointList list;

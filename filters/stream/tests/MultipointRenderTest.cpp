@@ -215,7 +215,7 @@ TEST_F(MultipointRenderTest, SettingsFollowTheAddressRules) {
     EXPECT_EQ(AddressOf(address.get()), "");
     EXPECT_EQ(address->GetAddress(nullptr), E_POINTER);
     EXPECT_EQ(address->SetAddress(nullptr), E_POINTER);
-    for (const char* refused : {"", "10.1.2", "10.1.2.300", "host", "010.1.2.3", "255.255.255.255"}) {
+    for (const char* refused : {"", "10.1.2", "10.1.2.300", "host", "010.1.2.3", "255.255.255.255", "0.0.0.0"}) {
         EXPECT_EQ(address->SetAddress(refused), E_INVALIDARG) << refused;
         EXPECT_EQ(points->AddPoint(refused, 5000), E_INVALIDARG) << refused;
         EXPECT_EQ(points->RemovePoint(refused), E_INVALIDARG) << refused;

@@ -103,7 +103,7 @@ TEST_F(NetRenderTest, OnlyRealAddressesBecomeTheDestination)
     ASSERT_EQ(address->GetAddress(text), S_OK);
     EXPECT_STREQ(text, "");
 
-    const char* refused[] = {"", "peer.example", "10.0.0", "1.2.3.256", "255.255.255.255"};
+    const char* refused[] = {"", "peer.example", "10.0.0", "1.2.3.256", "255.255.255.255", "0.0.0.0"};
     for (const char* bad : refused) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(address->SetAddress(bad), E_INVALIDARG);
@@ -111,6 +111,7 @@ TEST_F(NetRenderTest, OnlyRealAddressesBecomeTheDestination)
         EXPECT_STREQ(text, "");
     }
     EXPECT_EQ(target->SetTarget(0xFFFFFFFF, 1976), E_INVALIDARG);
+    EXPECT_EQ(target->SetTarget(0, 1976), E_INVALIDARG);
     EXPECT_EQ(address->SetAddress(nullptr), E_POINTER);
     EXPECT_EQ(address->GetAddress(nullptr), E_POINTER);
     EXPECT_EQ(address->Reserved1(nullptr), E_POINTER);
@@ -126,7 +127,7 @@ TEST_F(NetRenderTest, OnlyRealAddressesBecomeTheDestination)
     EXPECT_STREQ(text, "127.0.0.1");
 
     // The next filter starts from the stored address, never from broadcast.
-    for (const char* storedText : {"10.0.0.5", "255.255.255.255"}) {
+    for (const char* storedText : {"10.0.0.5", "255.255.255.255", "0.0.0.0"}) {
         WriteProfileStringA("KVNetwork", "AddressTo", storedText);
         Ref<IBaseFilter> next;
         Ref<IRenderAddress> nextAddress;

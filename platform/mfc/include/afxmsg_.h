@@ -64,6 +64,7 @@ struct AfxMsgFn {
     typedef BOOL (CCmdTarget::*Notify_b)(NMHDR*, LRESULT*);
     typedef void (CCmdTarget::*Notify_RANGE)(UINT, NMHDR*, LRESULT*);
     typedef BOOL (CCmdTarget::*Notify_EX)(UINT, NMHDR*, LRESULT*);
+    typedef void (CCmdTarget::*viSS)(int, LPSTYLESTRUCT);
 };
 
 #define AFX_MSG_PFN(sig, fn) reinterpret_cast<AFX_PMSG>(static_cast<AfxMsgFn::sig>(fn))
@@ -128,6 +129,7 @@ struct AfxMsgFn {
 #define ON_WM_SHOWWINDOW() AFX_WM_ENTRY(WM_SHOWWINDOW, vbw, &ThisClass::OnShowWindow)
 #define ON_WM_WINDOWPOSCHANGING() AFX_WM_ENTRY(WM_WINDOWPOSCHANGING, vPOS, &ThisClass::OnWindowPosChanging)
 #define ON_WM_WINDOWPOSCHANGED() AFX_WM_ENTRY(WM_WINDOWPOSCHANGED, vPOS, &ThisClass::OnWindowPosChanged)
+#define ON_WM_STYLECHANGED() AFX_WM_ENTRY(WM_STYLECHANGED, viSS, &ThisClass::OnStyleChanged)
 #define ON_WM_GETMINMAXINFO() AFX_WM_ENTRY(WM_GETMINMAXINFO, vMMI, &ThisClass::OnGetMinMaxInfo)
 // All WM_CTLCOLORxxx messages, with their CTLCOLOR_ kind.
 #define ON_WM_CTLCOLOR() AFX_WM_ENTRY(WM_CTLCOLOR, hDWw, &ThisClass::OnCtlColor)

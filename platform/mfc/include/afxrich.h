@@ -67,6 +67,9 @@ public:
     BOOL PasteFiltered(CLIPFORMAT cf = 0);
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // A control taken over by subclassing gets the same set-up as a created
+    // one: its IRichEditOle and the view's drop target.
+    void PreSubclassWindow() override;
     void OnInitialUpdate() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -77,6 +80,7 @@ public:
     IRichEditOle* m_lpRichEditOle;
 
 protected:
+    void SetUpControl();
     IDropTarget* m_pDropTarget;  // the view's own, registered while the window lives
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);

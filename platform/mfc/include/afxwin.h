@@ -129,6 +129,7 @@ enum AfxSig : UINT_PTR {
     AfxSigNotify_b,  // BOOL (NMHDR*, LRESULT*)
     AfxSigNotify_RANGE, // void (UINT, NMHDR*, LRESULT*)
     AfxSigNotify_EX, // BOOL (UINT, NMHDR*, LRESULT*)
+    AfxSig_viSS,     // void (int, LPSTYLESTRUCT)
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -799,6 +800,8 @@ public:
     BOOL EnableWindow(BOOL bEnable = TRUE);
     BOOL IsWindowEnabled() const;
     BOOL FlashWindow(BOOL bInvert);
+    // Files dropped from the shell arrive as WM_DROPFILES.
+    void DragAcceptFiles(BOOL bAccept = TRUE);
     void ShowOwnedPopups(BOOL bShow = TRUE);
 
     // Painting.
@@ -988,6 +991,7 @@ protected:
     afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
     afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+    afx_msg void OnStyleChanged(int nStyleType, LPSTYLESTRUCT lpStyleStruct);
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
@@ -1625,6 +1629,11 @@ public:
     BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
     CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
     BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+    // Binary values (REG_BINARY, or hex digits in the INI form). The data is
+    // allocated with new[] and freed by the caller with delete[]; FALSE, with
+    // *ppData null, when the entry is missing or of another type.
+    BOOL GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes);
+    BOOL WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes);
     // Open keys of the registry profile (the caller closes them), or null.
     HKEY GetAppRegistryKey();
     HKEY GetSectionKey(LPCTSTR lpszSection);

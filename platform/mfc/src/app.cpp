@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 /////////////////////////////////////////////////////////////////////////////
@@ -438,6 +439,70 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
         status = ::RegSetValueExA(key, lpszEntry, 0, REG_SZ, reinterpret_cast<const BYTE*>(lpszValue),
                                   static_cast<DWORD>(std::strlen(lpszValue) + 1));
     }
+    ::RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes) {
+    if (!ppData || !pBytes)
+        return FALSE;
+    *ppData = nullptr;
+    *pBytes = 0;
+    if (!m_pszRegistryKey) {
+        // The INI form: two hex digits per byte.
+        CString text = GetProfileString(lpszSection, lpszEntry, nullptr);
+        const int length = text.GetLength();
+        if (length == 0 || length % 2 != 0)
+            return FALSE;
+        auto digit = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        };
+        std::unique_ptr<BYTE[]> data(new BYTE[length / 2]);
+        for (int i = 0; i < length / 2; ++i) {
+            const int high = digit(text[2 * i]), low = digit(text[2 * i + 1]);
+            if (high < 0 || low < 0)
+                return FALSE;
+            data[i] = static_cast<BYTE>(high << 4 | low);
+        }
+        *ppData = data.release();
+        *pBytes = static_cast<UINT>(length / 2);
+        return TRUE;
+    }
+    HKEY key = GetSectionKey(lpszSection);
+    if (!key)
+        return FALSE;
+    DWORD type = 0;
+    DWORD size = 0;
+    LONG status = ::RegQueryValueExA(key, lpszEntry, nullptr, &type, nullptr, &size);
+    std::unique_ptr<BYTE[]> data;
+    if (status == ERROR_SUCCESS && type == REG_BINARY && size > 0) {
+        data.reset(new BYTE[size]);
+        status = ::RegQueryValueExA(key, lpszEntry, nullptr, &type, data.get(), &size);
+    } else {
+        status = ERROR_FILE_NOT_FOUND;
+    }
+    ::RegCloseKey(key);
+    if (status != ERROR_SUCCESS || type != REG_BINARY)
+        return FALSE;
+    *ppData = data.release();
+    *pBytes = size;
+    return TRUE;
+}
+
+BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes) {
+    if (!m_pszRegistryKey) {
+        static const char kHex[] = "0123456789ABCDEF";
+        CString text;
+        for (UINT i = 0; i < nBytes; ++i) {
+            text += kHex[pData[i] >> 4];
+            text += kHex[pData[i] & 15];
+        }
+        return WriteProfileString(lpszSection, lpszEntry, text);
+    }
+    HKEY key = GetSectionKey(lpszSection);
+    if (!key)
+        return FALSE;
+    LONG status = ::RegSetValueExA(key, lpszEntry, 0, REG_BINARY, pData, nBytes);
     ::RegCloseKey(key);
     return status == ERROR_SUCCESS;
 }

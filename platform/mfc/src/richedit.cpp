@@ -291,16 +291,32 @@ int CRichEditView::OnCreate(LPCREATESTRUCT lpcs) {
     if (CCtrlView::OnCreate(lpcs) == -1)
         return -1;
     CRichEditCtrl& ctrl = GetRichEditCtrl();
-    m_lpRichEditOle = ctrl.GetIRichEditOle();
     ctrl.LimitText(static_cast<long>(lMaxSize));
     ctrl.SetEventMask(ENM_SELCHANGE | ENM_CHANGE | ENM_SCROLL);
     WrapChanged();
+    SetUpControl();
+    return 0;
+}
+
+void CRichEditView::PreSubclassWindow() {
+    CCtrlView::PreSubclassWindow();
+    // A control taken over by subclassing exists already; one being created
+    // answers nothing yet and is set up by OnCreate.
+    SetUpControl();
+}
+
+void CRichEditView::SetUpControl() {
+    if (m_lpRichEditOle || !m_hWnd)
+        return;
+    m_lpRichEditOle = GetRichEditCtrl().GetIRichEditOle();
+    if (!m_lpRichEditOle)
+        return;
     // Drops reach the view's own target (the control's, if any, is replaced).
-    m_pDropTarget = new RichDropTarget(this);
+    if (!m_pDropTarget)
+        m_pDropTarget = new RichDropTarget(this);
     ::RevokeDragDrop(m_hWnd);
     if (FAILED(::RegisterDragDrop(m_hWnd, m_pDropTarget)))
         TRACE("CRichEditView: no drop target (OLE not started)\n");
-    return 0;
 }
 
 void CRichEditView::OnDestroy() {

@@ -619,6 +619,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case AfxSig_vww:
         (this->*As<AfxMsgFn::vww>(pfn))(LOWORD(wParam), HIWORD(wParam));
         break;
+    case AfxSig_viSS:
+        (this->*As<AfxMsgFn::viSS>(pfn))(static_cast<int>(wParam), reinterpret_cast<LPSTYLESTRUCT>(lParam));
+        break;
     default:
         return FALSE;
     }
@@ -884,6 +887,7 @@ void CWnd::OnEnable(BOOL) { Default(); }
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
 void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
 void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
+void CWnd::OnStyleChanged(int, LPSTYLESTRUCT) { Default(); }
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 void CWnd::OnClose() { Default(); }

@@ -2,6 +2,8 @@
 // centring and data exchange.
 #include "afximpl.h"
 
+#include <shellapi.h>
+
 #include <afxocc.h>
 
 #include <cstdio>
@@ -55,6 +57,8 @@ void AFXAPI AfxInitCommonControls() {
 
 /////////////////////////////////////////////////////////////////////////////
 // Styles, text, font
+
+void CWnd::DragAcceptFiles(BOOL bAccept) { ::DragAcceptFiles(m_hWnd, bAccept); }
 
 DWORD CWnd::GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
 DWORD CWnd::GetExStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)); }

@@ -107,6 +107,39 @@ TEST(Profile, RoundTripsAndDeletes) {
     EXPECT_EQ(theApp.GetProfileInt("Options", "Page", 0), 3u);
 }
 
+TEST(Profile, BinaryValuesAreRegBinaryAndOnlyThat) {
+    BYTE blob[] = {0x00, 0xFF, 0x10, 0x80, 0x7F};
+    ASSERT_TRUE(theApp.WriteProfileBinary("Connect3", "Blob", blob, sizeof blob));
+    LPBYTE data = nullptr;
+    UINT size = 0;
+    ASSERT_TRUE(theApp.GetProfileBinary("Connect3", "Blob", &data, &size));
+    ASSERT_EQ(size, sizeof blob);
+    EXPECT_EQ(memcmp(data, blob, sizeof blob), 0);
+    delete[] data;
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Test Labs\\Lumaro Framework Test\\Connect3", 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD type = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "Blob", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    RegCloseKey(key);
+
+    // A text value, an integer and a missing entry are no binary values; a
+    // binary value is no text.
+    ASSERT_TRUE(theApp.WriteProfileString("Connect3", "Text", "plain"));
+    ASSERT_TRUE(theApp.WriteProfileInt("Connect3", "Number", 5));
+    for (const char* entry : {"Text", "Number", "Missing"}) {
+        data = reinterpret_cast<LPBYTE>(1);
+        EXPECT_FALSE(theApp.GetProfileBinary("Connect3", entry, &data, &size)) << entry;
+        EXPECT_EQ(data, nullptr) << entry;
+        EXPECT_EQ(size, 0u) << entry;
+    }
+    EXPECT_EQ(theApp.GetProfileString("Connect3", "Blob", "none"), "none");
+    EXPECT_TRUE(theApp.WriteProfileString("Connect3", nullptr, nullptr));
+}
+
 class ExtensionDialog : public CDialog {
 public:
     ExtensionDialog() : CDialog(IDD_EXTENSION) {}

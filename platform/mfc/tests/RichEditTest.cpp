@@ -284,4 +284,34 @@ TEST_F(RichEditViewTest, TheDefaultFilterKeepsRichText) {
     plain->DestroyWindow();
 }
 
+TEST_F(RichEditViewTest, AControlTakenOverBySubclassingIsSetUpAlike) {
+    HWND hWnd = ::CreateWindowExA(0, "RichEdit20A", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 200, 100,
+                                  frame->m_hWnd, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    auto* taken = new PlainTextView;  // deleted with its window
+    ASSERT_TRUE(taken->SubclassWindow(hWnd));
+    EXPECT_NE(taken->m_lpRichEditOle, nullptr);
+    ASSERT_NE(taken->DropTarget(), nullptr);
+
+    PutOnClipboard(hWnd, {{cfRtf, kRichText}, {CF_TEXT, kPlainText}});
+    taken->SendMessage(WM_PASTE);
+    CString text;
+    taken->GetWindowText(text);
+    EXPECT_EQ(text, kPlainText);
+    ASSERT_EQ(taken->queries.size(), 1u);
+    EXPECT_EQ(taken->queries[0].reco, static_cast<DWORD>(RECO_PASTE));
+
+    TestData file;
+    file.formats = {{cfFileName, "C:\\file.txt"}};
+    CRect rect;
+    taken->GetWindowRect(&rect);
+    POINTL pt = {rect.left + 5, rect.top + 5};
+    DWORD effect = DROPEFFECT_COPY;
+    taken->DropTarget()->Drop(&file, 0, pt, &effect);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+    ASSERT_EQ(taken->queries.size(), 2u);
+    EXPECT_EQ(taken->queries[1].reco, static_cast<DWORD>(RECO_DROP));
+    ::DestroyWindow(hWnd);
+}
+
 }  // namespace

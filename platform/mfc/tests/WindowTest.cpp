@@ -853,4 +853,52 @@ TEST(Application, NamedAfterTheExecutableWithoutATitleString) {
     EXPECT_STREQ(AfxGetAppName(), "mfc_window_test");
 }
 
+/////////////////////////////////////////////////////////////////////////////
+// Style changes and dropped files
+
+class StyleWatcher : public CWnd {
+public:
+    struct Change {
+        int type;
+        DWORD oldStyle;
+        DWORD newStyle;
+    };
+    std::vector<Change> changes;
+
+protected:
+    afx_msg void OnStyleChanged(int nStyleType, LPSTYLESTRUCT lpStyleStruct) {
+        changes.push_back({nStyleType, lpStyleStruct->styleOld, lpStyleStruct->styleNew});
+        CWnd::OnStyleChanged(nStyleType, lpStyleStruct);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(StyleWatcher, CWnd)
+    ON_WM_STYLECHANGED()
+END_MESSAGE_MAP()
+
+TEST(StyleChanged, TheHandlerSeesTheOldAndTheNewStyle) {
+    HostWnd host;
+    StyleWatcher watcher;
+    ASSERT_TRUE(watcher.Create(nullptr, "w", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &host, 1));
+    watcher.ModifyStyle(0, WS_DISABLED);
+    watcher.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+    ASSERT_EQ(watcher.changes.size(), 2u);
+    EXPECT_EQ(watcher.changes[0].type, GWL_STYLE);
+    EXPECT_FALSE(watcher.changes[0].oldStyle & WS_DISABLED);
+    EXPECT_TRUE(watcher.changes[0].newStyle & WS_DISABLED);
+    EXPECT_EQ(watcher.changes[1].type, GWL_EXSTYLE);
+    EXPECT_TRUE(watcher.changes[1].newStyle & WS_EX_CLIENTEDGE);
+    host.DestroyWindow();
+}
+
+TEST(DragAcceptFiles, TurnsTheWindowsFileDropsOnAndOff) {
+    HostWnd host;
+    host.DragAcceptFiles();
+    EXPECT_TRUE(host.GetExStyle() & WS_EX_ACCEPTFILES);
+    host.DragAcceptFiles(FALSE);
+    EXPECT_FALSE(host.GetExStyle() & WS_EX_ACCEPTFILES);
+    host.DestroyWindow();
+}
+
 }  // namespace

@@ -95,7 +95,7 @@ HRESULT CNetSourceStream::OnThreadCreate()
     m_probeTo.reset();
     if (m_relay) {
         m_from = m_relayAddress;
-    } else if (settings.peer && *settings.peer != Ipv4::kAny) {
+    } else if (settings.peer) {
         m_from = settings.peer;
         if (settings.replyWait)
             m_probeTo = settings.peer;
@@ -111,6 +111,7 @@ HRESULT CNetSourceStream::OnThreadCreate()
         return E_FAIL;
     }
     m_boundPort = m_socket.LocalPort();
+    m_subnetBroadcasts = m_socket.SubnetBroadcasts();
     return S_OK;
 }
 
@@ -134,7 +135,8 @@ void CNetSourceStream::SendDueMessages()
     } else if (m_probeTo && !m_received) {
         // The sender listens for the probe at its destination port + 2.
         auto probePort = ReplyProbe::PortFor(m_boundPort);
-        if (!probePort || now - m_lastMessage < kProbeIntervalMs)
+        if (!probePort || !Ipv4::IsPeerEndpoint(*m_probeTo, *probePort, m_subnetBroadcasts) ||
+            now - m_lastMessage < kProbeIntervalMs)
             return;
         const uint8_t probe = ReplyProbe::kByte;
         m_socket.SendTo(&probe, 1, *m_probeTo, *probePort);
@@ -342,7 +344,7 @@ STDMETHODIMP CNetworkSource::SetReplyWait(BOOL wait)
 
 STDMETHODIMP CNetworkSource::SetTarget(DWORD address, WORD port)
 {
-    if (!StreamDestination::IsAllowed(address) || address == Ipv4::kAny)
+    if (!StreamDestination::IsAllowed(address))
         return E_INVALIDARG;
     CAutoLock lock(&m_settingsLock);
     m_settings.relayAddress = address;

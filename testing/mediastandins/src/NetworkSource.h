@@ -54,6 +54,7 @@ private:
     uint32_t m_streamId = 0;
     std::optional<uint32_t> m_from;  // the only source address taken
     std::optional<uint32_t> m_probeTo;  // peer to probe while nothing arrived
+    std::vector<uint32_t> m_subnetBroadcasts;
     uint32_t m_relayAddress = 0;
     uint16_t m_relayPort = 0;
     DWORD m_lastMessage = 0;

@@ -181,12 +181,15 @@ TEST_F(CallStreamTest, VideoFlowsAfterTheReceiversReplyProbe)
 {
     const uint16_t port = FreePort();
     VideoSend send;
-    // No address yet: the first probe makes its source the destination.
-    ASSERT_EQ(send.address->SetAddress("0.0.0.0"), S_OK);
+    // 0.0.0.0 is no destination: the peer's address is; its probe may move
+    // the port.
+    EXPECT_EQ(send.address->SetAddress("0.0.0.0"), E_INVALIDARG);
+    ASSERT_EQ(send.address->SetAddress("127.0.0.1"), S_OK);
     ASSERT_EQ(send.ports->SetVideoPort(port), S_OK);
     ASSERT_EQ(send.Connect(), S_OK);
 
     Receive receive(true);
+    EXPECT_EQ(receive.address->SetPeerAddress("0.0.0.0"), E_INVALIDARG);
     ASSERT_EQ(receive.address->SetPeerAddress("127.0.0.1"), S_OK);
     ASSERT_EQ(receive.replyWait->SetReplyWait(TRUE), S_OK);
     ASSERT_EQ(receive.ports->SetLocalPort(TRUE, port), S_OK);

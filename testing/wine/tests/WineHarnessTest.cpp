@@ -1,7 +1,9 @@
 // Proves that a test executable under the harness gets a working window
-// system, COM with Wine's DirectShow runtime, a registry and WIN.INI.
+// system, COM with Wine's DirectShow runtime, a registry and WIN.INI, links
+// that end at the recorder, and the pinned time zone.
 #include <windows.h>
 #include <dshow.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -91,4 +93,48 @@ TEST(WineHarness, WinIniValueRoundTrips) {
     EXPECT_EQ(GetProfileIntA("LumaroHarness", "Key", 0), 42u);
     WriteProfileStringA("LumaroHarness", nullptr, nullptr);
     EXPECT_EQ(GetProfileIntA("LumaroHarness", "Key", 7), 7u);
+}
+
+// The recorder's log of the links the shell opened.
+static std::string ShellLog() {
+    char unixPath[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("LM_SHELL_LOG", unixPath, MAX_PATH))
+        return {};
+    std::string path = std::string("Z:") + unixPath;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    std::string text;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        text.append(buffer, read);
+    CloseHandle(file);
+    return text;
+}
+
+TEST(WineHarness, ShellLinksReachTheRecorderNotTheHost) {
+    char name[MAX_PATH];
+    ASSERT_TRUE(GetEnvironmentVariableA("LM_SHELL_LOG", name, MAX_PATH));
+    for (const char* link : {"http://example.test/harness", "mailto:harness@example.test"})
+        EXPECT_GT(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", link, nullptr, nullptr, SW_SHOWNORMAL)), 32);
+    const std::string expected = "http://example.test/harness\n--\nmailto:harness@example.test\n--\n";
+    const DWORD start = GetTickCount();
+    while (ShellLog().size() < expected.size() && GetTickCount() - start < 20000)
+        Sleep(50);
+    // The two launches may finish in either order.
+    const std::string log = ShellLog();
+    EXPECT_NE(log.find("http://example.test/harness\n--\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("mailto:harness@example.test\n--\n"), std::string::npos) << log;
+    EXPECT_EQ(log.size(), expected.size()) << log;
+}
+
+TEST(WineHarness, TimeZoneIsUtc) {
+    TIME_ZONE_INFORMATION zone;
+    GetTimeZoneInformation(&zone);
+    EXPECT_EQ(zone.Bias, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "WireBytes.h"
@@ -115,17 +116,69 @@ TEST_F(FrameBufferTest, UnknownTypeGivesABareRecord) {
   EXPECT_EQ(header.variant, 9u);
 }
 
-TEST_F(FrameBufferTest, GrowsToExactlyWhatItHoldsAndNeverShrinks) {
+TEST_F(FrameBufferTest, GrowsByDoublingAndNeverShrinks) {
   EXPECT_EQ(buffer.Capacity(), CFrameBuffer::kInitialCapacity);
   const auto frame = WireBytes(54).Repeat(1000, 0).Frame();
   Append(frame);
-  EXPECT_EQ(buffer.Capacity(), CFrameBuffer::kInitialCapacity);
+  EXPECT_EQ(buffer.Capacity(), 1024u);
   Append(frame);
-  EXPECT_EQ(buffer.Capacity(), 2 * frame.size());
-  Extract();
-  Extract();
+  EXPECT_EQ(buffer.Capacity(), 2048u);
+  Append(frame);
+  EXPECT_EQ(buffer.Capacity(), 4096u);
+  EXPECT_EQ(buffer.CompleteFrames(), 3u);
+  for (int i = 0; i < 3; ++i) Extract();
   EXPECT_EQ(buffer.Held(), 0u);
-  EXPECT_EQ(buffer.Capacity(), 2 * frame.size());
+  EXPECT_EQ(buffer.Capacity(), 4096u);
+}
+
+// A peer that keeps a backlog: the array does not creep upwards while the
+// owner takes as fast as the bytes arrive, and a frame that straddles the
+// moment the bytes slide to the front stays whole.
+TEST_F(FrameBufferTest, AStreamTakenAsItArrivesReusesTheArray) {
+  std::vector<uint8_t> stream;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    const auto frame = WireBytes(26).U32(i).U32(0x48).Frame();
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+  uint32_t next = 0;
+  for (size_t at = 0; at < stream.size(); at += 700) {
+    const size_t n = std::min<size_t>(700, stream.size() - at);
+    ASSERT_TRUE(buffer.Append(stream.data() + at, n));
+    // Take all but the last two whole frames.
+    while (buffer.CompleteFrames() > 2) {
+      RECORD_HEADER* record = nullptr;
+      ASSERT_EQ(buffer.ExtractRecord(record), FrameResult::Complete);
+      EXPECT_EQ(static_cast<MSG_STATUS_RECORD*>(record)->userId, next++);
+      FreeRecord(record);
+    }
+    EXPECT_LE(buffer.Capacity(), 4096u);
+  }
+  while (buffer.CompleteFrames() > 0) {
+    RECORD_HEADER* record = nullptr;
+    ASSERT_EQ(buffer.ExtractRecord(record), FrameResult::Complete);
+    EXPECT_EQ(static_cast<MSG_STATUS_RECORD*>(record)->userId, next++);
+    FreeRecord(record);
+  }
+  EXPECT_EQ(next, 3000u);
+  EXPECT_EQ(buffer.Held(), 0u);
+}
+
+TEST_F(FrameBufferTest, CountsTheCompleteFramesInFrontOfABadOne) {
+  std::vector<uint8_t> stream = Status(1);
+  const auto second = Status(2);
+  stream.insert(stream.end(), second.begin(), second.end());
+  auto bad = Status(3);
+  bad[0] = 0x58;
+  stream.insert(stream.end(), bad.begin(), bad.end());
+  const auto after = Status(4);
+  stream.insert(stream.end(), after.begin(), after.end());
+  Append(stream);
+  EXPECT_EQ(buffer.CompleteFrames(), 2u);
+  EXPECT_EQ(Extract().type, MSG_STATUS);
+  EXPECT_EQ(Extract().type, MSG_STATUS);
+  EXPECT_EQ(buffer.CompleteFrames(), 0u);
+  EXPECT_EQ(buffer.HasFrame(), FrameResult::ProtocolError);
+  ExpectExtractionFails();
 }
 
 }  // namespace

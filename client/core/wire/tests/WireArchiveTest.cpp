@@ -11,6 +11,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <clocale>
 #endif
 
 namespace {
@@ -99,6 +101,18 @@ TEST(WireArchiveTest, ReceivedTextsAreBoundedAndTerminated) {
   }
 }
 
+// A record with the narrow text travels as the wide text and comes back whole.
+void ExpectTravelsAs(const char* narrow, const std::u16string& wide) {
+  MSG_CLOSE_TEXT_RECORD record{{MSG_CLOSE_TEXT, 0}, Text(narrow)};
+  WIRE_FRAME frame;
+  ASSERT_TRUE(EncodeRecord(record, frame));
+  EXPECT_EQ(Bytes(frame), WireBytes(MSG_CLOSE_TEXT).Text(wide).Frame());
+  RECORD_HEADER* decoded = nullptr;
+  ASSERT_EQ(DecodeRecord(frame.bytes.get(), frame.length, decoded), frame.length);
+  EXPECT_STREQ(static_cast<MSG_CLOSE_TEXT_RECORD*>(decoded)->text, narrow);
+  FreeRecord(decoded);
+}
+
 // Narrow texts convert through the process's code page: UTF-8 in the portable
 // builds, the ANSI code page on Windows.
 TEST(WireArchiveTest, NarrowTextsConvertThroughTheCodePage) {
@@ -110,16 +124,35 @@ TEST(WireArchiveTest, NarrowTextsConvertThroughTheCodePage) {
   const char* narrow = "h\xC3\xA9 \xF0\x9F\x98\x80";
   const std::u16string wide = u"h\u00E9 \U0001F600";
 #endif
-  MSG_CLOSE_TEXT_RECORD record{{MSG_CLOSE_TEXT, 0}, Text(narrow)};
-  WIRE_FRAME frame;
-  ASSERT_TRUE(EncodeRecord(record, frame));
-  EXPECT_EQ(Bytes(frame), WireBytes(MSG_CLOSE_TEXT).Text(wide).Frame());
-
-  RECORD_HEADER* decoded = nullptr;
-  ASSERT_EQ(DecodeRecord(frame.bytes.get(), frame.length, decoded), frame.length);
-  EXPECT_STREQ(static_cast<MSG_CLOSE_TEXT_RECORD*>(decoded)->text, narrow);
-  FreeRecord(decoded);
+  ExpectTravelsAs(narrow, wide);
 }
+
+#ifdef _WIN32
+// The runtime's character-type locale for one test; "C" again afterwards.
+class RuntimeLocale {
+ public:
+  explicit RuntimeLocale(const char* name) : m_set(setlocale(LC_CTYPE, name) != nullptr) {}
+  ~RuntimeLocale() { setlocale(LC_CTYPE, "C"); }
+  bool IsSet() const { return m_set; }
+
+ private:
+  bool m_set;
+};
+
+// Narrow texts are in the code page the process chose for its character
+// types, which may differ from the system's ANSI code page (1252 here).
+TEST(WireArchiveTest, NarrowTextsFollowTheRuntimesCharacterTypeLocale) {
+  ASSERT_EQ(GetACP(), 1252u);
+  {
+    RuntimeLocale cyrillic(".1251");
+    ASSERT_TRUE(cyrillic.IsSet());
+    ASSERT_EQ(GetACP(), 1252u);
+    ExpectTravelsAs("\xC0\xE1\xE2", u"\u0410\u0431\u0432");
+  }
+  // No locale chosen: the ANSI code page.
+  ExpectTravelsAs("\xC0\xE1\xE2", u"\u00C0\u00E1\u00E2");
+}
+#endif
 
 #ifndef _WIN32
 TEST(WireArchiveTest, MalformedTextsBecomeReplacementCharacters) {

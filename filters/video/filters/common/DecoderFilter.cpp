@@ -1,11 +1,14 @@
 #include "DecoderFilter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "FilterCommon.h"
+#include "codec/CodecTypes.h"
 #include "codec/ColourConversion.h"
 
 namespace {
@@ -19,12 +22,41 @@ std::string ModulePath() {
     return path;
 }
 
+// Sides the codec core decodes; a peer may announce anything.
+bool IsCodableSize(int width, int height) {
+    return width > 0 && height > 0 && width <= lmvideo::kMaxPictureDimension &&
+           height <= lmvideo::kMaxPictureDimension;
+}
+
 int KindOfSubtype(const GUID& subtype) {
     if (IsEqualGUID(subtype, MEDIASUBTYPE_RGB24))
         return lmvideo::kPictureRgb24;
     if (IsEqualGUID(subtype, MEDIASUBTYPE_RGB565))
         return lmvideo::kPictureRgb565;
     return 0;
+}
+
+// Bits per pixel of an output kind.
+WORD BitsOfKind(int kind) {
+    return kind == lmvideo::kPictureRgb24 ? 24 : kind == lmvideo::kPictureRgb565 ? 16 : 0;
+}
+
+// The rows of a picture of that size in an output type: its kind must be the
+// subtype's, its bit count the kind's, its rows as many and as wide as the
+// picture's. Computed in 64 bits; false for a type that cannot hold it.
+bool OutputLayout(const AM_MEDIA_TYPE& type, int width, int height, size_t& stride, size_t& bytes) {
+    const BITMAPINFOHEADER* bih = VideoInfoHeader(type);
+    const int kind = KindOfSubtype(type.subtype);
+    if (!bih || kind == 0 || bih->biBitCount != BitsOfKind(kind) || bih->biWidth < width || width <= 0 ||
+        bih->biHeight == LONG_MIN || std::abs(bih->biHeight) != height)
+        return false;
+    const int64_t rowBits = int64_t{bih->biWidth} * bih->biBitCount;
+    const int64_t total = (rowBits + 31) / 32 * 4 * height;
+    if (total > LONG_MAX)
+        return false;
+    stride = static_cast<size_t>((rowBits + 31) / 32 * 4);
+    bytes = static_cast<size_t>(total);
+    return true;
 }
 
 }  // namespace
@@ -81,6 +113,12 @@ HRESULT CDecoderFilter::CheckTransform(const CMediaType* mtIn, const CMediaType*
     const RECT& source = reinterpret_cast<const VIDEOINFOHEADER*>(mtOut->Format())->rcSource;
     if (!IsRectEmpty(&source) || out->biWidth != in->biWidth || std::abs(out->biHeight) != std::abs(in->biHeight))
         return E_FAIL;
+    // The picture types must be able to hold the picture as their subtype says.
+    const int kind = KindOfSubtype(*mtOut->Subtype());
+    size_t stride = 0, bytes = 0;
+    if (kind != 0 && (in->biHeight == LONG_MIN ||
+                      !OutputLayout(*mtOut, in->biWidth, std::abs(in->biHeight), stride, bytes)))
+        return E_FAIL;
     return S_OK;
 }
 
@@ -130,13 +168,17 @@ HRESULT CDecoderFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* 
     if (direction == PINDIR_INPUT) {
         // The picture size is the agreed type's, not that of a candidate checked earlier.
         if (const BITMAPINFOHEADER* bih = VideoInfoHeader(*pmt)) {
+            const LONG height = bih->biHeight == LONG_MIN ? 0 : std::abs(bih->biHeight);
+            if (!IsCodableSize(bih->biWidth, height))
+                return E_INVALIDARG;
             m_width = bih->biWidth;
-            m_height = std::abs(bih->biHeight);
+            m_height = height;
         }
         return S_OK;
     }
     const int kind = KindOfSubtype(*pmt->Subtype());
-    if (kind == 0) {
+    const BITMAPINFOHEADER* bih = VideoInfoHeader(*pmt);
+    if (kind == 0 || (bih && bih->biBitCount != BitsOfKind(kind))) {
         m_initialised = false;
         return E_INVALIDARG;
     }
@@ -148,13 +190,14 @@ HRESULT CDecoderFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* 
 HRESULT CDecoderFilter::DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pProp) {
     if (!m_pInput || !m_pInput->IsConnected())
         return E_UNEXPECTED;
-    LONG bytes;
+    int64_t bytes = 0;
     {
         CAutoLock lock(&m_csDecoder);
-        bytes = m_width * m_height * 4;
+        if (IsCodableSize(m_width, m_height))
+            bytes = int64_t{m_width} * m_height * 4;
     }
     pProp->cBuffers = 8;
-    pProp->cbBuffer = bytes > 0 ? bytes : kDefaultBufferBytes;
+    pProp->cbBuffer = bytes > 0 ? static_cast<LONG>(bytes) : kDefaultBufferBytes;
     ALLOCATOR_PROPERTIES actual{};
     HRESULT hr = pAllocator->SetProperties(pProp, &actual);
     if (FAILED(hr))
@@ -201,8 +244,11 @@ HRESULT CDecoderFilter::Transform(IMediaSample* pIn, IMediaSample* pOut) {
 
         m_statistics.BeginFrame();
         m_coder.SetCodecMode(m_codecMode.load());
+        // No size the core can decode (a refused one): nothing to deliver.
+        if (!IsCodableSize(m_width, m_height))
+            return S_FALSE;
         const size_t stride = lmvideo::OutputStride(m_kind, m_width);
-        if (stride == 0 || m_height <= 0)
+        if (stride == 0)
             return S_FALSE;
         m_picture.resize(stride * static_cast<size_t>(m_height));
         size_t written = 0;
@@ -224,16 +270,15 @@ HRESULT CDecoderFilter::Transform(IMediaSample* pIn, IMediaSample* pOut) {
 }
 
 HRESULT CDecoderFilter::WritePicture(IMediaSample* pOut) {
+    // Downstream may have changed the type: a picture it cannot hold is skipped.
+    size_t outStride = 0, outBytes = 0;
+    if (KindOfSubtype(m_outputType.subtype) != m_kind ||
+        !OutputLayout(m_outputType, m_width, m_height, outStride, outBytes))
+        return S_FALSE;
     const BITMAPINFOHEADER* bih = VideoInfoHeader(m_outputType);
-    if (!bih || KindOfSubtype(m_outputType.subtype) != m_kind)
-        return S_FALSE;
-    const LONG rows = std::abs(bih->biHeight);
-    if (bih->biWidth < m_width || rows != m_height)
-        return S_FALSE;
-    const size_t outStride = DIBWIDTHBYTES(*bih);
-    const size_t outBytes = outStride * static_cast<size_t>(rows);
     BYTE* output = nullptr;
-    if (FAILED(pOut->GetPointer(&output)) || pOut->GetSize() < 0 || static_cast<size_t>(pOut->GetSize()) < outBytes)
+    if (FAILED(pOut->GetPointer(&output)) || !output || pOut->GetSize() < 0 ||
+        static_cast<size_t>(pOut->GetSize()) < outBytes)
         return S_FALSE;
     const size_t stride = lmvideo::OutputStride(m_kind, m_width);
     const size_t rowBytes = (m_kind == lmvideo::kPictureRgb24 ? 3 : 2) * static_cast<size_t>(m_width);
@@ -354,13 +399,18 @@ STDMETHODIMP CDecoderFilter::SetPostProcessing(int Resampling, BYTE DiffBlur) {
 
 STDMETHODIMP CDecoderFilter::SetOutputSize(int width, int height) {
     CAutoLock lock(&m_csDecoder);
-    const int w = static_cast<int16_t>(width);
-    const int h = static_cast<int16_t>(height);
+    int w = static_cast<int16_t>(width);
+    int h = static_cast<int16_t>(height);
+    // A size the core cannot decode leaves the decoder without one: it
+    // delivers nothing until a valid size comes.
+    const bool codable = IsCodableSize(w, h);
+    if (!codable)
+        w = h = 0;
     if (w != m_width || h != m_height)
         m_waitForKey = true;  // deltas of the old size do not fit the new one
     m_width = w;
     m_height = h;
-    return S_OK;
+    return codable ? S_OK : E_INVALIDARG;
 }
 
 STDMETHODIMP CDecoderFilter::SetCodecMode(int mode) {

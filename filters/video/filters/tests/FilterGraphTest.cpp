@@ -278,6 +278,34 @@ TEST_F(FilterGraphTest, CompressorsCodeOnlyFramesOfTheirPictureSize) {
 // A decoder fed scripted samples delivers a picture only where one was
 // decoded: not for empty samples, deltas before a key frame, a frame that
 // fails, nor the deltas after it up to the next key frame.
+// Scripted coded samples of the pair's bitstream through its decoder, in the
+// pair's codec mode, to a grabber of the pictures and a recording renderer.
+struct ScriptedDecoderGraph {
+    HRESULT Build(const CodecPair& pair, std::vector<std::vector<BYTE>> script) {
+        const DWORD fourcc = pair.version4 ? FOURCC_XK40 : FOURCC_YQJ3;
+        Hold(new ScriptSource(CodedType(fourcc, kWidth, kHeight), std::move(script)), sourceRef);
+        HRESULT hr = CreateFilter(*pair.decoder, decoder.out());
+        if (FAILED(hr))
+            return hr;
+        pictures = Hold(new Grabber(), sinkRef);
+        renderer = Hold(new RecordingSink(RecordingSink::Major(MEDIATYPE_Video)), rendererRef);
+        if (FAILED(hr = decoder->QueryInterface(IID_IDecoderPostProcessing, post.outVoid())) ||
+            FAILED(hr = post->SetCodecMode(pair.mode)))
+            return hr;
+        g.Add(sourceRef.get(), L"Source");
+        g.Add(decoder.get(), L"Decoder");
+        g.Add(sinkRef.get(), L"Pictures");
+        g.Add(rendererRef.get(), L"Sink");
+        return ConnectChain(g, {sourceRef.get(), decoder.get(), sinkRef.get(), rendererRef.get()});
+    }
+
+    TestGraph g;
+    Ref<IBaseFilter> sourceRef, decoder, sinkRef, rendererRef;
+    Grabber* pictures = nullptr;
+    RecordingSink* renderer = nullptr;
+    Ref<IDecoderPostProcessing> post;
+};
+
 class ScriptedDecoderTest : public FilterGraphTest, public ::testing::WithParamInterface<CodecPair> {};
 
 TEST_P(ScriptedDecoderTest, DeliversOnlyDecodedPictures) {
@@ -304,22 +332,12 @@ TEST_P(ScriptedDecoderTest, DeliversOnlyDecodedPictures) {
                                                    broken,    frames[3], {},        frames[4], frames[5]};
 
     const DWORD fourcc = pair.version4 ? FOURCC_XK40 : FOURCC_YQJ3;
-    TestGraph g;
-    Ref<IBaseFilter> sourceRef, decoder, sinkRef;
-    Hold(new ScriptSource(CodedType(fourcc, kWidth, kHeight), script), sourceRef);
-    ASSERT_EQ(CreateFilter(*pair.decoder, decoder.out()), S_OK);
-    Grabber* pictures = Hold(new Grabber(), sinkRef);
-    Ref<IBaseFilter> rendererRef;
-    auto* renderer = Hold(new RecordingSink(RecordingSink::Major(MEDIATYPE_Video)), rendererRef);
-    Ref<IDecoderPostProcessing> post;
-    ASSERT_EQ(decoder->QueryInterface(IID_IDecoderPostProcessing, post.outVoid()), S_OK);
-    ASSERT_EQ(post->SetCodecMode(pair.mode), S_OK);
-    g.Add(sourceRef.get(), L"Source");
-    g.Add(decoder.get(), L"Decoder");
-    g.Add(sinkRef.get(), L"Pictures");
-    g.Add(rendererRef.get(), L"Sink");
-    ASSERT_EQ(ConnectChain(g, {sourceRef.get(), decoder.get(), sinkRef.get(), rendererRef.get()}), S_OK);
-    Ref<IPin> decoderIn(FirstPin(decoder.get(), PINDIR_INPUT));
+    ScriptedDecoderGraph graph;
+    ASSERT_EQ(graph.Build(pair, script), S_OK);
+    TestGraph& g = graph.g;
+    Grabber* pictures = graph.pictures;
+    RecordingSink* renderer = graph.renderer;
+    Ref<IPin> decoderIn(FirstPin(graph.decoder.get(), PINDIR_INPUT));
     CMediaType other = CodedType(fourcc, 320, 240);
     decoderIn->QueryAccept(&other);  // refused against the connected output
 
@@ -439,38 +457,67 @@ private:
     std::vector<std::vector<BYTE>> m_pictures;
 };
 
-TEST_F(FilterGraphTest, DecoderFollowsAFormatChangeOfItsDownstreamToAWiderTopDownPicture) {
-    lmvideo::CFrameCoder encoder(lmvideo::CodecConfig::Current, 15.0f);
-    encoder.SetCodecMode(1);
-    encoder.SetVersion4(true);
-    std::vector<Grabbed> coded;
-    std::vector<std::vector<BYTE>> script;
-    for (int i = 0; i < 4; ++i) {
-        float rate = 15.0f;
-        ASSERT_EQ(encoder.Configure(kWidth, kHeight, lmvideo::kPictureRgb24, 5000, 450, 250, &rate, true), 0);
-        std::vector<BYTE> frame = TestFrame(kWidth, kHeight, i), out(16384);
-        bool key = false;
-        size_t length = 0;
-        ASSERT_EQ(encoder.EncodeFrame(frame.data(), frame.size(), out.data(), out.size(), &key, &length), 0);
-        out.resize(length);
-        script.push_back(out);
-        coded.push_back(Grabbed{out});
+// Scripted "XK40" samples through the current decoder to a sink that switches
+// to another picture type with its first buffer.
+struct TypeChangeGraph {
+    // Connects the source to the decoder, and the decoder to the sink unless
+    // the test connects them itself.
+    HRESULT Build(std::vector<std::vector<BYTE>> script, const CMediaType& change, bool connectSink = true) {
+        Hold(new ScriptSource(CodedType(FOURCC_XK40, kWidth, kHeight), std::move(script)), sourceRef);
+        HRESULT hr = CreateFilter(CLSID_XkDecoderFilter, decoder.out());
+        if (FAILED(hr))
+            return hr;
+        sink = Hold(new TypeChangingSink(change), sinkRef);
+        g.Add(sourceRef.get(), L"Source");
+        g.Add(decoder.get(), L"Decoder");
+        g.Add(sinkRef.get(), L"Sink");
+        if (!connectSink)
+            return ConnectChain(g, {sourceRef.get(), decoder.get()});
+        return ConnectChain(g, {sourceRef.get(), decoder.get(), sinkRef.get()});
     }
-    constexpr LONG kStrideWidth = 176;
-    CMediaType wide = Rgb24Type(kStrideWidth, -kHeight);
+    // Runs the script through, as far as it goes within three seconds.
+    void Run() {
+        if (SUCCEEDED(g.control->Run()))
+            g.WaitForCompletion(3000);
+        g.control->Stop();
+    }
 
     TestGraph g;
     Ref<IBaseFilter> sourceRef, decoder, sinkRef;
-    Hold(new ScriptSource(CodedType(FOURCC_XK40, kWidth, kHeight), script), sourceRef);
-    ASSERT_EQ(CreateFilter(CLSID_XkDecoderFilter, decoder.out()), S_OK);
-    auto* sink = Hold(new TypeChangingSink(wide), sinkRef);
-    g.Add(sourceRef.get(), L"Source");
-    g.Add(decoder.get(), L"Decoder");
-    g.Add(sinkRef.get(), L"Sink");
-    ASSERT_EQ(ConnectChain(g, {sourceRef.get(), decoder.get(), sinkRef.get()}), S_OK);
-    ASSERT_TRUE(SUCCEEDED(g.control->Run()));
-    g.WaitForCompletion(3000);
-    g.control->Stop();
+    TypeChangingSink* sink = nullptr;
+};
+
+// Coded frames of the test picture size, the first a key frame.
+std::vector<std::vector<BYTE>> CodedFrames(const CodecPair& pair, int count) {
+    lmvideo::CFrameCoder encoder(pair.config, 15.0f);
+    encoder.SetCodecMode(pair.mode);
+    encoder.SetVersion4(pair.version4);
+    std::vector<std::vector<BYTE>> frames;
+    for (int i = 0; i < count; ++i) {
+        float rate = 15.0f;
+        EXPECT_EQ(encoder.Configure(kWidth, kHeight, lmvideo::kPictureRgb24, 5000, 450, 250, &rate, true), 0);
+        std::vector<BYTE> frame = TestFrame(kWidth, kHeight, i), out(16384);
+        bool key = false;
+        size_t length = 0;
+        EXPECT_EQ(encoder.EncodeFrame(frame.data(), frame.size(), out.data(), out.size(), &key, &length), 0);
+        out.resize(length);
+        frames.push_back(out);
+    }
+    return frames;
+}
+
+TEST_F(FilterGraphTest, DecoderFollowsAFormatChangeOfItsDownstreamToAWiderTopDownPicture) {
+    const std::vector<std::vector<BYTE>> script = CodedFrames(kPairs[0], 4);
+    std::vector<Grabbed> coded;
+    for (const std::vector<BYTE>& frame : script)
+        coded.push_back(Grabbed{frame});
+    constexpr LONG kStrideWidth = 176;
+    CMediaType wide = Rgb24Type(kStrideWidth, -kHeight);
+
+    TypeChangeGraph graph;
+    ASSERT_EQ(graph.Build(script, wide), S_OK);
+    graph.Run();
+    TypeChangingSink* sink = graph.sink;
 
     const std::vector<std::vector<BYTE>> expected =
         ReferenceDecode(lmvideo::CodecConfig::Current, true, false, coded, kWidth, kHeight);
@@ -483,6 +530,78 @@ TEST_F(FilterGraphTest, DecoderFollowsAFormatChangeOfItsDownstreamToAWiderTopDow
             const BYTE* row = pictures[i].data() + stride * (kHeight - 1 - y);
             EXPECT_TRUE(std::equal(row, row + rowBytes, expected[i].data() + rowBytes * y)) << i << " row " << y;
         }
+    }
+}
+
+// The peer announces the picture size: a size the core cannot decode is
+// refused before anything is allocated, and the decoder waits for a valid one.
+TEST_P(ScriptedDecoderTest, RefusesPictureSizesTheCoreCannotDecode) {
+    const CodecPair& pair = GetParam();
+    const DWORD fourcc = pair.version4 ? FOURCC_XK40 : FOURCC_YQJ3;
+    {
+        TestGraph g;
+        Ref<IBaseFilter> sourceRef, decoder;
+        Hold(new ScriptSource(CodedType(fourcc, 4096, kHeight), {}), sourceRef);
+        ASSERT_EQ(CreateFilter(*pair.decoder, decoder.out()), S_OK);
+        g.Add(sourceRef.get(), L"Source");
+        g.Add(decoder.get(), L"Decoder");
+        EXPECT_TRUE(FAILED(ConnectChain(g, {sourceRef.get(), decoder.get()})));
+    }
+
+    ScriptedDecoderGraph graph;
+    ASSERT_EQ(graph.Build(pair, CodedFrames(pair, 4)), S_OK);
+    TestGraph& g = graph.g;
+    Grabber* pictures = graph.pictures;
+    IDecoderPostProcessing* post = graph.post.get();
+
+    const struct {
+        int width, height;
+        HRESULT result;
+    } sizes[] = {{2048, 2048, S_OK}, {1, 1, S_OK},          {2049, 120, E_INVALIDARG}, {160, 2049, E_INVALIDARG},
+                 {0, 120, E_INVALIDARG}, {160, 0, E_INVALIDARG}, {-160, 120, E_INVALIDARG},
+                 {0x10000 + 160, 120, S_OK},  // kept as 16 bits: 160
+                 {32767, 32767, E_INVALIDARG}};
+    for (const auto& size : sizes)
+        EXPECT_EQ(post->SetOutputSize(size.width, size.height), size.result) << size.width << " x " << size.height;
+
+    ASSERT_TRUE(SUCCEEDED(g.control->Run()));
+    EXPECT_EQ(g.WaitForCompletion(10000), EC_COMPLETE);
+    g.control->Stop();
+    EXPECT_TRUE(pictures->Samples().empty());
+
+    ASSERT_EQ(post->SetOutputSize(kWidth, kHeight), S_OK);
+    ASSERT_TRUE(SUCCEEDED(g.control->Run()));
+    EXPECT_EQ(g.WaitForCompletion(10000), EC_COMPLETE);
+    g.control->Stop();
+    EXPECT_EQ(pictures->Samples().size(), 4u);
+}
+
+// A picture type whose header says otherwise than its subtype: the bits per
+// pixel, or a width whose stride does not fit 32 bits.
+CMediaType CraftedRgb24(LONG width, LONG height, WORD bits) {
+    CMediaType type = Rgb24Type(width, height);
+    reinterpret_cast<VIDEOINFOHEADER*>(type.Format())->bmiHeader.biBitCount = bits;
+    return type;
+}
+
+TEST_F(FilterGraphTest, DecoderRefusesOutputTypesThatCannotHoldThePicture) {
+    const std::vector<std::vector<BYTE>> frames = CodedFrames(kPairs[0], 3);
+    // At connection.
+    for (WORD bits : {8, 16, 32}) {
+        TypeChangeGraph graph;
+        ASSERT_EQ(graph.Build(frames, Rgb24Type(kWidth, kHeight), false), S_OK);
+        Ref<IPin> out(FirstPin(graph.decoder.get(), PINDIR_OUTPUT)), in(FirstPin(graph.sinkRef.get(), PINDIR_INPUT));
+        CMediaType crafted = CraftedRgb24(kWidth, kHeight, bits);
+        EXPECT_TRUE(FAILED(graph.g.graph->ConnectDirect(out.get(), in.get(), &crafted))) << bits;
+    }
+    // When downstream switches to such a type: no picture, no overrun.
+    const CMediaType changes[] = {CraftedRgb24(kWidth, -kHeight, 16), CraftedRgb24(kWidth, -kHeight, 8),
+                                  CraftedRgb24(0x40000000, -kHeight, 24)};
+    for (const CMediaType& change : changes) {
+        TypeChangeGraph graph;
+        ASSERT_EQ(graph.Build(frames, change), S_OK);
+        graph.Run();
+        EXPECT_TRUE(graph.sink->Pictures().empty());
     }
 }
 

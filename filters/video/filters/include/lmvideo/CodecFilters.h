@@ -108,7 +108,9 @@ struct IDecoderPicture : public IUnknown {
 struct IDecoderPostProcessing : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetPostProcessing(int* Resampling, BYTE* DiffBlur) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetPostProcessing(int Resampling, BYTE DiffBlur) = 0;
-    // The picture size delivered; both values are kept as 16-bit values.
+    // The picture size delivered; both values are kept as 16-bit values. A
+    // side outside 1..2048 gives E_INVALIDARG and leaves the decoder without
+    // a size: it delivers nothing until a valid one comes.
     virtual HRESULT STDMETHODCALLTYPE SetOutputSize(int width, int height) = 0;
     // The codec mode of the sending compressor, 0 or 1; E_INVALIDARG otherwise.
     virtual HRESULT STDMETHODCALLTYPE SetCodecMode(int mode) = 0;

@@ -1,0 +1,297 @@
+#include "model/Lookup.h"
+
+#include <unordered_map>
+
+namespace {
+
+// Status names by online state index.
+constexpr const char* kStatusNames[8] = {"Offline", "Online", "N/A", "Conferencing", "Translating", "", "", ""};
+
+// Status icon resources by online state index.
+constexpr int kStatusIcons[8] = {21015, 21014, 21005, 21007, 21009, 21077, 21077, 21077};
+
+struct COUNTRY {
+  char code[3];
+  const char* name;
+};
+
+// The country table: two-letter code and name.
+constexpr COUNTRY kCountries[] = {
+    {"AF", "Afghanistan"},
+    {"AL", "Albania"},
+    {"DZ", "Algeria"},
+    {"AS", "American Samoa"},
+    {"AD", "Andorra"},
+    {"AO", "Angola"},
+    {"AI", "Anguilla"},
+    {"AQ", "Antarctica"},
+    {"AG", "Antigua and Barbuda"},
+    {"AR", "Argentina"},
+    {"AM", "Armenia"},
+    {"AW", "Aruba"},
+    {"AU", "Australia"},
+    {"AT", "Austria"},
+    {"AZ", "Azerbaidjan"},
+    {"BS", "Bahamas"},
+    {"BH", "Bahrain"},
+    {"BD", "Bangladesh"},
+    {"BB", "Barbados"},
+    {"BY", "Belarus"},
+    {"BE", "Belgium"},
+    {"BZ", "Belize"},
+    {"BJ", "Benin"},
+    {"BM", "Bermuda"},
+    {"BO", "Bolivia"},
+    {"BA", "Bosnia-Herzegovina"},
+    {"BW", "Botswana"},
+    {"BV", "Bouvet Island"},
+    {"BR", "Brazil"},
+    {"IO", "British Indian O. Terr."},
+    {"BN", "Brunei Darussalam"},
+    {"BG", "Bulgaria"},
+    {"BF", "Burkina Faso"},
+    {"BI", "Burundi"},
+    {"BT", "Buthan"},
+    {"KH", "Cambodia"},
+    {"CM", "Cameroon"},
+    {"CA", "Canada"},
+    {"CV", "Cape Verde"},
+    {"KY", "Cayman Islands"},
+    {"CF", "Central African Rep."},
+    {"TD", "Chad"},
+    {"CL", "Chile"},
+    {"CN", "China"},
+    {"CX", "Christmas Island"},
+    {"CC", "Cocos (Keeling) Isl."},
+    {"CO", "Colombia"},
+    {"KM", "Comoros"},
+    {"CG", "Congo"},
+    {"CK", "Cook Islands"},
+    {"CR", "Costa Rica"},
+    {"HR", "Croatia"},
+    {"CU", "Cuba"},
+    {"CY", "Cyprus"},
+    {"CZ", "Czech Republic"},
+    {"CS", "Czechoslovakia"},
+    {"DK", "Denmark"},
+    {"DJ", "Djibouti"},
+    {"DM", "Dominica"},
+    {"DO", "Dominican Republic"},
+    {"TP", "East Timor"},
+    {"EC", "Ecuador"},
+    {"EG", "Egypt"},
+    {"SV", "El Salvador"},
+    {"GQ", "Equatorial Guinea"},
+    {"EE", "Estonia"},
+    {"ET", "Ethiopia"},
+    {"FK", "Falkland Isl.(Malvinas)"},
+    {"FO", "Faroe Islands"},
+    {"FJ", "Fiji"},
+    {"FI", "Finland"},
+    {"FX", "France (European Ter.)"},
+    {"FR", "France"},
+    {"TF", "French Southern Terr."},
+    {"GA", "Gabon"},
+    {"GM", "Gambia"},
+    {"GE", "Georgia"},
+    {"DE", "Germany"},
+    {"GH", "Ghana"},
+    {"GI", "Gibraltar"},
+    {"GB", "Great Britain (UK)"},
+    {"GR", "Greece"},
+    {"GL", "Greenland"},
+    {"GD", "Grenada"},
+    {"GP", "Guadeloupe (Fr.)"},
+    {"GU", "Guam (US)"},
+    {"GT", "Guatemala"},
+    {"GW", "Guinea Bissau"},
+    {"GN", "Guinea"},
+    {"GF", "Guyana (Fr.)"},
+    {"GY", "Guyana"},
+    {"HT", "Haiti"},
+    {"HM", "Heard & McDonald Isl."},
+    {"HN", "Honduras"},
+    {"HK", "Hong Kong"},
+    {"HU", "Hungary"},
+    {"IS", "Iceland"},
+    {"IN", "India"},
+    {"ID", "Indonesia"},
+    {"IR", "Iran"},
+    {"IQ", "Iraq"},
+    {"IE", "Ireland"},
+    {"IL", "Israel"},
+    {"IT", "Italy"},
+    {"CI", "Ivory Coast"},
+    {"JM", "Jamaica"},
+    {"JP", "Japan"},
+    {"JO", "Jordan"},
+    {"KZ", "Kazachstan"},
+    {"KE", "Kenya"},
+    {"KG", "Kirgistan"},
+    {"KI", "Kiribati"},
+    {"KP", "Korea (North)"},
+    {"KR", "Korea (South)"},
+    {"KW", "Kuwait"},
+    {"LA", "Laos"},
+    {"LV", "Latvia"},
+    {"LB", "Lebanon"},
+    {"LS", "Lesotho"},
+    {"LR", "Liberia"},
+    {"LY", "Libya"},
+    {"LI", "Liechtenstein"},
+    {"LT", "Lithuania"},
+    {"LU", "Luxembourg"},
+    {"MO", "Macau"},
+    {"MG", "Madagascar"},
+    {"MW", "Malawi"},
+    {"MY", "Malaysia"},
+    {"MV", "Maldives"},
+    {"ML", "Mali"},
+    {"MT", "Malta"},
+    {"MH", "Marshall Islands"},
+    {"MQ", "Martinique (Fr.)"},
+    {"MR", "Mauritania"},
+    {"MU", "Mauritius"},
+    {"MX", "Mexico"},
+    {"FM", "Micronesia"},
+    {"MD", "Moldavia"},
+    {"MC", "Monaco"},
+    {"MN", "Mongolia"},
+    {"MS", "Montserrat"},
+    {"MA", "Morocco"},
+    {"MZ", "Mozambique"},
+    {"MM", "Myanmar"},
+    {"NA", "Namibia"},
+    {"NR", "Nauru"},
+    {"NP", "Nepal"},
+    {"AN", "Netherland Antilles"},
+    {"NL", "Netherlands"},
+    {"NT", "Neutral Zone"},
+    {"NC", "New Caledonia (Fr.)"},
+    {"NZ", "New Zealand"},
+    {"NI", "Nicaragua"},
+    {"NE", "Niger"},
+    {"NG", "Nigeria"},
+    {"NU", "Niue"},
+    {"NF", "Norfolk Island"},
+    {"MP", "Northern Mariana Isl."},
+    {"NO", "Norway"},
+    {"OM", "Oman"},
+    {"PK", "Pakistan"},
+    {"PW", "Palau"},
+    {"PA", "Panama"},
+    {"PG", "Papua New"},
+    {"PY", "Paraguay"},
+    {"PE", "Peru"},
+    {"PH", "Philippines"},
+    {"PN", "Pitcairn"},
+    {"PL", "Poland"},
+    {"PF", "Polynesia (Fr.)"},
+    {"PT", "Portugal"},
+    {"PR", "Puerto Rico (US)"},
+    {"QA", "Qatar"},
+    {"RE", "Reunion (Fr.)"},
+    {"RO", "Romania"},
+    {"RU", "Russian Federation"},
+    {"RW", "Rwanda"},
+    {"LC", "Saint Lucia"},
+    {"WS", "Samoa"},
+    {"SM", "San Marino"},
+    {"SA", "Saudi Arabia"},
+    {"SN", "Senegal"},
+    {"SC", "Seychelles"},
+    {"SL", "Sierra Leone"},
+    {"SG", "Singapore"},
+    {"SK", "Slovak Republic"},
+    {"SI", "Slovenia"},
+    {"SB", "Solomon Islands"},
+    {"SO", "Somalia"},
+    {"ZA", "South Africa"},
+    {"SU", "Soviet Union"},
+    {"ES", "Spain"},
+    {"LK", "Sri Lanka"},
+    {"SH", "St. Helena"},
+    {"PM", "St. Pierre & Miquelon"},
+    {"ST", "St. Tome and Principe"},
+    {"KN", "St. Kitts Nevis Anguilla"},
+    {"VC", "St. Vincent & Grenadines"},
+    {"SD", "Sudan"},
+    {"SR", "Suriname"},
+    {"SJ", "Svalbard & Jan Mayen Is"},
+    {"SZ", "Swaziland"},
+    {"SE", "Sweden"},
+    {"CH", "Switzerland"},
+    {"SY", "Syria"},
+    {"TJ", "Tadjikistan"},
+    {"TW", "Taiwan"},
+    {"TZ", "Tanzania"},
+    {"TH", "Thailand"},
+    {"TG", "Togo"},
+    {"TK", "Tokelau"},
+    {"TO", "Tonga"},
+    {"TT", "Trinidad & Tobago"},
+    {"TN", "Tunisia"},
+    {"TR", "Turkey"},
+    {"TM", "Turkmenistan"},
+    {"TC", "Turks & Caicos Islands"},
+    {"TV", "Tuvalu"},
+    {"UM", "US Minor outlying Isl."},
+    {"UG", "Uganda"},
+    {"UA", "Ukraine"},
+    {"AE", "United Arab Emirates"},
+    {"UK", "United Kingdom"},
+    {"US", "United States"},
+    {"UY", "Uruguay"},
+    {"UZ", "Uzbekistan"},
+    {"VU", "Vanuatu"},
+    {"VA", "Vatican City State"},
+    {"VE", "Venezuela"},
+    {"VN", "Vietnam"},
+    {"VG", "Virgin Islands (British)"},
+    {"VI", "Virgin Islands (US)"},
+    {"WF", "Wallis & Futuna Islands"},
+    {"EH", "Western Sahara"},
+    {"YE", "Yemen"},
+    {"YU", "Yugoslavia"},
+    {"ZR", "Zaire"},
+    {"ZM", "Zambia"},
+    {"ZW", "Zimbabwe"},
+};
+static_assert(sizeof(kCountries) / sizeof(kCountries[0]) == 239);
+
+// The process-wide map from country key to name, built on first use.
+const std::unordered_map<uint16_t, const char*>& CountryMap() {
+  static const std::unordered_map<uint16_t, const char*> map = [] {
+    std::unordered_map<uint16_t, const char*> m;
+    for (const COUNTRY& c : kCountries) m.emplace(CountryKey(c.code[0], c.code[1]), c.name);
+    return m;
+  }();
+  return map;
+}
+
+}  // namespace
+
+const char* GetStatusName(uint32_t index) { return index < 8 ? kStatusNames[index] : ""; }
+
+int GetStatusIconId(uint32_t statusFlags) { return kStatusIcons[(statusFlags >> 3) & 7]; }
+
+const char* GetCountryName(uint16_t code) {
+  const auto& map = CountryMap();
+  auto it = map.find(code);
+  return it == map.end() ? nullptr : it->second;
+}
+
+int GetCountryCount() { return static_cast<int>(sizeof(kCountries) / sizeof(kCountries[0])); }
+
+std::string FormatVersionText(const char* label, uint32_t fileVersionMS, uint32_t fileVersionLS) {
+  const unsigned major = fileVersionMS >> 16, minor = fileVersionMS & 0xFFFF;
+  const unsigned release = fileVersionLS >> 16, build = fileVersionLS & 0xFFFF;
+  std::string text = std::string(label ? label : "") + " version: " + std::to_string(major) + "." +
+                     std::to_string(minor) + "." + std::to_string(release);
+  if (build != 0) text += " (Build " + std::to_string(build) + ")";
+  return text;
+}
+
+std::string FormatWindowTitle(const std::string& windowTitle, const std::string& name) {
+  return name + " - " + windowTitle;
+}

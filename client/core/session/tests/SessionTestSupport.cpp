@@ -1,0 +1,56 @@
+#include "SessionTestSupport.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace sessiontest {
+
+CTestApp::CTestApp() : CWinApp("Tarvo Video Network Client") { SetRegistryKey("Tarvo Labs"); }
+
+ScratchProgramFolder::ScratchProgramFolder() : m_dir("lmclient") { SetProgramFolder(m_dir.path().string()); }
+
+ScratchProgramFolder::~ScratchProgramFolder() { SetProgramFolder(std::string()); }
+
+int CRecordingAnswerer::Ask(HWND owner, const char* text, const char* caption, UINT flags) {
+  asked.push_back({owner, text ? text : "", caption ? caption : "", flags});
+  if (answers.empty()) return IDNO;
+  const int answer = answers.front();
+  answers.erase(answers.begin());
+  return answer;
+}
+
+void CRecordingPresenter::ShowAlert(const WideString& text, ALERT_CLICK_CALLBACK callback, HWND window,
+                                    WPARAM value1, LPARAM value2) {
+  alerts.push_back({std::wstring(text.begin(), text.end()), callback, window, value1, value2});
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > timeoutMs) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+  }
+  return true;
+}
+
+void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+}  // namespace sessiontest
