@@ -1,5 +1,6 @@
 #include "VideoTestPages.h"
 
+#include <lmcore/DeviceRoutines.h>
 #include <lmvideo/CodecFilters.h>
 
 #include "DeviceSettings.h"
@@ -18,10 +19,6 @@ const char kContinueQuestion[] =
     "Working with camera default format can cause computer hangups or slowdowns when sending video.\n"
     "Continue test?";
 const char kFormatRefused[] = "The camera's output format cannot be set.";
-
-// The compressor's preset with its codec mode; the shared preset routine is
-// not linked yet.
-HRESULT ApplyEncoderPreset(IBaseFilter*, int, int, bool) { return E_NOTIMPL; }
 
 // Asks whether to go on with the camera's own format.
 bool ContinueWithDefaultFormat(CWnd* page) {
@@ -340,6 +337,7 @@ bool CWVideoTestCoder::BuildTest(int bandwidthClass, int preference) {
 
     ComRef<IBaseFilter> encoder;
     if (FAILED(hr = m_graph.CreateAndAdd(CLSID_YqjCompressorFilter, L"Encoder", encoder.Out())) ||
+        // The wizard's build of the preset also sets the compressor's codec mode.
         FAILED(hr = ApplyEncoderPreset(encoder.Get(), bandwidthClass, preference, true)))
         return fail("Failed to create or initialize video encoder: ", hr);
 

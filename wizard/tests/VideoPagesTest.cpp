@@ -148,7 +148,7 @@ TEST_F(VideoPages, APlainCameraAsksBeforeTheMirror) {
     EXPECT_EQ(mirror.Graph(), nullptr);
 }
 
-TEST_F(VideoPages, DISABLED_APlainCameraKeepsItsFormatInTheCodecTestWithoutAQuestion) {
+TEST_F(VideoPages, APlainCameraKeepsItsFormatInTheCodecTestWithoutAQuestion) {
     WriteProfile("Devices", "Video", kCamera);
     ASSERT_TRUE(::WriteProfileStringA("LmTestCamera", "Plain", "1"));
     Answers answers(f.sheet());
@@ -160,7 +160,7 @@ TEST_F(VideoPages, DISABLED_APlainCameraKeepsItsFormatInTheCodecTestWithoutAQues
     EXPECT_TRUE(Running(coder.Graph())) << std::string(coder.m_strLastError);
 }
 
-TEST_F(VideoPages, DISABLED_CodecTestRunsTheCallsCodecWithThePreset) {
+TEST_F(VideoPages, CodecTestRunsTheCallsCodecWithThePreset) {
     WriteProfile("Devices", "Video", kCamera);
     Answers answers(f.sheet());  // a failure's dialog must not hold the test
     ModalDriver driver(answers.Step());
@@ -193,6 +193,21 @@ TEST_F(VideoPages, DISABLED_CodecTestRunsTheCallsCodecWithThePreset) {
 
     f.Next();
     EXPECT_EQ(page.Graph(), nullptr);
+}
+
+TEST_F(VideoPages, AStoredBandwidthOutsideTheListBuildsWithClassMinusOne) {
+    WriteProfile("Devices", "Video", kCamera);
+    WriteProfile("VideoOptions", "Bandwidth", 7);
+    ::WriteProfileStringA("RORovadado", "Channel", "1234");
+    Answers answers(f.sheet());
+    ModalDriver driver(answers.Step());
+    Start(CMorvaneDlg::StepCodec);
+    CWVideoTestCoder& page = f.wizard().coder;
+    EXPECT_EQ(page.m_bandwidth.GetCurSel(), -1);
+    ASSERT_TRUE(PumpUntil([&] { return page.Graph() != nullptr || !answers.seen.empty(); }));
+    EXPECT_TRUE(Running(page.Graph())) << std::string(page.m_strLastError);
+    EXPECT_EQ(WinIni("RORovadado", "Channel"), "1234");  // no preset row for the class
+    EXPECT_EQ(WinIni("RORovadado", "RateControl"), "1");
 }
 
 TEST_F(VideoPages, AMissingCameraOpensTheTroubleshootingDialogWhoseButtonsJump) {
