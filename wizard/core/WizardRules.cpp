@@ -12,16 +12,6 @@ std::string FolderOfPath(std::string_view path) {
     return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut));
 }
 
-int CodecModeFor(int bandwidthClass, int preference) {
-    if (static_cast<unsigned>(bandwidthClass) > 4)
-        return 1;
-    if (bandwidthClass == 2)
-        return preference == 2 ? 1 : 0;
-    if (bandwidthClass == 3 || bandwidthClass == 4)
-        return preference == 1 || preference == 2 ? 1 : 0;
-    return 0;
-}
-
 long PlaybackVolume(int level, bool mute) { return mute || level == -100 ? -10000L : level * 57L; }
 
 double HintedCaptureLevel(double stored, long step) {

@@ -16,11 +16,6 @@ int BandHeight(int fontHeight);
 // to the last backslash or slash; a path without either gives "".
 std::string FolderOfPath(std::string_view path);
 
-// Codec mode of the compressor and decoder for a bandwidth class and a
-// preference: 1 for class 2 with preference 2, for classes 3 and 4 with
-// preference 1 or 2, and for any class above 4 taken as unsigned; else 0.
-int CodecModeFor(int bandwidthClass, int preference);
-
 // IBasicAudio volume of a playback level (-100 .. 0): -10000 when muted or
 // at -100, else 57 hundredths of a decibel per step.
 long PlaybackVolume(int level, bool mute);

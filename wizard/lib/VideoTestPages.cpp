@@ -4,6 +4,7 @@
 #include <lmvideo/CodecFilters.h>
 
 #include "DeviceSettings.h"
+#include "EncoderPresets.h"
 #include "MorvaneDlg.h"
 #include "PageSupport.h"
 #include "TroubleDlg.h"
@@ -63,7 +64,7 @@ HRESULT SetupDecoder(IBaseFilter* decoder, int bandwidthClass, int preference) {
         if (!decoder ||
             FAILED(decoder->QueryInterface(IID_IDecoderPostProcessing, reinterpret_cast<void**>(&post))) || !post)
             return E_FAIL;
-        HRESULT mode = post->SetCodecMode(wizard::CodecModeFor(bandwidthClass, preference));
+        HRESULT mode = post->SetCodecMode(core::PresetCodecMode(bandwidthClass, preference));
         HRESULT filters = post->SetPostProcessing(1, 1);
         post->Release();
         return SUCCEEDED(mode) && SUCCEEDED(filters) ? S_OK : E_FAIL;
