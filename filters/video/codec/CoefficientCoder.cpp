@@ -148,14 +148,14 @@ CPlaneEncoder::CPlaneEncoder(const CSpatialTree& tree, const CSubbandLayout& lay
 
 void CPlaneEncoder::Begin(const int16_t* plane) {
     // Buffers are made on the first picture, so that a coder that only
-    // decodes never holds them.
+    // decodes never holds them. Only the levels above the finest have
+    // descendants: the finest level's slots stay 0.
     const size_t nodes = tree_.Nodes().size();
-    const size_t positions = static_cast<size_t>(width_) * (layout_.Levels() > 0
-                                 ? layout_.Level(layout_.Levels() - 1).lowHeight + layout_.Level(layout_.Levels() - 1).highHeight
-                                 : 0);
-    if (magnitude_.size() != positions) {
-        magnitude_.resize(positions);
-        descendant_.resize(positions);
+    const SubbandLevel finest = levels_ > 0 ? layout_.Level(levels_ - 1) : SubbandLevel{};
+    const size_t positions = static_cast<size_t>(width_) * (finest.lowHeight + finest.highHeight);
+    if (descendant_.size() != positions) {
+        descendant_.assign(positions, 0);
+        row_.resize(static_cast<size_t>(width_) + 1);
         lowBand_.resize(static_cast<size_t>(llWidth_) * llHeight_);
         lsp_.reserve(nodes);
         lspKept_.reserve(nodes);
@@ -173,42 +173,48 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
         }
     lowBits_ = BitLength(static_cast<uint32_t>(maxLow));
 
-    // Per coefficient position, band by band from the finest level up:
-    // D = (OR of the children's v) >> 1 and v = |c| OR D, each v ORed into
-    // its parent's slot (a child's parent is (x / 2, y / 2), the band's last
-    // column or row taking the children beyond). Raster walks of the planes.
+    // Band by band from the finest level up: v = |c| OR D for every
+    // coefficient, ORed into its parent's slot (a child's parent is
+    // (x / 2, y / 2), the band's last column or row taking the children
+    // beyond); a parent's slot, once complete, becomes its D = OR >> 1.
     plane_ = plane;
     index_ = tree_.Indices();
-    uint16_t* magnitude = magnitude_.data();
-    uint16_t* descendant = descendant_.data();  // the children's OR until its level is walked
-    std::fill(descendant_.begin(), descendant_.end(), uint16_t{0});
-    const int levels = layout_.Levels();
+    uint16_t* descendant = descendant_.data();
+    for (int y = 0; y < finest.lowHeight; ++y)
+        std::fill_n(descendant + static_cast<size_t>(y) * width_, finest.lowWidth, uint16_t{0});
+    uint16_t* v = row_.data();
     unsigned top = 0, highHigh = 0;
-    for (int kind = 0; kind < 3; ++kind)
-        for (int d = levels - 1; d >= 0; --d) {
+    for (int d = levels_ - 1; d >= 0; --d)
+        for (int kind = 0; kind < 3; ++kind) {
             const BandGeometry band = BandAt(layout_, kind, d);
             const BandGeometry parent = d > 0 ? BandAt(layout_, kind, d - 1) : BandGeometry{};
+            const bool leaves = d == levels_ - 1;
             for (int y = 0; y < band.height; ++y) {
-                const size_t row = static_cast<size_t>(band.row + y) * width_ + band.column;
-                const size_t parentRow =
-                    d > 0 ? static_cast<size_t>(parent.row + std::min(y >> 1, parent.height - 1)) * width_ + parent.column
-                          : 0;
-                for (int x = 0; x < band.width; ++x) {
-                    const size_t at = row + x;
-                    const int c = plane[at];
-                    const unsigned m = static_cast<unsigned>(std::min(c < 0 ? -c : c, 0x7FFF));
-                    const unsigned dn = d + 1 < levels ? descendant[at] >> 1 : 0;
-                    const unsigned v = m | dn;
-                    magnitude[at] = static_cast<uint16_t>(m);
-                    descendant[at] = static_cast<uint16_t>(dn);
-                    if (d > 0) {
-                        uint16_t& slot = descendant[parentRow + std::min(x >> 1, parent.width - 1)];
-                        slot = static_cast<uint16_t>(slot | v);
-                    } else if (kind == kHH) {
-                        highHigh |= v;
-                    } else {
-                        top |= v;
+                const size_t at = static_cast<size_t>(band.row + y) * width_ + band.column;
+                const int16_t* c = plane + at;
+                uint16_t* slot = descendant + at;
+                if (leaves) {
+                    for (int x = 0; x < band.width; ++x)
+                        v[x] = static_cast<uint16_t>(std::min(c[x] < 0 ? -c[x] : int{c[x]}, 0x7FFF));
+                } else {
+                    for (int x = 0; x < band.width; ++x) {
+                        const uint16_t dn = static_cast<uint16_t>(slot[x] >> 1);
+                        slot[x] = dn;
+                        v[x] = static_cast<uint16_t>(std::min(c[x] < 0 ? -c[x] : int{c[x]}, 0x7FFF) | dn);
                     }
+                }
+                if (d > 0) {
+                    uint16_t* p = descendant + static_cast<size_t>(parent.row + std::min(y >> 1, parent.height - 1)) * width_ +
+                                  parent.column;
+                    const int last = parent.width - 1;
+                    for (int x = 0; x < last; ++x)
+                        p[x] = static_cast<uint16_t>(p[x] | v[2 * x] | v[2 * x + 1]);
+                    for (int x = 2 * last; x < band.width; ++x)
+                        p[last] = static_cast<uint16_t>(p[last] | v[x]);
+                } else {
+                    unsigned& sum = kind == kHH ? highHigh : top;
+                    for (int x = 0; x < band.width; ++x)
+                        sum |= v[x];
                 }
             }
         }

@@ -7,6 +7,7 @@
 
 #include "codec/Wavelet.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -98,12 +99,17 @@ private:
     int llWidth_;
     int llHeight_;
 
-    // By coefficient position (row * width + column) of the picture begun.
-    std::vector<uint16_t> magnitude_;   // |coefficient| limited to 0x7FFF
-    std::vector<uint16_t> descendant_;  // weighted OR of the descendants
+    // By coefficient position (row * width + column) of the picture begun:
+    // the weighted OR of the descendants.
+    std::vector<uint16_t> descendant_;
+    std::vector<uint16_t> row_;  // one band row's |c| OR D
     const int16_t* plane_ = nullptr;
     const int32_t* index_ = nullptr;  // the tree's coefficient index of each node
-    uint16_t Magnitude(int32_t node) const { return magnitude_[static_cast<size_t>(index_[node])]; }
+    // |coefficient| limited to 0x7FFF.
+    uint16_t Magnitude(int32_t node) const {
+        const int c = plane_[index_[node]];
+        return static_cast<uint16_t>(std::min(c < 0 ? -c : c, 0x7FFF));
+    }
     bool Negative(int32_t node) const { return plane_[index_[node]] < 0; }
     uint16_t Descendant(int32_t node) const { return descendant_[static_cast<size_t>(index_[node])]; }
     std::vector<int32_t> lowBand_;     // LL values minus the DC offset

@@ -25,9 +25,8 @@ inline void InversePixel(int y, int cb, int cr, uint8_t* c) {
     c[2] = Clamp255(y + ((29032 * cb) >> 14));
 }
 
-inline void InverseOffsetPixel(const int16_t* s, uint8_t* c) {
-    const int y = static_cast<int16_t>(s[0] - 64);
-    InversePixel(y, (s[1] - 32) >> 1, (s[2] - 32) >> 1, c);
+inline void InverseOffsetPixel(int y, int cb, int cr, uint8_t* c) {
+    InversePixel(static_cast<int16_t>(y - 64), (cb - 32) >> 1, (cr - 32) >> 1, c);
 }
 
 inline void Store565(const uint8_t* c, uint8_t* out) {
@@ -38,37 +37,33 @@ inline void Store565(const uint8_t* c, uint8_t* out) {
 
 }  // namespace
 
-void ConvertRgbToYCbCrPlain(int16_t* out, const uint8_t* in, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i, in += 3, out += 3) {
+void ConvertRgbToYCbCrPlain(int16_t* const out[3], const uint8_t* in, size_t pixels) {
+    int16_t *y = out[0], *cb = out[1], *cr = out[2];
+    for (size_t i = 0; i < pixels; ++i, in += 3) {
         const int c0 = in[0], c1 = in[1], c2 = in[2];
-        out[0] = static_cast<int16_t>((9798 * c0 + 19235 * c1 + 3735 * c2) >> 15);
-        out[1] = static_cast<int16_t>((16384 * c2 - 10857 * c1 - 5527 * c0) >> 15);
-        out[2] = static_cast<int16_t>((16384 * c0 - 13719 * c1 - 2665 * c2) >> 15);
+        y[i] = static_cast<int16_t>((9798 * c0 + 19235 * c1 + 3735 * c2) >> 15);
+        cb[i] = static_cast<int16_t>((16384 * c2 - 10857 * c1 - 5527 * c0) >> 15);
+        cr[i] = static_cast<int16_t>((16384 * c0 - 13719 * c1 - 2665 * c2) >> 15);
     }
 }
 
-void ConvertRgbToYCbCrPacked(int16_t* out, const uint8_t* in, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i, in += 3, out += 3) {
+void ConvertRgbToYCbCrPacked(int16_t* const out[3], const uint8_t* in, size_t pixels) {
+    int16_t *y = out[0], *cb = out[1], *cr = out[2];
+    for (size_t i = 0; i < pixels; ++i, in += 3) {
         const int c0 = in[0], c1 = in[1], c2 = in[2];
-        out[0] = static_cast<int16_t>((9797 * c0 + 19234 * c1 + 3735 * c2) >> 15);
-        out[1] = static_cast<int16_t>((-5527 * c0 - 10856 * c1 + 16384 * c2) >> 15);
-        out[2] = static_cast<int16_t>((16384 * c0 - 13719 * c1 - 2664 * c2) >> 15);
+        y[i] = static_cast<int16_t>((9797 * c0 + 19234 * c1 + 3735 * c2) >> 15);
+        cb[i] = static_cast<int16_t>((-5527 * c0 - 10856 * c1 + 16384 * c2) >> 15);
+        cr[i] = static_cast<int16_t>((16384 * c0 - 13719 * c1 - 2664 * c2) >> 15);
     }
 }
 
-void ConvertRgbToYCbCr(int16_t* out, const uint8_t* in, size_t pixels) {
-    if (DetectCpuFeatures().mmx)
-        ConvertRgbToYCbCrPacked(out, in, pixels);
-    else
-        ConvertRgbToYCbCrPlain(out, in, pixels);
-}
-
-void ConvertRgbToYCbCrOffset(int16_t* out, const uint8_t* in, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i, in += 3, out += 3) {
+void ConvertRgbToYCbCrOffset(int16_t* const out[3], const uint8_t* in, size_t pixels) {
+    int16_t *y = out[0], *cb = out[1], *cr = out[2];
+    for (size_t i = 0; i < pixels; ++i, in += 3) {
         const int c0 = in[0], c1 = in[1], c2 = in[2];
-        out[0] = static_cast<int16_t>(((9798 * c0 + 19235 * c1 + 3735 * c2) >> 15) + 64);
-        out[1] = static_cast<int16_t>(((16384 * c2 - 10857 * c1 - 5527 * c0) >> 14) + 32);
-        out[2] = static_cast<int16_t>(((16384 * c0 - 13719 * c1 - 2665 * c2) >> 14) + 32);
+        y[i] = static_cast<int16_t>(((9798 * c0 + 19235 * c1 + 3735 * c2) >> 15) + 64);
+        cb[i] = static_cast<int16_t>(((16384 * c2 - 10857 * c1 - 5527 * c0) >> 14) + 32);
+        cr[i] = static_cast<int16_t>(((16384 * c0 - 13719 * c1 - 2665 * c2) >> 14) + 32);
     }
 }
 
@@ -84,28 +79,32 @@ void ExtractLumaOffset(uint8_t* out, const uint8_t* in, size_t pixels) {
     }
 }
 
-void ConvertYCbCrToRgb(const int16_t* in, uint8_t* out, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i, in += 3, out += 3)
-        InversePixel(in[0], in[1], in[2], out);
+void ConvertYCbCrToRgb(const int16_t* const in[3], uint8_t* out, size_t pixels) {
+    const int16_t *y = in[0], *cb = in[1], *cr = in[2];
+    for (size_t i = 0; i < pixels; ++i, out += 3)
+        InversePixel(y[i], cb[i], cr[i], out);
 }
 
-void ConvertYCbCrOffsetToRgb(const int16_t* in, uint8_t* out, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i, in += 3, out += 3)
-        InverseOffsetPixel(in, out);
+void ConvertYCbCrOffsetToRgb(const int16_t* const in[3], uint8_t* out, size_t pixels) {
+    const int16_t *y = in[0], *cb = in[1], *cr = in[2];
+    for (size_t i = 0; i < pixels; ++i, out += 3)
+        InverseOffsetPixel(y[i], cb[i], cr[i], out);
 }
 
-void ConvertYCbCrToRgb565(const int16_t* in, uint8_t* out, size_t pixels) {
+void ConvertYCbCrToRgb565(const int16_t* const in[3], uint8_t* out, size_t pixels) {
+    const int16_t *y = in[0], *cb = in[1], *cr = in[2];
     uint8_t c[3];
-    for (size_t i = 0; i < pixels; ++i, in += 3, out += 2) {
-        InversePixel(in[0], in[1], in[2], c);
+    for (size_t i = 0; i < pixels; ++i, out += 2) {
+        InversePixel(y[i], cb[i], cr[i], c);
         Store565(c, out);
     }
 }
 
-void ConvertYCbCrOffsetToRgb565(const int16_t* in, uint8_t* out, size_t pixels) {
+void ConvertYCbCrOffsetToRgb565(const int16_t* const in[3], uint8_t* out, size_t pixels) {
+    const int16_t *y = in[0], *cb = in[1], *cr = in[2];
     uint8_t c[3];
-    for (size_t i = 0; i < pixels; ++i, in += 3, out += 2) {
-        InverseOffsetPixel(in, c);
+    for (size_t i = 0; i < pixels; ++i, out += 2) {
+        InverseOffsetPixel(y[i], cb[i], cr[i], c);
         Store565(c, out);
     }
 }
@@ -113,6 +112,125 @@ void ConvertYCbCrOffsetToRgb565(const int16_t* in, uint8_t* out, size_t pixels) 
 #if defined(__SSE2__)
 
 namespace {
+
+inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// 16 pixels of three bytes into three registers of 16 bytes each: four
+// perfect shuffles of the 48 bytes (byte i goes to 2i mod 47) take byte
+// 3p + c to 16c + p.
+inline void Deinterleave(const uint8_t* in, __m128i& c0, __m128i& c1, __m128i& c2) {
+    __m128i a = Load(in), b = Load(in + 16), c = Load(in + 32);
+    for (int stage = 0; stage < 4; ++stage) {
+        const __m128i na = _mm_unpacklo_epi8(a, _mm_unpackhi_epi64(b, b));
+        const __m128i nb = _mm_unpackhi_epi8(a, _mm_unpacklo_epi64(c, c));
+        const __m128i nc = _mm_unpacklo_epi8(b, _mm_unpackhi_epi64(c, c));
+        a = na;
+        b = nb;
+        c = nc;
+    }
+    c0 = a;
+    c1 = b;
+    c2 = c;
+}
+
+// The way back: four inverse shuffles (even bytes, then odd bytes).
+inline void Interleave(__m128i a, __m128i b, __m128i c, uint8_t* out) {
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (int stage = 0; stage < 4; ++stage) {
+        const __m128i na = _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
+        const __m128i nb = _mm_packus_epi16(_mm_and_si128(c, low), _mm_srli_epi16(a, 8));
+        const __m128i nc = _mm_packus_epi16(_mm_srli_epi16(b, 8), _mm_srli_epi16(c, 8));
+        a = na;
+        b = nb;
+        c = nc;
+    }
+    Store(out, a);
+    Store(out + 16, b);
+    Store(out + 32, c);
+}
+
+// Eight pixels of one half of the 16 as pairs (c0, c1) and (c2, 0) of 16-bit
+// values, four pixels to a register, for exact 32-bit dot products.
+struct PixelPairs {
+    __m128i p01[2], p2[2];
+};
+
+inline PixelPairs Pairs(__m128i c0, __m128i c1, __m128i c2, bool high) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w0 = high ? _mm_unpackhi_epi8(c0, zero) : _mm_unpacklo_epi8(c0, zero);
+    const __m128i w1 = high ? _mm_unpackhi_epi8(c1, zero) : _mm_unpacklo_epi8(c1, zero);
+    const __m128i w2 = high ? _mm_unpackhi_epi8(c2, zero) : _mm_unpacklo_epi8(c2, zero);
+    PixelPairs p;
+    p.p01[0] = _mm_unpacklo_epi16(w0, w1);
+    p.p01[1] = _mm_unpackhi_epi16(w0, w1);
+    p.p2[0] = _mm_unpacklo_epi16(w2, zero);
+    p.p2[1] = _mm_unpackhi_epi16(w2, zero);
+    return p;
+}
+
+struct Coefficients {
+    __m128i k01, k2;
+};
+
+inline Coefficients Row(int16_t k0, int16_t k1, int16_t k2) {
+    return {_mm_setr_epi16(k0, k1, k0, k1, k0, k1, k0, k1), _mm_setr_epi16(k2, 0, k2, 0, k2, 0, k2, 0)};
+}
+
+// (k0 c0 + k1 c1 + k2 c2) >> Shift of the eight pixels, as 16-bit values.
+template <int Shift>
+inline __m128i Dot(const PixelPairs& p, const Coefficients& k) {
+    const __m128i a = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(p.p01[0], k.k01), _mm_madd_epi16(p.p2[0], k.k2)), Shift);
+    const __m128i b = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(p.p01[1], k.k01), _mm_madd_epi16(p.p2[1], k.k2)), Shift);
+    return _mm_packs_epi32(a, b);
+}
+
+template <bool Offset>
+void ForwardSse2(int16_t* const out[3], const uint8_t* in, size_t pixels) {
+    // Packed form, or the plain form's rows in the offset form.
+    const Coefficients ky = Offset ? Row(9798, 19235, 3735) : Row(9797, 19234, 3735);
+    const Coefficients kb = Offset ? Row(-5527, -10857, 16384) : Row(-5527, -10856, 16384);
+    const Coefficients kr = Offset ? Row(16384, -13719, -2665) : Row(16384, -13719, -2664);
+    int16_t *y = out[0], *cb = out[1], *cr = out[2];
+    size_t i = 0;
+    for (; i + 16 <= pixels; i += 16, in += 48) {
+        __m128i c0, c1, c2;
+        Deinterleave(in, c0, c1, c2);
+        for (int half = 0; half < 2; ++half) {
+            const PixelPairs p = Pairs(c0, c1, c2, half == 1);
+            const size_t at = i + 8 * static_cast<size_t>(half);
+            if (Offset) {
+                Store(y + at, _mm_add_epi16(Dot<15>(p, ky), _mm_set1_epi16(64)));
+                Store(cb + at, _mm_add_epi16(Dot<14>(p, kb), _mm_set1_epi16(32)));
+                Store(cr + at, _mm_add_epi16(Dot<14>(p, kr), _mm_set1_epi16(32)));
+            } else {
+                Store(y + at, Dot<15>(p, ky));
+                Store(cb + at, Dot<15>(p, kb));
+                Store(cr + at, Dot<15>(p, kr));
+            }
+        }
+    }
+    int16_t* const rest[3] = {y + i, cb + i, cr + i};
+    (Offset ? ConvertRgbToYCbCrOffset : ConvertRgbToYCbCrPacked)(rest, in, pixels - i);
+}
+
+template <bool Offset>
+void LumaSse2(uint8_t* out, const uint8_t* in, size_t pixels) {
+    const Coefficients ky = Row(9797, 19234, 3735);
+    size_t i = 0;
+    for (; i + 16 <= pixels; i += 16, in += 48) {
+        __m128i c0, c1, c2;
+        Deinterleave(in, c0, c1, c2);
+        __m128i y0 = Dot<15>(Pairs(c0, c1, c2, false), ky);
+        __m128i y1 = Dot<15>(Pairs(c0, c1, c2, true), ky);
+        if (Offset) {  // y + 64 saturates at 255 exactly from y = 192 on
+            y0 = _mm_add_epi16(y0, _mm_set1_epi16(64));
+            y1 = _mm_add_epi16(y1, _mm_set1_epi16(64));
+        }
+        Store(out + i, _mm_packus_epi16(y0, y1));
+    }
+    (Offset ? ExtractLumaOffset : ExtractLuma)(out + i, in, pixels - i);
+}
 
 // (v * k) >> 14 of eight 16-bit samples, in 32-bit lanes: low and high halves.
 inline void ScaledProduct(__m128i v, __m128i k, __m128i& low, __m128i& high) {
@@ -121,54 +239,49 @@ inline void ScaledProduct(__m128i v, __m128i k, __m128i& low, __m128i& high) {
     high = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 14);
 }
 
-// y + the two halves, clamped to 0...255 by the saturating packs.
-inline __m128i AddAndPack(__m128i y, __m128i low, __m128i high) {
+// y + the two halves, clamped to 0...32767 or -32768 by the saturating pack.
+inline __m128i AddWide(__m128i y, __m128i low, __m128i high) {
     const __m128i sign = _mm_srai_epi16(y, 15);
-    const __m128i yLow = _mm_unpacklo_epi16(y, sign), yHigh = _mm_unpackhi_epi16(y, sign);
-    const __m128i sum = _mm_packs_epi32(_mm_add_epi32(yLow, low), _mm_add_epi32(yHigh, high));
-    return _mm_packus_epi16(sum, sum);
+    return _mm_packs_epi32(_mm_add_epi32(_mm_unpacklo_epi16(y, sign), low), _mm_add_epi32(_mm_unpackhi_epi16(y, sign), high));
 }
 
-// Eight pixels a step: the samples are gathered into planes, converted in
-// 32-bit lanes (exact products and sums) and written back as bytes.
+// The three output channels of eight pixels, as 16-bit values to be packed
+// to bytes with saturation.
 template <bool Offset>
-void InverseSse2(const int16_t* in, uint8_t* out, size_t pixels) {
-    alignas(16) int16_t planes[3][8];
-    alignas(16) uint8_t bytes[3][16];
+inline void InverseEight(const int16_t* yp, const int16_t* cbp, const int16_t* crp, __m128i& o0, __m128i& o1, __m128i& o2) {
     const __m128i kCr0 = _mm_set1_epi16(22970), kCb2 = _mm_set1_epi16(29032);
-    const __m128i kCbCr1 = _mm_set_epi16(-11700, -5638, -11700, -5638, -11700, -5638, -11700, -5638);
-    size_t i = 0;
-    for (; i + 8 <= pixels; i += 8, in += 24, out += 24) {
-        for (int p = 0; p < 8; ++p) {
-            planes[0][p] = in[3 * p];
-            planes[1][p] = in[3 * p + 1];
-            planes[2][p] = in[3 * p + 2];
-        }
-        __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[0]));
-        __m128i cb = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[1]));
-        __m128i cr = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[2]));
-        if (Offset) {
-            // Y - 64 wraps as a 16-bit value; (c - 32) >> 1 = (c >> 1) - 16.
-            const __m128i sixteen = _mm_set1_epi16(16);
-            y = _mm_sub_epi16(y, _mm_set1_epi16(64));
-            cb = _mm_sub_epi16(_mm_srai_epi16(cb, 1), sixteen);
-            cr = _mm_sub_epi16(_mm_srai_epi16(cr, 1), sixteen);
-        }
-        __m128i low, high;
-        ScaledProduct(cr, kCr0, low, high);
-        _mm_store_si128(reinterpret_cast<__m128i*>(bytes[0]), AddAndPack(y, low, high));
-        low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), kCbCr1), 14);
-        high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), kCbCr1), 14);
-        _mm_store_si128(reinterpret_cast<__m128i*>(bytes[1]), AddAndPack(y, low, high));
-        ScaledProduct(cb, kCb2, low, high);
-        _mm_store_si128(reinterpret_cast<__m128i*>(bytes[2]), AddAndPack(y, low, high));
-        for (int p = 0; p < 8; ++p) {
-            out[3 * p] = bytes[0][p];
-            out[3 * p + 1] = bytes[1][p];
-            out[3 * p + 2] = bytes[2][p];
-        }
+    const __m128i kCbCr1 = _mm_setr_epi16(-5638, -11700, -5638, -11700, -5638, -11700, -5638, -11700);
+    __m128i y = Load(yp), cb = Load(cbp), cr = Load(crp);
+    if (Offset) {
+        // Y - 64 wraps as a 16-bit value; (c - 32) >> 1 = (c >> 1) - 16.
+        const __m128i sixteen = _mm_set1_epi16(16);
+        y = _mm_sub_epi16(y, _mm_set1_epi16(64));
+        cb = _mm_sub_epi16(_mm_srai_epi16(cb, 1), sixteen);
+        cr = _mm_sub_epi16(_mm_srai_epi16(cr, 1), sixteen);
     }
-    (Offset ? ConvertYCbCrOffsetToRgb : ConvertYCbCrToRgb)(in, out, pixels - i);
+    __m128i low, high;
+    ScaledProduct(cr, kCr0, low, high);
+    o0 = AddWide(y, low, high);
+    low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), kCbCr1), 14);
+    high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), kCbCr1), 14);
+    o1 = AddWide(y, low, high);
+    ScaledProduct(cb, kCb2, low, high);
+    o2 = AddWide(y, low, high);
+}
+
+// Sixteen pixels a step, straight from the planes, written back interleaved.
+template <bool Offset>
+void InverseSse2(const int16_t* const in[3], uint8_t* out, size_t pixels) {
+    const int16_t *y = in[0], *cb = in[1], *cr = in[2];
+    size_t i = 0;
+    for (; i + 16 <= pixels; i += 16, out += 48) {
+        __m128i a0, a1, a2, b0, b1, b2;
+        InverseEight<Offset>(y + i, cb + i, cr + i, a0, a1, a2);
+        InverseEight<Offset>(y + i + 8, cb + i + 8, cr + i + 8, b0, b1, b2);
+        Interleave(_mm_packus_epi16(a0, b0), _mm_packus_epi16(a1, b1), _mm_packus_epi16(a2, b2), out);
+    }
+    const int16_t* const rest[3] = {y + i, cb + i, cr + i};
+    (Offset ? ConvertYCbCrOffsetToRgb : ConvertYCbCrToRgb)(rest, out, pixels - i);
 }
 
 }  // namespace
@@ -177,15 +290,31 @@ void InverseSse2(const int16_t* in, uint8_t* out, size_t pixels) {
 
 namespace {
 
+const ForwardKernel kForwardPlain{"plain", ConvertRgbToYCbCrPacked, ConvertRgbToYCbCrOffset, ExtractLuma,
+                                  ExtractLumaOffset};
 const InverseKernel kInversePlain{"plain", ConvertYCbCrToRgb, ConvertYCbCrOffsetToRgb};
 #if defined(__SSE2__)
+const ForwardKernel kForwardSse2{"sse2", ForwardSse2<false>, ForwardSse2<true>, LumaSse2<false>, LumaSse2<true>};
+const KernelSet<ForwardKernel> kForwardKernels{kForwardPlain, &kForwardSse2};
 const InverseKernel kInverseSse2{"sse2", InverseSse2<false>, InverseSse2<true>};
 const KernelSet<InverseKernel> kInverseKernels{kInversePlain, &kInverseSse2};
 #else
+const KernelSet<ForwardKernel> kForwardKernels{kForwardPlain, nullptr};
 const KernelSet<InverseKernel> kInverseKernels{kInversePlain, nullptr};
 #endif
 
 }  // namespace
+
+const ForwardKernel& ForwardKernelFor(CodecConfig config) { return kForwardKernels.For(config); }
+int ForwardKernelCount() { return kForwardKernels.Count(); }
+const ForwardKernel& ForwardKernelAt(int index) { return kForwardKernels.At(index); }
+
+void ConvertRgbToYCbCr(CodecConfig config, int16_t* const out[3], const uint8_t* in, size_t pixels) {
+    if (config == CodecConfig::Current && DetectCpuFeatures().mmx)
+        ForwardKernelFor(config).packed(out, in, pixels);
+    else
+        ConvertRgbToYCbCrPlain(out, in, pixels);
+}
 
 const InverseKernel& InverseKernelFor(CodecConfig config) { return kInverseKernels.For(config); }
 int InverseKernelCount() { return kInverseKernels.Count(); }
@@ -211,12 +340,21 @@ size_t WriteOutputRows(const uint8_t* picture, int W, int H, uint8_t* output, si
     if (outputBytes < stride * static_cast<size_t>(h - 1) + bpp * static_cast<size_t>(w))
         return 0;
     const size_t rowBytes = bpp * static_cast<size_t>(W);
-    for (int y = 0; y < H; ++y) {
-        uint8_t* dst = output + stride * static_cast<size_t>(y);
-        std::memcpy(dst, picture + rowBytes * static_cast<size_t>(y), rowBytes);
-        for (int x = W; x < w; ++x)
-            std::memcpy(dst + bpp * static_cast<size_t>(x), dst + rowBytes - bpp, bpp);
-    }
+    for (int y = 0; y < H; ++y)
+        std::memcpy(output + stride * static_cast<size_t>(y), picture + rowBytes * static_cast<size_t>(y), rowBytes);
+    return ExtendOutputRows(output, W, H, w, h, kind);
+}
+
+size_t ExtendOutputRows(uint8_t* output, int W, int H, int w, int h, int kind) {
+    const size_t stride = OutputStride(kind, w);
+    const size_t bpp = kind == kPictureRgb24 ? 3 : 2;
+    const size_t rowBytes = bpp * static_cast<size_t>(W);
+    if (W < w)
+        for (int y = 0; y < H; ++y) {
+            uint8_t* dst = output + stride * static_cast<size_t>(y);
+            for (int x = W; x < w; ++x)
+                std::memcpy(dst + bpp * static_cast<size_t>(x), dst + rowBytes - bpp, bpp);
+        }
     const uint8_t* last = output + stride * static_cast<size_t>(H - 1);
     for (int y = H; y < h; ++y)
         std::memcpy(output + stride * static_cast<size_t>(y), last, bpp * static_cast<size_t>(w));

@@ -84,24 +84,20 @@ void CFrameCoder::AdvanceFrameCounter() {
         ++frameCounter_;
 }
 
-int16_t* const* CFrameCoder::ReferencePlanes() {
-    for (int c = 0; c < 3; ++c)
-        referencePlanePointers_[c] = referencePlanes_[c].data();
-    return referencePlanePointers_;
-}
-
 void CFrameCoder::Release() {
     imageCoder_.reset();
     motion_.reset();
     blur_.reset();
     for (auto& p : referencePlanes_)
         std::vector<int16_t>().swap(p);
-    std::vector<uint8_t>().swap(store_);
+    std::vector<int16_t>().swap(dampedRows_);
     std::vector<int16_t>().swap(prediction_);
     std::vector<uint8_t>().swap(lumaReference_);
     std::vector<uint8_t>().swap(lumaSpare_);
     std::vector<uint8_t>().swap(picture_);
-    storeLength_ = 0;
+    referenceKept_ = false;
+    for (auto& d : decoded_)
+        d = nullptr;
 }
 
 void CFrameCoder::Allocate(bool encoderUse) {
@@ -111,15 +107,16 @@ void CFrameCoder::Allocate(bool encoderUse) {
         const int level = config_ == CodecConfig::Older ? 0 : SelectSearchLevel();
         motion_ = std::make_unique<CMotionUnit>(width_, height_, level, config_);
         prediction_.assign(pixels * 3, 0);
+        for (int c = 0; c < 3; ++c)
+            predictionPlanes_[c] = prediction_.data() + pixels * c;
     }
-    for (auto& p : referencePlanes_)
-        p.assign(pixels, 0);
+    for (int c = 0; c < 3; ++c) {
+        referencePlanes_[c].assign(pixels, 0);
+        referencePlanePointers_[c] = referencePlanes_[c].data();
+    }
     if (encoderUse) {
         lumaReference_.assign(pixels, 0);
         lumaSpare_.assign(pixels, 0);
-        store_.assign(kReferenceStoreBytes, 0);
-    } else {
-        picture_.assign(pixels * 3, 0);
     }
 }
 
@@ -227,6 +224,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         }
         const size_t pixels = static_cast<size_t>(width_) * height_;
         const bool offset = UseOffsetForm();
+        const ForwardKernel& forward = ForwardKernelFor(config_);
 
         bool key = keyRequest_ || driftKeyDue_;
         int64_t keyBudget = keySize_;
@@ -235,10 +233,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             keyBudget = keySize_ / 2;
         }
         if (!key) {
-            if (offset)
-                ExtractLumaOffset(lumaSpare_.data(), source, pixels);
-            else
-                ExtractLuma(lumaSpare_.data(), source, pixels);
+            (offset ? forward.lumaOffset : forward.luma)(lumaSpare_.data(), source, pixels);
             if (SameScene()) {
                 lumaReference_.swap(lumaSpare_);
             } else {
@@ -272,13 +267,8 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
                 // Every frame becomes a key frame; no reference is kept.
                 keyRequest_ = true;
             } else {
-                std::memcpy(store_.data(), payload, coded);
-                storeLength_ = coded;
-                referenceIsKey_ = true;
-                if (offset)
-                    ExtractLumaOffset(lumaReference_.data(), source, pixels);
-                else
-                    ExtractLuma(lumaReference_.data(), source, pixels);
+                KeepKeyReference(payload, coded);
+                (offset ? forward.lumaOffset : forward.luma)(lumaReference_.data(), source, pixels);
             }
             output[0] = 0x00;
         } else {
@@ -309,40 +299,79 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
     }
 }
 
+// The reference of the frames after a key frame: its planes (mode 0) or its
+// picture (mode 1), decoded from the coded picture as a decoder does.
+void CFrameCoder::KeepKeyReference(const uint8_t* picture, size_t length) {
+    imageCoder_->DecodeCoefficients(picture, length);
+    if (mode_ == 0) {
+        for (int c = 0; c < 3; ++c)
+            std::copy(imageCoder_->Plane(c), imageCoder_->Plane(c) + imageCoder_->Pixels(), referencePlanes_[c].begin());
+    } else {
+        imageCoder_->InverseTransform();
+        motion_->SetReference(imageCoder_->Planes(), width_);
+    }
+    referenceIsKey_ = true;
+    referenceKept_ = true;
+}
+
+// Mode 1: the picture of a delta frame, the decoded residual (the image
+// coder's planes) plus the prediction, becomes the motion reference.
+void CFrameCoder::AddPredictionToReference() {
+    const ptrdiff_t stride = motion_->ReferenceStride();
+    for (int c = 0; c < 3; ++c) {
+        const int16_t* residual = imageCoder_->Plane(c);
+        const int16_t* prediction = predictionPlanes_[c];
+        int16_t* out = motion_->ReferencePlane(c);
+        for (int y = 0; y < height_; ++y, out += stride, residual += width_, prediction += width_)
+            for (int x = 0; x < width_; ++x)
+                out[x] = static_cast<int16_t>(residual[x] + prediction[x]);
+    }
+    motion_->FinishReference();
+}
+
 int32_t CFrameCoder::EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length) {
     const size_t limit = PictureLimit(int64_t{budget_} - 1, 1 + kPictureTail, capacity + 1);
     if (limit == 0)
         return kCodecBadArgument;
-    for (int c = 0; c < 3; ++c)
-        savedPlanes_[c].assign(referencePlanes_[c].begin(), referencePlanes_[c].end());
-    int16_t* const* planes = ReferencePlanes();
-    imageCoder_->DecodePlanes(store_.data(), storeLength_, planes, referenceIsKey_);
-    if (!referenceIsKey_)
-        DampChroma(planes, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(), kDeltaChromaFlags);
-    const int n = imageCoder_->EncodeImage(frame, payload, capacity - kPictureTail, limit, planes);
+    // Damping touches the chroma planes' rows up to the finest level's low
+    // height; they are kept, for a delta that is not sent leaves the
+    // reference undamped.
+    const bool damp = !referenceIsKey_;
+    const CSubbandLayout layout(width_, height_);
+    const size_t dampedSamples =
+        layout.Levels() > 0 ? static_cast<size_t>(layout.Level(layout.Levels() - 1).lowHeight + 1) * width_ : 0;
+    if (damp) {
+        dampedRows_.resize(2 * dampedSamples);
+        for (int c = 1; c < 3; ++c)
+            std::copy(referencePlanes_[c].begin(), referencePlanes_[c].begin() + static_cast<ptrdiff_t>(dampedSamples),
+                      dampedRows_.begin() + static_cast<ptrdiff_t>((c - 1) * dampedSamples));
+        DampChroma(referencePlanePointers_, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(), kDeltaChromaFlags);
+    }
+    const int n = imageCoder_->EncodeImage(frame, payload, capacity - kPictureTail, limit, referencePlanePointers_);
     if (n < 0)
         return n;
     const size_t coded = EndPicture(payload, n);
-    if (imageCoder_->DecodesToNothing(payload, coded)) {
-        // The reference stays as it was, for the decoder sees nothing.
-        for (int c = 0; c < 3; ++c)
-            referencePlanes_[c].swap(savedPlanes_[c]);
+    imageCoder_->DecodeCoefficients(payload, coded);
+    if (imageCoder_->PlanesAreZero()) {
+        // The decoder sees nothing, and damps nothing either.
+        if (damp)
+            for (int c = 1; c < 3; ++c)
+                std::copy(dampedRows_.begin() + static_cast<ptrdiff_t>((c - 1) * dampedSamples),
+                          dampedRows_.begin() + static_cast<ptrdiff_t>(c * dampedSamples), referencePlanes_[c].begin());
         return kCodecSkipped;
     }
-    std::memcpy(store_.data(), payload, coded);
-    storeLength_ = coded;
+    for (int c = 0; c < 3; ++c) {
+        int16_t* r = referencePlanePointers_[c];
+        const int16_t* d = imageCoder_->Plane(c);
+        for (size_t i = 0, n = imageCoder_->Pixels(); i < n; ++i)
+            r[i] = static_cast<int16_t>(r[i] + d[i]);
+    }
     *length = coded;
     return kCodecOk;
 }
 
 int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length) {
     const size_t pixels = static_cast<size_t>(width_) * height_;
-    int16_t* working = imageCoder_->Pixels();
-    if (imageCoder_->DecodeImage(store_.data(), storeLength_) != 0)
-        return kCodecReferenceFailed;
-    if (!referenceIsKey_)
-        for (size_t i = 0; i < pixels * 3; ++i)
-            working[i] = static_cast<int16_t>(working[i] + prediction_[i]);
 
     // Drift: the residuals of mode 1 pass the integer lifting again at every
     // frame and the finest levels' rounding is never coded, so the
@@ -352,9 +381,15 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
     // frame; a key frame follows once it has grown by a quarter (1 dB).
     if (!referenceIsKey_) {
         uint64_t squares = 0;
-        for (size_t i = 0; i < pixels; ++i) {
-            const int d = std::clamp<int>(working[3 * i], 0, 255) - lumaSpare_[i];
-            squares += static_cast<uint64_t>(d * d);
+        const int16_t* y = motion_->ReferencePlane(0);
+        const ptrdiff_t stride = motion_->ReferenceStride();
+        for (int row = 0; row < height_; ++row) {
+            const uint8_t* source = lumaSpare_.data() + static_cast<size_t>(row) * width_;
+            const int16_t* picture = y + stride * row;
+            for (int x = 0; x < width_; ++x) {
+                const int d = std::clamp<int>(picture[x], 0, 255) - source[x];
+                squares += static_cast<uint64_t>(d * d);
+            }
         }
         const double error = static_cast<double>(squares) / static_cast<double>(pixels);
         if (driftBase_ < 0 || error < driftBase_)
@@ -380,77 +415,107 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
     }
     if (vectors == 0)
         return kCodecVectorFailed;
-    motion_->SetReference(working);
-    motion_->Predict(prediction_.data());
+    motion_->Predict(predictionPlanes_, width_);
 
+    int16_t* const* planes = imageCoder_->Planes();
     if (UseOffsetForm())
-        ConvertRgbToYCbCrOffset(working, frame, pixels);
-    else if (config_ == CodecConfig::Older)
-        ConvertRgbToYCbCrPlain(working, frame, pixels);
+        ForwardKernelFor(config_).offset(planes, frame, pixels);
     else
-        ConvertRgbToYCbCr(working, frame, pixels);
+        ConvertRgbToYCbCr(config_, planes, frame, pixels);
     for (size_t i = 0; i < pixels; ++i)
-        lumaReference_[i] = static_cast<uint8_t>(std::clamp<int>(working[3 * i], 0, 255));
-    for (size_t i = 0; i < pixels * 3; ++i)
-        working[i] = static_cast<int16_t>(working[i] - prediction_[i]);
+        lumaReference_[i] = static_cast<uint8_t>(std::clamp<int>(planes[0][i], 0, 255));
+    for (int c = 0; c < 3; ++c) {
+        int16_t* p = planes[c];
+        const int16_t* q = predictionPlanes_[c];
+        for (size_t i = 0; i < pixels; ++i)
+            p[i] = static_cast<int16_t>(p[i] - q[i]);
+    }
 
     const int64_t wanted = std::max<int64_t>(int64_t{budget_} - static_cast<int64_t>(vectors) - 1, 250);
     const size_t limit = PictureLimit(wanted, 1 + vectors + kPictureTail, capacity + 1);
     if (limit == 0)
         return kCodecVectorFailed;
-    const int n =
-        imageCoder_->EncodeResidual(working, payload + vectors, capacity - vectors - kPictureTail, limit);
+    const int n = imageCoder_->EncodeResidual(payload + vectors, capacity - vectors - kPictureTail, limit);
     if (n < 0)
         return n;
     const size_t coded = EndPicture(payload + vectors, n);
-    std::memcpy(store_.data(), payload + vectors, coded);
-    storeLength_ = coded;
+    imageCoder_->DecodeCoefficients(payload + vectors, coded);
+    imageCoder_->InverseTransform();
+    AddPredictionToReference();
     *length = vectors + coded;
     return kCodecOk;
 }
 
+void CFrameCoder::Interleave(const int16_t* const planes[3], ptrdiff_t stride, int width, int height,
+                             std::vector<int16_t>& picture) {
+    picture.resize(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                picture[(static_cast<size_t>(y) * width + x) * 3 + c] = planes[c][stride * y + x];
+}
+
 bool CFrameCoder::ReconstructReference(std::vector<int16_t>& picture) {
-    if (!imageCoder_ || !encoderUse_ || storeLength_ == 0 || keyRequest_)
+    if (!imageCoder_ || !encoderUse_ || !referenceKept_ || keyRequest_)
         return false;
-    const size_t samples = static_cast<size_t>(width_) * height_ * 3;
     if (mode_ == 0) {
-        // The reconstruction planes still hold what the last delta was coded
-        // against; the stored picture completes them as a decoder does.
         std::vector<int16_t> planes[3];
-        int16_t* pointers[3];
+        const int16_t* pointers[3];
+        CWaveletTransform transform(width_, height_, RoundingOf(config_));
         for (int c = 0; c < 3; ++c) {
             planes[c] = referencePlanes_[c];
+            transform.InversePlane(planes[c].data(), width_);
             pointers[c] = planes[c].data();
         }
-        imageCoder_->DecodePlanes(store_.data(), storeLength_, pointers, referenceIsKey_);
-        picture.resize(samples);
-        for (size_t i = 0; i < samples / 3; ++i)
-            for (int c = 0; c < 3; ++c)
-                picture[3 * i + c] = planes[c][i];
-        CWaveletTransform(width_, height_, RoundingOf(config_)).Inverse(picture.data());
+        Interleave(pointers, width_, width_, height_, picture);
         return true;
     }
-    imageCoder_->DecodeImage(store_.data(), storeLength_);
-    const int16_t* working = imageCoder_->Pixels();
-    picture.assign(working, working + samples);
-    if (!referenceIsKey_)
-        for (size_t i = 0; i < samples; ++i)
-            picture[i] = static_cast<int16_t>(picture[i] + prediction_[i]);
+    const int16_t* pointers[3] = {motion_->ReferencePlane(0), motion_->ReferencePlane(1), motion_->ReferencePlane(2)};
+    Interleave(pointers, motion_->ReferenceStride(), width_, height_, picture);
     return true;
 }
 
-const int16_t* CFrameCoder::DecodedPicture() const {
-    return imageCoder_ && !encoderUse_ && keySeen_ ? imageCoder_->Pixels() : nullptr;
+bool CFrameCoder::DecodedPicture(std::vector<int16_t>& picture) const {
+    if (!imageCoder_ || encoderUse_ || !decoded_[0])
+        return false;
+    Interleave(decoded_, decodedStride_, width_, height_, picture);
+    return true;
 }
 
-void CFrameCoder::ConvertOutput(const int16_t* samples, bool offset) {
-    const size_t pixels = static_cast<size_t>(width_) * height_;
-    if (kind_ == kPictureRgb24) {
-        const InverseKernel& kernel = InverseKernelFor(config_);
-        (offset ? kernel.offset : kernel.plain)(samples, picture_.data(), pixels);
+// Converts the picture into the output sample: row by row at the sample's
+// stride, or through the packed picture that the post-filter works on.
+size_t CFrameCoder::WritePicture(const int16_t* const planes[3], ptrdiff_t stride, bool offset, bool blur,
+                                 uint8_t* picture, size_t pictureBytes) {
+    const bool rgb24 = kind_ == kPictureRgb24;
+    const size_t pixelBytes = rgb24 ? 3 : 2;
+    const InverseKernel& inverse = InverseKernelFor(config_);
+    const InverseFunction convert = rgb24 ? (offset ? inverse.offset : inverse.plain)
+                                          : (offset ? ConvertYCbCrOffsetToRgb565 : ConvertYCbCrToRgb565);
+    auto convertRows = [&](uint8_t* out, size_t outStride) {
+        for (int y = 0; y < height_; ++y) {
+            const int16_t* rows[3] = {planes[0] + stride * y, planes[1] + stride * y, planes[2] + stride * y};
+            convert(rows, out + outStride * static_cast<size_t>(y), static_cast<size_t>(width_));
+        }
+    };
+    if (blur) {
+        picture_.resize(static_cast<size_t>(width_) * height_ * 3);
+        convertRows(picture_.data(), 3 * static_cast<size_t>(width_));
+        if (!blur_)
+            blur_ = std::make_unique<CBlurFilter>(width_, height_);
+        const uint32_t start = TraceMilliseconds();
+        CodecDebugLog("----------- Blur");
+        blur_->Apply(picture_.data());
+        LogTiming(start, TraceMilliseconds(), "!!!!!!!!!!!!!!! Blur");
+        return picture ? WriteOutputRows(picture_.data(), width_, height_, picture, pictureBytes, frameWidth_,
+                                          frameHeight_, kind_)
+                       : 0;
     }
-    else if (kind_ == kPictureRgb565)
-        (offset ? ConvertYCbCrOffsetToRgb565 : ConvertYCbCrToRgb565)(samples, picture_.data(), pixels);
+    const size_t outStride = OutputStride(kind_, frameWidth_);
+    if (!picture || outStride == 0 ||
+        pictureBytes < outStride * static_cast<size_t>(frameHeight_ - 1) + pixelBytes * static_cast<size_t>(frameWidth_))
+        return 0;
+    convertRows(picture, outStride);
+    return ExtendOutputRows(picture, width_, height_, frameWidth_, frameHeight_, kind_);
 }
 
 int32_t CFrameCoder::DecodeFrame(const uint8_t* coded, size_t codedBytes, uint8_t* picture, size_t pictureBytes,
@@ -473,45 +538,54 @@ int32_t CFrameCoder::DecodeFrame(const uint8_t* coded, size_t codedBytes, uint8_
         const uint8_t* payload = coded + 1;
         const size_t payloadBytes = codedBytes - 1;
         const bool rgb24 = kind_ == kPictureRgb24;
+        const size_t pixels = static_cast<size_t>(width_) * height_;
         bool blur = false;
+        bool offset = false;
         if (mode_ == 0 || key) {
-            int16_t* const* planes = ReferencePlanes();
-            if (!key && !previousWasKey_)
-                DampChroma(planes, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(), kDeltaChromaFlags);
-            if (imageCoder_->DecodePicture(payload, payloadBytes, planes, key) != 0)
+            if (mode_ == 0 && !key && !previousWasKey_)
+                DampChroma(referencePlanePointers_, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(),
+                           kDeltaChromaFlags);
+            if (!imageCoder_->DecodeCoefficients(payload, payloadBytes))
                 return kCodecFail;
-            ConvertOutput(imageCoder_->Pixels(), false);
+            if (mode_ == 0)
+                for (int c = 0; c < 3; ++c) {
+                    int16_t* p = imageCoder_->Plane(c);
+                    int16_t* r = referencePlanePointers_[c];
+                    if (key) {
+                        std::copy(p, p + pixels, r);
+                    } else {
+                        for (size_t i = 0; i < pixels; ++i)
+                            r[i] = p[i] = static_cast<int16_t>(p[i] + r[i]);
+                    }
+                }
+            imageCoder_->InverseTransform();
+            for (int c = 0; c < 3; ++c)
+                decoded_[c] = imageCoder_->Plane(c);
+            decodedStride_ = width_;
+            if (mode_ == 1)
+                motion_->SetReference(imageCoder_->Planes(), width_);
             blur = postFilter && rgb24 && (mode_ == 0 ? !key : config_ == CodecConfig::Current);
         } else {
-            const size_t pixels = static_cast<size_t>(width_) * height_;
-            int16_t* working = imageCoder_->Pixels();
             size_t vectors = 0;
             try {
                 vectors = std::min(motion_->DecodeVectors(payload, payloadBytes), payloadBytes);
-                motion_->SetReference(working);
-                motion_->Predict(prediction_.data());
+                motion_->Predict(predictionPlanes_, width_);
             } catch (const std::bad_alloc&) {
                 return kCodecReferenceFailed;
             }
             // A residual cut short or missing decodes as far as it goes.
-            imageCoder_->DecodeImage(payload + vectors, payloadBytes - vectors);
-            for (size_t i = 0; i < pixels * 3; ++i)
-                working[i] = static_cast<int16_t>(working[i] + prediction_[i]);
-            ConvertOutput(working, UseOffsetForm());
+            imageCoder_->DecodeCoefficients(payload + vectors, payloadBytes - vectors);
+            imageCoder_->InverseTransform();
+            AddPredictionToReference();
+            for (int c = 0; c < 3; ++c)
+                decoded_[c] = motion_->ReferencePlane(c);
+            decodedStride_ = motion_->ReferenceStride();
+            offset = UseOffsetForm();
             blur = postFilter && rgb24 && config_ == CodecConfig::Current;
-        }
-        if (blur) {
-            if (!blur_)
-                blur_ = std::make_unique<CBlurFilter>(width_, height_);
-            const uint32_t start = TraceMilliseconds();
-            CodecDebugLog("----------- Blur");
-            blur_->Apply(picture_.data());
-            LogTiming(start, TraceMilliseconds(), "!!!!!!!!!!!!!!! Blur");
         }
         previousWasKey_ = key;
         if (pictureSize && picture)
-            *pictureSize = WriteOutputRows(picture_.data(), width_, height_, picture, pictureBytes, frameWidth_,
-                                           frameHeight_, kind_);
+            *pictureSize = WritePicture(decoded_, decodedStride_, offset, blur, picture, pictureBytes);
         return kCodecOk;
     } catch (const std::bad_alloc&) {
         return kCodecOutOfMemory;

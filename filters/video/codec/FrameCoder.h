@@ -89,8 +89,9 @@ public:
     // is predicted from, as a decoder of the frames so far holds it; false
     // when the next frame is a key frame anyway.
     bool ReconstructReference(std::vector<int16_t>& picture);
-    // Decoder: the last decoded picture (interleaved Y, Cb, Cr), or null.
-    const int16_t* DecodedPicture() const;
+    // Decoder: the last decoded picture (interleaved Y, Cb, Cr); false before
+    // the first.
+    bool DecodedPicture(std::vector<int16_t>& picture) const;
 
 private:
     void Release();
@@ -101,8 +102,12 @@ private:
     size_t PictureLimit(int64_t wanted, size_t used, size_t capacity) const;
     int32_t EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length);
     int32_t EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length);
-    void ConvertOutput(const int16_t* samples, bool offset);
-    int16_t* const* ReferencePlanes();
+    void KeepKeyReference(const uint8_t* picture, size_t length);
+    void AddPredictionToReference();
+    size_t WritePicture(const int16_t* const planes[3], ptrdiff_t stride, bool offset, bool blur, uint8_t* picture,
+                        size_t pictureBytes);
+    static void Interleave(const int16_t* const planes[3], ptrdiff_t stride, int width, int height,
+                           std::vector<int16_t>& picture);
 
     CodecConfig config_;
     int requestedMode_;
@@ -123,6 +128,7 @@ private:
     int32_t channel_ = 0;
     bool encoderUse_ = false;
     bool referenceIsKey_ = true;
+    bool referenceKept_ = false;  // encoder: a reference picture follows the frames so far
     bool keyRequest_ = true;
     bool keySeen_ = false;
     bool previousWasKey_ = true;
@@ -130,18 +136,19 @@ private:
     bool driftKeyDue_ = false;
 
     std::unique_ptr<CImageCoder> imageCoder_;
-    std::unique_ptr<CMotionUnit> motion_;
+    std::unique_ptr<CMotionUnit> motion_;  // mode 1; its reference is the last picture
     std::unique_ptr<CBlurFilter> blur_;
     std::vector<int16_t> referencePlanes_[3];  // mode 0 reconstruction (wavelet domain)
-    std::vector<int16_t> savedPlanes_[3];      // mode 0: the planes before a delta that may be dropped
     int16_t* referencePlanePointers_[3] = {};
-    std::vector<uint8_t> store_;  // last coded picture or residual
-    size_t storeLength_ = 0;
-    std::vector<int16_t> prediction_;
+    std::vector<int16_t> dampedRows_;  // mode 0 encoder: the chroma rows before damping
+    std::vector<int16_t> prediction_;  // mode 1: three planes
+    int16_t* predictionPlanes_[3] = {};
     std::vector<uint8_t> lumaReference_;
     std::vector<uint8_t> lumaSpare_;
-    std::vector<uint8_t> picture_;  // decoder: converted picture of the aligned size
+    std::vector<uint8_t> picture_;  // decoder: converted picture for the post-filter
     std::vector<uint8_t> repack_;
+    const int16_t* decoded_[3] = {};  // decoder: the last picture's planes
+    ptrdiff_t decodedStride_ = 0;
 };
 
 }  // namespace lmvideo

@@ -1,6 +1,5 @@
 #include "codec/MotionUnit.h"
 
-#include "codec/WeightedAdd.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,24 +31,32 @@ inline int8_t ClampVector(int v) {
     return static_cast<int8_t>(std::clamp(v, -CMotionUnit::kMaxVector, CMotionUnit::kMaxVector));
 }
 
-// Copies a w x h picture of `channels` samples per pixel into a buffer padded
-// by 32 on every side: the inner 16 repeat the edge; the outer 16, set once
-// when the buffer is made, are never written.
+// Repeats a w x h picture's edges into the 16 samples around it; the
+// picture's rows lie `stride` apart inside a buffer padded by 32 on every
+// side, whose outer 16, set once when the buffer is made, are never written.
 template <typename T>
-void Pad(const T* picture, int w, int h, int channels, T* padded) {
-    const int pad = CMotionUnit::kPadding;
-    const size_t stride = static_cast<size_t>(w + 2 * pad) * channels;
-    for (int py = pad / 2; py < h + pad + pad / 2; ++py) {
-        const int sy = std::clamp(py - pad, 0, h - 1);
-        const T* src = picture + static_cast<size_t>(sy) * w * channels;
-        T* dst = padded + stride * static_cast<size_t>(py);
-        std::copy(src, src + static_cast<size_t>(w) * channels, dst + static_cast<size_t>(pad) * channels);
-        for (int px = pad / 2; px < pad; ++px) {
-            std::copy(src, src + channels, dst + static_cast<size_t>(px) * channels);
-            std::copy(src + static_cast<size_t>(w - 1) * channels, src + static_cast<size_t>(w) * channels,
-                      dst + static_cast<size_t>(w + 2 * pad - 1 - px) * channels);
-        }
+void PadEdges(T* picture, int w, int h, ptrdiff_t stride) {
+    const int edge = CMotionUnit::kPadding / 2;
+    for (int y = 0; y < h; ++y) {
+        T* row = picture + stride * y;
+        std::fill(row - edge, row, row[0]);
+        std::fill(row + w, row + w + edge, row[w - 1]);
     }
+    for (int y = 1; y <= edge; ++y) {
+        std::copy(picture - edge, picture + w + edge, picture - stride * y - edge);
+        T* last = picture + stride * (h - 1);
+        std::copy(last - edge, last + w + edge, last + stride * y - edge);
+    }
+}
+
+// Weight of the window of block `index` (of `count` along one dimension) at
+// position p counted from the first pixel of that block.
+int16_t WindowWeight(int index, int count, int p) {
+    if (index < 0 || index >= count)
+        return 0;
+    const Profile& profile = kProfiles[ProfileKind(index, count)];
+    const int k = p - profile.first;
+    return static_cast<int16_t>(k >= 0 && k < profile.count ? profile.weights[k] : 0);
 }
 
 }  // namespace
@@ -61,7 +68,7 @@ CMotionUnit::CMotionUnit(int width, int height, int level, CodecConfig config)
       rows_((height - 1) / kBlockSize + 1),
       config_(config),
       kernel_(SadKernelForLevel(level)),
-      weightedAdd_(WeightedAddKernelFor(config)),
+      overlap_(OverlapKernelFor(config)),
       stride_(width + 2 * kPadding),
       writer_(static_cast<size_t>(width) * height * 32),
       reader_(static_cast<size_t>(width) * height * 32) {
@@ -85,12 +92,28 @@ CMotionUnit::CMotionUnit(int width, int height, int level, CodecConfig config)
     const size_t padded = static_cast<size_t>(stride_) * (height + 2 * kPadding);
     paddedLuma_.assign(padded, 128);
     paddedPicture_.assign(padded * 3, 0);
+    for (int c = 0; c < 3; ++c)
+        referencePlanes_[c] = paddedPicture_.data() + padded * c + (stride_ + 1) * kPadding;
     vectorBytes_.resize(2 * blocks_.size());
+    auto weights = [](int index, int count) {
+        std::array<std::array<int16_t, 8>, 3> w{};
+        for (int n = -1; n <= 1; ++n)
+            for (int p = 0; p < kBlockSize; ++p)
+                w[static_cast<size_t>(n + 1)][static_cast<size_t>(p)] = WindowWeight(index + n, count, p - kBlockSize * n);
+        return w;
+    };
+    for (int c = 0; c < columns_; ++c)
+        columnWeights_.push_back(weights(c, columns_));
+    for (int r = 0; r < rows_; ++r)
+        rowWeights_.push_back(weights(r, rows_));
 }
 
 void CMotionUnit::SetSearchFrames(const uint8_t* current, const uint8_t* previous) {
     currentLuma_ = current;
-    Pad<uint8_t>(previous, width_, height_, 1, paddedLuma_.data());
+    uint8_t* picture = paddedLuma_.data() + (stride_ + 1) * kPadding;
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(picture + stride_ * y, previous + static_cast<size_t>(width_) * y, static_cast<size_t>(width_));
+    PadEdges(picture, width_, height_, stride_);
 }
 
 void CMotionUnit::PredictBlockVector(int block, int8_t& pdx, int8_t& pdy) const {
@@ -196,50 +219,85 @@ size_t CMotionUnit::DecodeVectors(const uint8_t* input, size_t length) {
     return consumed;
 }
 
-void CMotionUnit::SetReference(const int16_t* picture) {
-    Pad<int16_t>(picture, width_, height_, 3, paddedPicture_.data());
+void CMotionUnit::SetReference(const int16_t* const planes[3], ptrdiff_t stride) {
+    for (int c = 0; c < 3; ++c)
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(referencePlanes_[c] + stride_ * y, planes[c] + stride * y, sizeof(int16_t) * static_cast<size_t>(width_));
+    FinishReference();
 }
 
-void CMotionUnit::Predict(int16_t* prediction) {
-    // Sums wrap to 16 bits before the shift; modular sums do not depend on the
-    // order in which the windows are accumulated.
-    const size_t samples = static_cast<size_t>(width_) * height_ * 3;
-    std::fill(prediction, prediction + samples, int16_t{0});
-    const size_t rowSamples = static_cast<size_t>(width_) * 3;
-    const size_t paddedRow = static_cast<size_t>(stride_) * 3;
-    const WeightedAddFunction add = weightedAdd_.add;
-    for (const CBlockRecord& b : blocks_) {
-        const int hKind = ProfileKind(b.x / kBlockSize, columns_);
-        const int vKind = ProfileKind(b.y / kBlockSize, rows_);
-        const Profile h = kProfiles[hKind];
-        const Profile v = kProfiles[vKind];
-        for (int j = 0; j < v.count; ++j) {
-            const int py = b.y + v.first + j;
-            int16_t* acc = prediction + static_cast<size_t>(py) * rowSamples + static_cast<size_t>(b.x + h.first) * 3;
-            const int16_t* src = paddedPicture_.data() + static_cast<size_t>(py + b.dy + kPadding) * paddedRow +
-                                 static_cast<size_t>(b.x + h.first + b.dx + kPadding) * 3;
-            add(acc, src, WindowRow(hKind, vKind, j), 3 * h.count);
+void CMotionUnit::FinishReference() {
+    for (int c = 0; c < 3; ++c)
+        PadEdges(referencePlanes_[c], width_, height_, stride_);
+}
+
+// Each 8 x 8 block of the prediction gathers the windows that cover it: its
+// own and those of its up to eight neighbours, whose weights there are the
+// products of the column and row weights. Windows with equal vectors add
+// their weights into one term; a block whose windows all share one vector
+// is the reference moved by it.
+void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
+    int16_t weights[9][64];
+    OverlapTerm terms[9];
+    int8_t vx[9], vy[9];
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c) {
+            const CBlockRecord& b = blocks_[static_cast<size_t>(r * columns_ + c)];
+            const int j0 = r > 0 ? -1 : 0, j1 = r + 1 < rows_ ? 1 : 0;
+            const int i0 = c > 0 ? -1 : 0, i1 = c + 1 < columns_ ? 1 : 0;
+            bool whole = true;
+            for (int j = j0; j <= j1 && whole; ++j)
+                for (int i = i0; i <= i1; ++i) {
+                    const CBlockRecord& n = blocks_[static_cast<size_t>((r + j) * columns_ + c + i)];
+                    whole = whole && n.dx == b.dx && n.dy == b.dy;
+                }
+            int groups = 0;
+            for (int j = j0; j <= j1 && !whole; ++j) {
+                const auto& row = rowWeights_[static_cast<size_t>(r)][static_cast<size_t>(j + 1)];
+                int first = 0, last = kBlockSize - 1;
+                while (first < kBlockSize && row[static_cast<size_t>(first)] == 0)
+                    ++first;
+                while (last >= first && row[static_cast<size_t>(last)] == 0)
+                    --last;
+                for (int i = i0; i <= i1; ++i) {
+                    const CBlockRecord& n = blocks_[static_cast<size_t>((r + j) * columns_ + c + i)];
+                    const auto& column = columnWeights_[static_cast<size_t>(c)][static_cast<size_t>(i + 1)];
+                    int g = 0;
+                    while (g < groups && (vx[g] != n.dx || vy[g] != n.dy))
+                        ++g;
+                    int16_t* w = weights[g];
+                    if (g == groups) {
+                        ++groups;
+                        vx[g] = n.dx;
+                        vy[g] = n.dy;
+                        terms[g].firstRow = first;
+                        terms[g].lastRow = last;
+                        for (int v = 0; v < kBlockSize; ++v)
+                            for (int u = 0; u < kBlockSize; ++u)
+                                w[8 * v + u] = static_cast<int16_t>(row[static_cast<size_t>(v)] * column[static_cast<size_t>(u)]);
+                    } else {
+                        terms[g].firstRow = std::min(terms[g].firstRow, first);
+                        terms[g].lastRow = std::max(terms[g].lastRow, last);
+                        for (int v = 0; v < kBlockSize; ++v)
+                            for (int u = 0; u < kBlockSize; ++u)
+                                w[8 * v + u] = static_cast<int16_t>(w[8 * v + u] + row[static_cast<size_t>(v)] * column[static_cast<size_t>(u)]);
+                    }
+                }
+            }
+            for (int k = 0; k < 3; ++k) {
+                int16_t* out = prediction[k] + stride * b.y + b.x;
+                const int16_t* origin = referencePlanes_[k] + stride_ * b.y + b.x;
+                if (whole) {
+                    overlap_.whole(out, stride, origin + stride_ * b.dy + b.dx, stride_);
+                    continue;
+                }
+                for (int g = 0; g < groups; ++g) {
+                    terms[g].source = origin + stride_ * vy[g] + vx[g];
+                    terms[g].weights = weights[g];
+                }
+                overlap_.blend(out, stride, terms, groups, stride_);
+            }
         }
-    }
-    for (size_t i = 0; i < samples; ++i)
-        prediction[i] = static_cast<int16_t>(prediction[i] >> 6);
-}
-
-const int16_t* CMotionUnit::WindowRow(int hKind, int vKind, int row) {
-    // Window weights by horizontal and vertical profile kind, one row of
-    // three samples per pixel for each of the window's rows; made once.
-    static const std::vector<int16_t> rows = [] {
-        std::vector<int16_t> table(9 * kMaxWindow * kWindowRowSamples, 0);
-        for (int h = 0; h < 3; ++h)
-            for (int v = 0; v < 3; ++v)
-                for (int j = 0; j < kProfiles[v].count; ++j)
-                    for (int i = 0; i < kProfiles[h].count; ++i)
-                        for (int k = 0; k < 3; ++k)
-                            table[((static_cast<size_t>(h) * 3 + v) * kMaxWindow + j) * kWindowRowSamples + 3 * i + k] =
-                                static_cast<int16_t>(kProfiles[v].weights[j] * kProfiles[h].weights[i]);
-        return table;
-    }();
-    return rows.data() + ((static_cast<size_t>(hKind) * 3 + vKind) * kMaxWindow + row) * kWindowRowSamples;
 }
 
 }  // namespace lmvideo

@@ -7,7 +7,7 @@
 
 #include "codec/CodecTypes.h"
 #include "codec/SadKernels.h"
-#include "codec/WeightedAdd.h"
+#include "codec/OverlapBlend.h"
 #include "codec/VectorCoder.h"
 
 #include <array>
@@ -50,10 +50,17 @@ public:
     // Writes the vector block in the byte-array form; returns its size, or 0
     // when it does not fit `capacity`.
     size_t EncodeVectors(uint8_t* output, size_t capacity);
-    // Pads the reconstructed previous picture (interleaved Y, Cb, Cr).
-    void SetReference(const int16_t* picture);
-    // Fills width x height interleaved samples.
-    void Predict(int16_t* prediction);
+    // The reconstructed previous picture (planes Y, Cb, Cr, rows `stride`
+    // apart), copied into the padded reference.
+    void SetReference(const int16_t* const planes[3], ptrdiff_t stride);
+    // The padded reference's own planes, to write a picture into in place
+    // (rows ReferenceStride() apart); FinishReference then pads it.
+    int16_t* ReferencePlane(int c) { return referencePlanes_[c]; }
+    const int16_t* ReferencePlane(int c) const { return referencePlanes_[c]; }
+    ptrdiff_t ReferenceStride() const { return stride_; }
+    void FinishReference();
+    // Fills the planes of a width x height prediction, rows `stride` apart.
+    void Predict(int16_t* const prediction[3], ptrdiff_t stride);
     // Reads a vector block and rebuilds every block's vector; returns the
     // bytes the block occupies (may exceed `length` for a cut block, whose
     // missing values keep those of the previous frame).
@@ -76,19 +83,20 @@ private:
     int rows_;
     CodecConfig config_;
     const SadKernel& kernel_;
-    const WeightedAddKernel& weightedAdd_;
+    const OverlapKernel& overlap_;
     ptrdiff_t stride_;  // padded stride: width + 64
     int vectorRate_ = 0;
 
     std::vector<CBlockRecord> blocks_;
     std::vector<uint8_t> paddedLuma_;
-    std::vector<int16_t> paddedPicture_;  // three samples per pixel
+    std::vector<int16_t> paddedPicture_;  // three padded planes
+    int16_t* referencePlanes_[3] = {};    // their picture's first samples
     const uint8_t* currentLuma_ = nullptr;
-    // Overlapped-block weights: for each pair of horizontal and vertical
-    // profile kinds, each window row's weights (three samples per pixel).
-    static constexpr int kMaxWindow = 14;
-    static constexpr int kWindowRowSamples = 3 * kMaxWindow;
-    static const int16_t* WindowRow(int hKind, int vKind, int row);
+    // Window weights along one dimension at the 8 positions of a block, of
+    // the block before it, itself and the block after it: per block column,
+    // then per block row.
+    std::vector<std::array<std::array<int16_t, 8>, 3>> columnWeights_;
+    std::vector<std::array<std::array<int16_t, 8>, 3>> rowWeights_;
     std::vector<uint8_t> vectorBytes_;  // all dx (or rdx) then all dy (or rdy)
     CBitWriter writer_;
     CBitReader reader_;

@@ -1,7 +1,13 @@
 #include "codec/Wavelet.h"
 
+#include "codec/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lmvideo {
 
@@ -123,183 +129,262 @@ void LiftInverse53(int16_t* x, int n, int stride, LiftRounding rounding) {
         LiftRowsInverse(x, n & ~1, static_cast<size_t>(stride), 1, rounding);
 }
 
+namespace {
+
+// ------------------------------------------------------------ lift kernels
+
+void PredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<int16_t>(x[i] - ((a[i] + b[i]) >> 1));
+}
+
+void UnpredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<int16_t>(x[i] + ((a[i] + b[i]) >> 1));
+}
+
+void UpdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<int16_t>(x[i] + ((a[i] + b[i] + 2) >> 2));
+}
+
+void UnupdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<int16_t>(x[i] - ((a[i] + b[i] + 2) >> 2));
+}
+
+void SplitPlain(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
+    for (int j = 0; j < pairs; ++j) {
+        even[j] = run[2 * j];
+        odd[j] = run[2 * j + 1];
+    }
+}
+
+void MergePlain(const int16_t* even, const int16_t* odd, int16_t* run, int pairs) {
+    for (int j = 0; j < pairs; ++j) {
+        run[2 * j] = even[j];
+        run[2 * j + 1] = odd[j];
+    }
+}
+
+#if defined(__SSE2__)
+
+// The 32-bit sums of two 16-bit samples halved (or quartered) fit 16 bits
+// again: floor((a + b) / 2) = (a >> 1) + (b >> 1) + (a & b & 1), and
+// floor((a + b + 2) / 4) = ceil(q / 2) of that q.
+inline __m128i FloorHalfSum(__m128i a, __m128i b) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_add_epi16(_mm_add_epi16(_mm_srai_epi16(a, 1), _mm_srai_epi16(b, 1)), _mm_and_si128(_mm_and_si128(a, b), one));
+}
+
+inline __m128i RoundedQuarterSum(__m128i a, __m128i b) {
+    const __m128i q = FloorHalfSum(a, b);
+    return _mm_add_epi16(_mm_srai_epi16(q, 1), _mm_and_si128(q, _mm_set1_epi16(1)));
+}
+
+inline __m128i Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+template <bool Add, bool Quarter>
+void LiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i s = Quarter ? RoundedQuarterSum(Load(a + i), Load(b + i)) : FloorHalfSum(Load(a + i), Load(b + i));
+        Store(out + i, Add ? _mm_add_epi16(Load(x + i), s) : _mm_sub_epi16(Load(x + i), s));
+    }
+    (Quarter ? (Add ? UpdatePlain : UnupdatePlain) : (Add ? UnpredictPlain : PredictPlain))(out + i, x + i, a + i, b + i, n - i);
+}
+
+void SplitSse2(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
+    int j = 0;
+    for (; j + 8 <= pairs; j += 8) {
+        const __m128i lo = Load(run + 2 * j), hi = Load(run + 2 * j + 8);
+        Store(even + j, _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16)));
+        Store(odd + j, _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16)));
+    }
+    SplitPlain(run + 2 * j, even + j, odd + j, pairs - j);
+}
+
+void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs) {
+    int j = 0;
+    for (; j + 8 <= pairs; j += 8) {
+        const __m128i e = Load(even + j), o = Load(odd + j);
+        Store(run + 2 * j, _mm_unpacklo_epi16(e, o));
+        Store(run + 2 * j + 8, _mm_unpackhi_epi16(e, o));
+    }
+    MergePlain(even + j, odd + j, run + 2 * j, pairs - j);
+}
+
+#endif
+
+const LiftKernel kLiftPlain{"plain", PredictPlain, UnpredictPlain, UpdatePlain, UnupdatePlain, SplitPlain, MergePlain};
+#if defined(__SSE2__)
+const LiftKernel kLiftSse2{"sse2",
+                           LiftSse2<false, false>,
+                           LiftSse2<true, false>,
+                           LiftSse2<true, true>,
+                           LiftSse2<false, true>,
+                           SplitSse2,
+                           MergeSse2};
+const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
+#else
+const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
+#endif
+
+// The first low-pass update of a run: (h + 1) >> 1 or h >> 1.
+inline int FirstUpdate(int h, LiftRounding rounding) { return rounding == LiftRounding::Current ? (h + 1) >> 1 : h >> 1; }
+
+}  // namespace
+
+const LiftKernel& LiftKernelFor(CodecConfig config) { return kLiftKernels.For(config); }
+int LiftKernelCount() { return kLiftKernels.Count(); }
+const LiftKernel& LiftKernelAt(int index) { return kLiftKernels.At(index); }
+
 CWaveletTransform::CWaveletTransform(int width, int height, LiftRounding rounding)
-    : width_(width), height_(height), rounding_(rounding), layout_(width, height) {
-    run_.resize(static_cast<size_t>(std::max(width, 1)) * 3);
-    block_.resize(static_cast<size_t>(std::max(width, 1)) * static_cast<size_t>(std::max(height, 1)) * 3);
+    : width_(width),
+      height_(height),
+      rounding_(rounding),
+      kernel_(LiftKernelFor(rounding == LiftRounding::Older ? CodecConfig::Older : CodecConfig::Current)),
+      layout_(width, height) {
+    const size_t w = static_cast<size_t>(std::max(width, 1));
+    run_.resize(w);
+    rows_.resize((static_cast<size_t>(std::max(height, 1)) / 2 + 1) * w);
 }
 
-// Row passes work on the even and odd positions of a run as two separate
-// arrays of three-sample pixels, so that every lifting step is one straight
-// loop over neighbouring samples (t - 3 and t + 3 are the neighbouring
-// pixels' same component) and the low and high parts need no gathering.
-void CWaveletTransform::ForwardRows(int16_t* buffer, int c, int d) {
-    const size_t stride = static_cast<size_t>(width_) * 3;
-    const int half = c / 2;               // pixels of the high part
-    const int low = (c + 1) / 2;          // pixels of the low part
-    const int n = 3 * half;               // samples of each lifted part
+// A row lifts its even and odd samples as two runs: the high part goes
+// straight to its place after the low part, then the low part over the row.
+void CWaveletTransform::ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int d) {
+    const int half = c / 2, low = (c + 1) / 2;
     int16_t* even = run_.data();
-    int16_t* odd = run_.data() + 3 * static_cast<size_t>(low);
-    const bool current = rounding_ == LiftRounding::Current;
+    int16_t* odd = even + half;
     for (int r = 0; r < d; ++r) {
-        int16_t* p = buffer + stride * static_cast<size_t>(r);
-        for (int j = 0; j < half; ++j)
-            for (int k = 0; k < 3; ++k) {
-                even[3 * j + k] = p[6 * j + k];
-                odd[3 * j + k] = p[6 * j + 3 + k];
-            }
-        int16_t* lowPart = p;
-        int16_t* highPart = p + 3 * static_cast<size_t>(low);
-        if (c & 1)  // the last pixel of an odd run passes through after the low part
-            for (int k = 0; k < 3; ++k)
-                lowPart[n + k] = p[3 * (c - 1) + k];
-        for (int t = 0; t < n - 3; ++t)
-            highPart[t] = static_cast<int16_t>(odd[t] - ((even[t] + even[t + 3]) >> 1));
-        for (int t = n - 3; t < n; ++t)
-            highPart[t] = static_cast<int16_t>(odd[t] - even[t]);
-        for (int t = 0; t < 3; ++t)
-            lowPart[t] = static_cast<int16_t>(even[t] + (current ? (highPart[t] + 1) >> 1 : highPart[t] >> 1));
-        for (int t = 3; t < n; ++t)
-            lowPart[t] = static_cast<int16_t>(even[t] + ((highPart[t - 3] + highPart[t] + 2) >> 2));
+        int16_t* p = plane + stride * r;
+        const int16_t pass = p[c - 1];
+        kernel_.split(p, even, odd, half);
+        int16_t* high = p + low;
+        kernel_.predict(high, odd, even, even + 1, half - 1);
+        high[half - 1] = static_cast<int16_t>(odd[half - 1] - even[half - 1]);
+        p[0] = static_cast<int16_t>(even[0] + FirstUpdate(high[0], rounding_));
+        kernel_.update(p + 1, even + 1, high, high + 1, half - 1);
+        if (c & 1)  // the last sample of an odd run passes through after the low part
+            p[half] = pass;
     }
 }
 
-// Column passes lift whole rows at a time, reading the source rows of the
-// level and writing the lifted rows straight to their de-interleaved (or,
-// inverse, interleaved) places in the block, which is then copied back once.
-void CWaveletTransform::ForwardColumns(int16_t* buffer, int c, int d) {
-    const size_t stride = static_cast<size_t>(width_) * 3;
-    const size_t n = static_cast<size_t>(c) * 3;  // samples of a row of the level
-    const int half = d / 2, low = (d + 1) / 2;
-    const bool current = rounding_ == LiftRounding::Current;
-    auto x = [buffer, stride](int r) { return buffer + stride * static_cast<size_t>(r); };
-    auto out = [this, n](int r) { return block_.data() + n * static_cast<size_t>(r); };
-    for (int j = 0; j < half; ++j) {  // high rows: odd rows less their neighbours' mean
-        const int16_t* a = x(2 * j);
-        const int16_t* m = x(2 * j + 1);
-        int16_t* h = out(low + j);
-        if (j + 1 < half) {
-            const int16_t* b = x(2 * j + 2);
-            for (size_t t = 0; t < n; ++t)
-                h[t] = static_cast<int16_t>(m[t] - ((a[t] + b[t]) >> 1));
-        } else {
-            for (size_t t = 0; t < n; ++t)
-                h[t] = static_cast<int16_t>(m[t] - a[t]);
-        }
-    }
-    for (int j = 0; j < half; ++j) {  // low rows: even rows plus the high rows around them
-        const int16_t* e = x(2 * j);
-        const int16_t* h1 = out(low + j);
-        int16_t* l = out(j);
-        if (j == 0) {
-            for (size_t t = 0; t < n; ++t)
-                l[t] = static_cast<int16_t>(e[t] + (current ? (h1[t] + 1) >> 1 : h1[t] >> 1));
-        } else {
-            const int16_t* h0 = out(low + j - 1);
-            for (size_t t = 0; t < n; ++t)
-                l[t] = static_cast<int16_t>(e[t] + ((h0[t] + h1[t] + 2) >> 2));
-        }
-    }
-    if (d & 1)
-        std::memcpy(out(half), x(d - 1), sizeof(int16_t) * n);
-    for (int r = 0; r < d; ++r)
-        std::memcpy(x(r), out(r), sizeof(int16_t) * n);
-}
-
-void CWaveletTransform::InverseColumns(int16_t* buffer, int c, int d) {
-    const size_t stride = static_cast<size_t>(width_) * 3;
-    const size_t n = static_cast<size_t>(c) * 3;
-    const int half = d / 2, low = (d + 1) / 2;
-    const bool current = rounding_ == LiftRounding::Current;
-    auto x = [buffer, stride](int r) { return buffer + stride * static_cast<size_t>(r); };
-    auto out = [this, n](int r) { return block_.data() + n * static_cast<size_t>(r); };
-    for (int j = 0; j < half; ++j) {  // even rows: low rows less the high rows around them
-        const int16_t* l = x(j);
-        const int16_t* h1 = x(low + j);
-        int16_t* e = out(2 * j);
-        if (j == 0) {
-            for (size_t t = 0; t < n; ++t)
-                e[t] = static_cast<int16_t>(l[t] - (current ? (h1[t] + 1) >> 1 : h1[t] >> 1));
-        } else {
-            const int16_t* h0 = x(low + j - 1);
-            for (size_t t = 0; t < n; ++t)
-                e[t] = static_cast<int16_t>(l[t] - ((h0[t] + h1[t] + 2) >> 2));
-        }
-    }
-    for (int j = 0; j < half; ++j) {  // odd rows: high rows plus their neighbours' mean
-        const int16_t* h = x(low + j);
-        const int16_t* a = out(2 * j);
-        int16_t* o = out(2 * j + 1);
-        if (j + 1 < half) {
-            const int16_t* b = out(2 * j + 2);
-            for (size_t t = 0; t < n; ++t)
-                o[t] = static_cast<int16_t>(h[t] + ((a[t] + b[t]) >> 1));
-        } else {
-            for (size_t t = 0; t < n; ++t)
-                o[t] = static_cast<int16_t>(h[t] + a[t]);
-        }
-    }
-    if (d & 1)
-        std::memcpy(out(d - 1), x(half), sizeof(int16_t) * n);
-    for (int r = 0; r < d; ++r)
-        std::memcpy(x(r), out(r), sizeof(int16_t) * n);
-}
-
-void CWaveletTransform::InverseRows(int16_t* buffer, int c, int d) {
-    const size_t stride = static_cast<size_t>(width_) * 3;
-    const int half = c / 2;
-    const int low = (c + 1) / 2;
-    const int n = 3 * half;
+void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d) {
+    const int half = c / 2, low = (c + 1) / 2;
     int16_t* even = run_.data();
-    int16_t* odd = run_.data() + 3 * static_cast<size_t>(low);
-    const bool current = rounding_ == LiftRounding::Current;
+    int16_t* odd = even + half;
     for (int r = 0; r < d; ++r) {
-        int16_t* p = buffer + stride * static_cast<size_t>(r);
-        const int16_t* lowPart = p;
-        const int16_t* highPart = p + 3 * static_cast<size_t>(low);
-        for (int t = 0; t < 3; ++t)
-            even[t] = static_cast<int16_t>(lowPart[t] - (current ? (highPart[t] + 1) >> 1 : highPart[t] >> 1));
-        for (int t = 3; t < n; ++t)
-            even[t] = static_cast<int16_t>(lowPart[t] - ((highPart[t - 3] + highPart[t] + 2) >> 2));
-        for (int t = 0; t < n - 3; ++t)
-            odd[t] = static_cast<int16_t>(highPart[t] + ((even[t] + even[t + 3]) >> 1));
-        for (int t = n - 3; t < n; ++t)
-            odd[t] = static_cast<int16_t>(highPart[t] + even[t]);
+        int16_t* p = plane + stride * r;
+        const int16_t* high = p + low;
+        even[0] = static_cast<int16_t>(p[0] - FirstUpdate(high[0], rounding_));
+        kernel_.unupdate(even + 1, p + 1, high, high + 1, half - 1);
+        const int16_t pass = p[half];
+        kernel_.unpredict(odd, high, even, even + 1, half - 1);
+        odd[half - 1] = static_cast<int16_t>(high[half - 1] + even[half - 1]);
+        kernel_.merge(even, odd, p, half);
         if (c & 1)
-            for (int k = 0; k < 3; ++k)
-                p[3 * (c - 1) + k] = lowPart[n + k];
-        for (int j = 0; j < half; ++j)
-            for (int k = 0; k < 3; ++k) {
-                p[6 * j + k] = even[3 * j + k];
-                p[6 * j + 3 + k] = odd[3 * j + k];
-            }
+            p[c - 1] = pass;
     }
 }
 
-int CWaveletTransform::Forward(int16_t* buffer) {
-    if (!buffer || run_.empty() || block_.empty())
-        return -1;
+// Columns lift whole rows at a time. Low row j only needs source rows 2j and
+// above once it is made, so the low rows are written in place and only the
+// high rows wait in the scratch rows.
+void CWaveletTransform::ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, int d) {
+    const int half = d / 2, low = (d + 1) / 2;
+    auto x = [plane, stride](int r) { return plane + stride * r; };
+    auto high = [this, c](int j) { return rows_.data() + static_cast<size_t>(c) * j; };
+    for (int j = 0; j < half; ++j) {
+        const int16_t* a = x(2 * j);
+        kernel_.predict(high(j), x(2 * j + 1), a, j + 1 < half ? x(2 * j + 2) : a, c);
+        if (j > 0) {
+            kernel_.update(x(j), x(2 * j), high(j - 1), high(j), c);
+        } else if (rounding_ == LiftRounding::Current) {
+            kernel_.update(x(0), x(0), high(0), high(0), c);  // (h + h + 2) >> 2 = (h + 1) >> 1
+        } else {
+            int16_t* l = x(0);
+            const int16_t* h = high(0);
+            for (int t = 0; t < c; ++t)
+                l[t] = static_cast<int16_t>(l[t] + (h[t] >> 1));
+        }
+    }
+    if (d & 1)
+        std::memcpy(x(half), x(d - 1), sizeof(int16_t) * static_cast<size_t>(c));
+    for (int j = 0; j < half; ++j)
+        std::memcpy(x(low + j), high(j), sizeof(int16_t) * static_cast<size_t>(c));
+}
+
+// The even rows go to the scratch rows first; each odd row then lands on a
+// row whose source has been used.
+void CWaveletTransform::InverseColumns(int16_t* plane, ptrdiff_t stride, int c, int d) {
+    const int half = d / 2, low = (d + 1) / 2;
+    auto x = [plane, stride](int r) { return plane + stride * r; };
+    auto even = [this, c](int j) { return rows_.data() + static_cast<size_t>(c) * j; };
+    int16_t* pass = even(half);
+    if (rounding_ == LiftRounding::Current) {
+        kernel_.unupdate(even(0), x(0), x(low), x(low), c);
+    } else {
+        int16_t* e = even(0);
+        const int16_t *l = x(0), *h = x(low);
+        for (int t = 0; t < c; ++t)
+            e[t] = static_cast<int16_t>(l[t] - (h[t] >> 1));
+    }
+    for (int j = 1; j < half; ++j)
+        kernel_.unupdate(even(j), x(j), x(low + j - 1), x(low + j), c);
+    if (d & 1)
+        std::memcpy(pass, x(half), sizeof(int16_t) * static_cast<size_t>(c));
+    for (int j = 0; j < half; ++j)
+        kernel_.unpredict(x(2 * j + 1), x(low + j), even(j), j + 1 < half ? even(j + 1) : even(j), c);
+    for (int j = 0; j < half; ++j)
+        std::memcpy(x(2 * j), even(j), sizeof(int16_t) * static_cast<size_t>(c));
+    if (d & 1)
+        std::memcpy(x(d - 1), pass, sizeof(int16_t) * static_cast<size_t>(c));
+}
+
+void CWaveletTransform::ForwardPlane(int16_t* plane, ptrdiff_t stride) {
     int c = width_, d = height_;
     while (c > 3 && d > 3) {
-        ForwardRows(buffer, c, d);
-        ForwardColumns(buffer, c, d);
+        ForwardRows(plane, stride, c, d);
+        ForwardColumns(plane, stride, c, d);
         c = (c + 1) / 2;
         d = (d + 1) / 2;
     }
-    return 0;
 }
 
-int CWaveletTransform::Inverse(int16_t* buffer) {
-    if (!buffer || run_.empty() || block_.empty())
-        return -1;
+void CWaveletTransform::InversePlane(int16_t* plane, ptrdiff_t stride) {
     for (int i = 0; i < layout_.Levels(); ++i) {
         const SubbandLevel& level = layout_.Level(i);
         const int c = level.lowWidth + level.highWidth;
         const int d = level.lowHeight + level.highHeight;
-        InverseColumns(buffer, c, d);
-        InverseRows(buffer, c, d);
+        InverseColumns(plane, stride, c, d);
+        InverseRows(plane, stride, c, d);
+    }
+}
+
+template <typename Step>
+int CWaveletTransform::Interleaved(int16_t* buffer, Step step) {
+    if (!buffer)
+        return -1;
+    const size_t pixels = static_cast<size_t>(width_) * height_;
+    std::vector<int16_t> plane(pixels);
+    for (int k = 0; k < 3; ++k) {
+        for (size_t i = 0; i < pixels; ++i)
+            plane[i] = buffer[3 * i + k];
+        step(plane.data());
+        for (size_t i = 0; i < pixels; ++i)
+            buffer[3 * i + k] = plane[i];
     }
     return 0;
+}
+
+int CWaveletTransform::Forward(int16_t* buffer) {
+    return Interleaved(buffer, [this](int16_t* p) { ForwardPlane(p, width_); });
+}
+
+int CWaveletTransform::Inverse(int16_t* buffer) {
+    return Interleaved(buffer, [this](int16_t* p) { InversePlane(p, width_); });
 }
 
 void DampChroma(int16_t* const planes[3], const int widths[3], const int heights[3], const int flags[3]) {

@@ -1,10 +1,13 @@
 #pragma once
-// The reversible integer 5/3 lifting wavelet on the interleaved Y, Cb, Cr
-// working buffer, its subband layout, and the chroma damping step of the
-// wavelet-difference mode.
+// The reversible integer 5/3 lifting wavelet, its subband layout, and the
+// chroma damping step of the wavelet-difference mode. The three components of
+// a picture are transformed alike and independently, so the codec keeps them
+// as three planes; the interleaved form (Y, Cb, Cr per pixel) is the same
+// transform on the same samples.
 
 #include "codec/CodecTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,27 +53,58 @@ inline LiftRounding RoundingOf(CodecConfig config) {
 void LiftForward53(int16_t* x, int n, int stride, LiftRounding rounding);
 void LiftInverse53(int16_t* x, int n, int stride, LiftRounding rounding);
 
-// Multi-level 2-D transform of an interleaved (Y, Cb, Cr per pixel) buffer of
-// one picture size, in place.
+// The lifting steps as element-wise operations over n positions, in 16-bit
+// results of 32-bit sums (every >> arithmetic), and the even/odd split of a
+// run: the transform's kernels. `out` may be the first input; it overlaps no
+// other input.
+struct LiftKernel {
+    const char* name;
+    // out = x - ((a + b) >> 1), out = x + ((a + b) >> 1)
+    void (*predict)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
+    void (*unpredict)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
+    // out = x + ((a + b + 2) >> 2), out = x - ((a + b + 2) >> 2)
+    void (*update)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
+    void (*unupdate)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
+    // even[j] = run[2j], odd[j] = run[2j + 1]; and back.
+    void (*split)(const int16_t* run, int16_t* even, int16_t* odd, int pairs);
+    void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs);
+};
+// The plain kernel for the older configuration, the processor's for the
+// current one; every kernel gives the plain results.
+const LiftKernel& LiftKernelFor(CodecConfig config);
+int LiftKernelCount();
+const LiftKernel& LiftKernelAt(int index);
+
+// Multi-level 2-D transform of one picture size, in place.
 class CWaveletTransform {
 public:
     CWaveletTransform(int width, int height, LiftRounding rounding);
 
+    // One plane of width x height samples whose rows lie `stride` apart.
+    void ForwardPlane(int16_t* plane, ptrdiff_t stride);
+    void InversePlane(int16_t* plane, ptrdiff_t stride);
+    // An interleaved buffer (Y, Cb, Cr per pixel): each component as a plane.
+    // 0, or -1 without a buffer.
     int Forward(int16_t* buffer);
     int Inverse(int16_t* buffer);
 
+    const CSubbandLayout& Layout() const { return layout_; }
+
 private:
-    void ForwardRows(int16_t* buffer, int c, int d);
-    void ForwardColumns(int16_t* buffer, int c, int d);
-    void InverseRows(int16_t* buffer, int c, int d);
-    void InverseColumns(int16_t* buffer, int c, int d);
+    void ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int d);
+    void ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, int d);
+    void InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d);
+    void InverseColumns(int16_t* plane, ptrdiff_t stride, int c, int d);
+    template <typename Step>
+    int Interleaved(int16_t* buffer, Step step);
 
     int width_;
     int height_;
     LiftRounding rounding_;
+    const LiftKernel& kernel_;
     CSubbandLayout layout_;
-    std::vector<int16_t> run_;    // one row run, three components
-    std::vector<int16_t> block_;  // the rows of one level during a column pass
+    std::vector<int16_t> run_;   // even and odd parts of one row
+    std::vector<int16_t> rows_;  // half a level's rows and one more during a column pass
 };
 
 // Damps the accumulated wavelet-difference reconstruction between frames: for

@@ -1,5 +1,6 @@
 #include "codec/ColourConversion.h"
 #include "codec/Wavelet.h"
+#include "Planes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,10 @@ TEST(ColourConversion, ForwardValues) {
         const uint8_t pixel[3] = {c.c0, c.c1, c.c2};
         int16_t plain[3], offset[3];
         uint8_t luma, lumaOffset;
-        ConvertRgbToYCbCrPlain(plain, pixel, 1);
-        ConvertRgbToYCbCrOffset(offset, pixel, 1);
+        int16_t* const plainPlanes[3] = {plain, plain + 1, plain + 2};
+        int16_t* const offsetPlanes[3] = {offset, offset + 1, offset + 2};
+        ConvertRgbToYCbCrPlain(plainPlanes, pixel, 1);
+        ConvertRgbToYCbCrOffset(offsetPlanes, pixel, 1);
         ExtractLuma(&luma, pixel, 1);
         ExtractLumaOffset(&lumaOffset, pixel, 1);
         SCOPED_TRACE(testing::Message() << int(c.c0) << "," << int(c.c1) << "," << int(c.c2));
@@ -49,37 +52,41 @@ TEST(ColourConversion, PackedFormStaysWithinOneAndInverseComesBack) {
     std::vector<uint8_t> rgb(3 * 4096);
     for (auto& b : rgb)
         b = static_cast<uint8_t>(rng());
-    std::vector<int16_t> plain(rgb.size()), packed(rgb.size()), offset(rgb.size());
-    ConvertRgbToYCbCrPlain(plain.data(), rgb.data(), 4096);
-    ConvertRgbToYCbCrPacked(packed.data(), rgb.data(), 4096);
-    ConvertRgbToYCbCrOffset(offset.data(), rgb.data(), 4096);
+    Planes plain(4096), packed(4096), offset(4096);
+    ConvertRgbToYCbCrPlain(plain.At().data(), rgb.data(), 4096);
+    ConvertRgbToYCbCrPacked(packed.At().data(), rgb.data(), 4096);
+    ConvertRgbToYCbCrOffset(offset.At().data(), rgb.data(), 4096);
     std::vector<uint8_t> back(rgb.size()), backOffset(rgb.size());
-    ConvertYCbCrToRgb(plain.data(), back.data(), 4096);
-    ConvertYCbCrOffsetToRgb(offset.data(), backOffset.data(), 4096);
+    ConvertYCbCrToRgb(plain.At().data(), back.data(), 4096);
+    ConvertYCbCrOffsetToRgb(offset.At().data(), backOffset.data(), 4096);
+    for (size_t i = 0; i < 4096; ++i)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_LE(std::abs(plain.plane[c][i] - packed.plane[c][i]), 1) << i;
     for (size_t i = 0; i < rgb.size(); ++i) {
-        ASSERT_LE(std::abs(plain[i] - packed[i]), 1) << i;
         ASSERT_LE(std::abs(back[i] - rgb[i]), 3) << i;
         ASSERT_LE(std::abs(backOffset[i] - rgb[i]), 4) << i;
     }
 }
 
 TEST(ColourConversion, InverseClampsAndPacks565) {
+    // One pixel: its three samples as planes of one sample each.
+    auto planes = [](const int16_t* s) { return std::array<const int16_t*, 3>{s, s + 1, s + 2}; };
     const int16_t bright[3] = {300, 0, 0};
     uint8_t rgb[3];
-    ConvertYCbCrToRgb(bright, rgb, 1);
+    ConvertYCbCrToRgb(planes(bright).data(), rgb, 1);
     EXPECT_EQ(rgb[0], 255);
     EXPECT_EQ(rgb[1], 255);
     EXPECT_EQ(rgb[2], 255);
 
     const int16_t black[3] = {64, 32, 32};
-    ConvertYCbCrOffsetToRgb(black, rgb, 1);
+    ConvertYCbCrOffsetToRgb(planes(black).data(), rgb, 1);
     EXPECT_EQ(rgb[0] | rgb[1] | rgb[2], 0);
 
     // c0 lands in the low five bits, c2 in the high five.
     const int16_t sample[3] = {76, -44, 127};  // converted from c0 = 255
-    ConvertYCbCrToRgb(sample, rgb, 1);
+    ConvertYCbCrToRgb(planes(sample).data(), rgb, 1);
     uint8_t pixel[2];
-    ConvertYCbCrToRgb565(sample, pixel, 1);
+    ConvertYCbCrToRgb565(planes(sample).data(), pixel, 1);
     const unsigned v = pixel[0] | pixel[1] << 8;
     EXPECT_EQ(v, (rgb[0] >> 3) | (rgb[1] >> 2) << 5 | (rgb[2] >> 3) << 11);
     EXPECT_EQ(v & 0x1F, 0x1Fu);
@@ -95,14 +102,43 @@ TEST(ColourConversion, EveryInverseKernelGivesThePlainBytes) {
         const InverseKernel& kernel = InverseKernelAt(k);
         for (int trial = 0; trial < 300; ++trial) {
             const size_t pixels = 1 + rng() % 40;
-            std::vector<int16_t> samples(3 * pixels);
-            for (auto& v : samples)
-                v = static_cast<int16_t>(trial % 2 ? rng() : rng() % 700 - 200);
+            Planes samples(pixels);
+            for (auto& p : samples.plane)
+                for (auto& v : p)
+                    v = static_cast<int16_t>(trial % 2 ? rng() : rng() % 700 - 200);
             for (bool offset : {false, true}) {
                 std::vector<uint8_t> expected(3 * pixels), got(3 * pixels);
-                (offset ? ConvertYCbCrOffsetToRgb : ConvertYCbCrToRgb)(samples.data(), expected.data(), pixels);
-                (offset ? kernel.offset : kernel.plain)(samples.data(), got.data(), pixels);
+                (offset ? ConvertYCbCrOffsetToRgb : ConvertYCbCrToRgb)(samples.At().data(), expected.data(), pixels);
+                (offset ? kernel.offset : kernel.plain)(samples.At().data(), got.data(), pixels);
                 ASSERT_EQ(got, expected) << kernel.name << (offset ? " offset" : "");
+            }
+        }
+    }
+}
+
+TEST(ColourConversion, EveryForwardKernelGivesThePlainSamples) {
+    // Random pixels and the extremes, counts with and without a tail.
+    std::mt19937 rng(34);
+    EXPECT_STREQ(ForwardKernelFor(CodecConfig::Older).name, "plain");
+    const ForwardKernel& plain = ForwardKernelAt(0);
+    for (int k = 0; k < ForwardKernelCount(); ++k) {
+        const ForwardKernel& kernel = ForwardKernelAt(k);
+        for (int trial = 0; trial < 300; ++trial) {
+            const size_t pixels = 1 + rng() % 70;
+            std::vector<uint8_t> rgb(3 * pixels);
+            for (auto& b : rgb)
+                b = static_cast<uint8_t>(trial % 3 == 0 ? (rng() % 2) * 255 : rng());
+            for (auto form : {&ForwardKernel::packed, &ForwardKernel::offset}) {
+                Planes expected(pixels), got(pixels);
+                (plain.*form)(expected.At().data(), rgb.data(), pixels);
+                (kernel.*form)(got.At().data(), rgb.data(), pixels);
+                ASSERT_EQ(got.plane, expected.plane) << kernel.name;
+            }
+            for (auto form : {&ForwardKernel::luma, &ForwardKernel::lumaOffset}) {
+                std::vector<uint8_t> expected(pixels), got(pixels);
+                (plain.*form)(expected.data(), rgb.data(), pixels);
+                (kernel.*form)(got.data(), rgb.data(), pixels);
+                ASSERT_EQ(got, expected) << kernel.name;
             }
         }
     }
@@ -232,6 +268,42 @@ TEST(Wavelet, TransformEqualsTheOneDimensionalLiftingRunByRun) {
             ASSERT_EQ(transform.Inverse(got.data()), 0);
             EXPECT_EQ(got, picture) << w << "x" << h;
         }
+}
+
+TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
+    // Full 16-bit samples (the sums wrap), every length up to a few vectors.
+    std::mt19937 rng(18);
+    EXPECT_STREQ(LiftKernelFor(CodecConfig::Older).name, "plain");
+    const LiftKernel& plain = LiftKernelAt(0);
+    using Step = void (*)(int16_t*, const int16_t*, const int16_t*, const int16_t*, int);
+    for (int k = 0; k < LiftKernelCount(); ++k) {
+        const LiftKernel& kernel = LiftKernelAt(k);
+        for (int trial = 0; trial < 400; ++trial) {
+            const int n = static_cast<int>(rng() % 40);
+            std::vector<int16_t> x(2 * n + 1), a(n + 1), b(n + 1);
+            for (auto* v : {&x, &a, &b})
+                for (auto& s : *v)
+                    s = static_cast<int16_t>(trial % 2 ? rng() : rng() % 512 - 256);
+            const Step steps[][2] = {{plain.predict, kernel.predict},
+                                     {plain.unpredict, kernel.unpredict},
+                                     {plain.update, kernel.update},
+                                     {plain.unupdate, kernel.unupdate}};
+            for (const auto& step : steps) {
+                std::vector<int16_t> expected(n + 1), got(n + 1);
+                step[0](expected.data(), x.data(), a.data(), b.data(), n);
+                step[1](got.data(), x.data(), a.data(), b.data(), n);
+                ASSERT_EQ(got, expected) << kernel.name << " n " << n;
+            }
+            std::vector<int16_t> even(n + 1), odd(n + 1), evenK(n + 1), oddK(n + 1), run(2 * n + 1), runK(2 * n + 1);
+            plain.split(x.data(), even.data(), odd.data(), n);
+            kernel.split(x.data(), evenK.data(), oddK.data(), n);
+            ASSERT_EQ(evenK, even) << kernel.name;
+            ASSERT_EQ(oddK, odd) << kernel.name;
+            plain.merge(even.data(), odd.data(), run.data(), n);
+            kernel.merge(even.data(), odd.data(), runK.data(), n);
+            ASSERT_EQ(runK, run) << kernel.name;
+        }
+    }
 }
 
 TEST(Wavelet, DampChromaClearsTheFinestHighBandAndHalvesOneRow) {

@@ -4,6 +4,8 @@
 #include "codec/FrameCoder.h"
 #include "lmtest/TempDir.h"
 
+#include "Planes.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -247,10 +249,14 @@ TEST(DecodeFrame, PostFilterAndOutputKindsOnlyChangeTheOutput) {
             EXPECT_EQ(sa, sb);
             EXPECT_EQ(s565, static_cast<size_t>(w) * h * 2);
             EXPECT_EQ(a != b, key ? c.blursKeys : c.blursDeltas) << t;
-            const size_t pixels = static_cast<size_t>(w) * h * 3;
-            ASSERT_TRUE(std::equal(plain.DecodedPicture(), plain.DecodedPicture() + pixels, filtered.DecodedPicture()));
+            std::vector<int16_t> plainPicture, filteredPicture, picture565;
+            ASSERT_TRUE(plain.DecodedPicture(plainPicture));
+            ASSERT_TRUE(filtered.DecodedPicture(filteredPicture));
+            ASSERT_TRUE(rgb565.DecodedPicture(picture565));
+            ASSERT_EQ(plainPicture, filteredPicture);
             std::vector<uint8_t> expected565(static_cast<size_t>(w) * h * 2);
-            ConvertYCbCrToRgb565(rgb565.DecodedPicture(), expected565.data(), static_cast<size_t>(w) * h);
+            const Planes planes565 = Planes::From(picture565.data(), static_cast<size_t>(w) * h);
+            ConvertYCbCrToRgb565(planes565.At().data(), expected565.data(), static_cast<size_t>(w) * h);
             EXPECT_TRUE(std::equal(expected565.begin(), expected565.end(), p565.begin()));
         }
     }

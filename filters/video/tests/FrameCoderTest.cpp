@@ -113,10 +113,10 @@ public:
         std::vector<int16_t> reference;
         if (!encoder.ReconstructReference(reference))
             return ::testing::AssertionSuccess();  // nothing stored (every frame a key frame)
-        const int16_t* decoded = decoder.DecodedPicture();
-        if (!decoded)
+        std::vector<int16_t> decoded;
+        if (!decoder.DecodedPicture(decoded))
             return ::testing::AssertionFailure() << "no decoded picture";
-        if (!std::equal(reference.begin(), reference.end(), decoded))
+        if (reference != decoded)
             return ::testing::AssertionFailure() << "reference differs from the decoded picture";
         return ::testing::AssertionSuccess();
     }

@@ -7,6 +7,7 @@
 #include "codec/FrameCoder.h"
 #include "codec/MotionUnit.h"
 #include "codec/VectorCoder.h"
+#include "Planes.h"
 
 #include <gtest/gtest.h>
 
@@ -125,12 +126,13 @@ TEST(GoldenStreams, OverlappedPredictionBesideAMovedBlock) {
         CMotionUnit unit(16, 16, 0, config);
         const Bytes vectors = Of(golden::kPredictVectors);
         EXPECT_EQ(unit.DecodeVectors(vectors.data(), vectors.size()), vectors.size());
-        unit.SetReference(golden::kPredictReference);
-        std::vector<int16_t> prediction(16 * 16 * 3);
-        unit.Predict(prediction.data());
-        const size_t at = (golden::kPredictY * 16 + golden::kPredictX) * 3;
-        EXPECT_EQ(Of(golden::kPredictSample), std::vector<int16_t>(prediction.begin() + static_cast<ptrdiff_t>(at),
-                                                                   prediction.begin() + static_cast<ptrdiff_t>(at) + 3));
+        const Planes reference = Planes::From(golden::kPredictReference, 16 * 16);
+        unit.SetReference(reference.At().data(), 16);
+        Planes prediction(16 * 16);
+        unit.Predict(prediction.At().data(), 16);
+        const size_t at = golden::kPredictY * 16 + golden::kPredictX;
+        EXPECT_EQ(Of(golden::kPredictSample),
+                  (std::vector<int16_t>{prediction.plane[0][at], prediction.plane[1][at], prediction.plane[2][at]}));
     }
 }
 

@@ -1,7 +1,8 @@
 #include "codec/CpuFeatures.h"
 #include "codec/MotionUnit.h"
-#include "codec/WeightedAdd.h"
+#include "codec/OverlapBlend.h"
 #include "codec/SadKernels.h"
+#include "Planes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,51 @@ std::vector<uint8_t> Shifted(const std::vector<uint8_t>& previous, int w, int h,
             out[static_cast<size_t>(y) * w + x] =
                 previous[static_cast<size_t>(std::clamp(y - sy, 0, h - 1)) * w + std::clamp(x - sx, 0, w - 1)];
     return out;
+}
+
+// Overlapped prediction straight from its description: every block's window
+// (the block grown by 3 on each side that has a neighbour) accumulates
+// weight x reference sample at the block's vector, in 16-bit sums; then >> 6.
+// The reference repeats its edge samples beyond the picture.
+Planes NaivePrediction(CMotionUnit& unit, const Planes& reference, int w, int h) {
+    static const int kBoth[14] = {1, 2, 3, 5, 6, 7, 8, 8, 7, 6, 5, 3, 2, 1};
+    static const int kFirst[11] = {8, 8, 8, 8, 8, 7, 6, 5, 3, 2, 1};
+    static const int kLast[11] = {1, 2, 3, 5, 6, 7, 8, 8, 8, 8, 8};
+    auto profile = [](int index, int count, int p) {  // p counted from the block's first pixel
+        if (index == 0)
+            return p >= 0 && p <= 10 ? kFirst[p] : 0;
+        if (index == count - 1)
+            return p >= -3 && p <= 7 ? kLast[p + 3] : 0;
+        return p >= -3 && p <= 10 ? kBoth[p + 3] : 0;
+    };
+    const int columns = w / 8, rows = h / 8;
+    Planes sums(static_cast<size_t>(w) * h);
+    for (int i = 0; i < unit.Blocks(); ++i) {
+        const CBlockRecord& b = unit.Block(i);
+        for (int y = b.y - 3; y < b.y + 11; ++y)
+            for (int x = b.x - 3; x < b.x + 11; ++x) {
+                if (x < 0 || y < 0 || x >= w || y >= h)
+                    continue;
+                const int weight = profile(b.x / 8, columns, x - b.x) * profile(b.y / 8, rows, y - b.y);
+                const int sx = std::clamp(x + b.dx, 0, w - 1), sy = std::clamp(y + b.dy, 0, h - 1);
+                for (int c = 0; c < 3; ++c) {
+                    int16_t& sum = sums.plane[c][static_cast<size_t>(y) * w + x];
+                    sum = static_cast<int16_t>(sum + weight * reference.plane[c][static_cast<size_t>(sy) * w + sx]);
+                }
+            }
+    }
+    for (auto& p : sums.plane)
+        for (auto& v : p)
+            v = static_cast<int16_t>(v >> 6);
+    return sums;
+}
+
+// Prediction of a motion unit from a reference picture, both as planes.
+Planes Predicted(CMotionUnit& unit, const Planes& reference, int w, int h) {
+    unit.SetReference(reference.At().data(), w);
+    Planes prediction(static_cast<size_t>(w) * h);
+    unit.Predict(prediction.At().data(), w);
+    return prediction;
 }
 
 }  // namespace
@@ -71,27 +117,62 @@ TEST(SadKernels, EachLevelAgreesWithThePlainRowSad) {
     }
 }
 
-TEST(WeightedAddKernels, EveryKernelGivesThePlainSums) {
-    // Full 16-bit samples, so that products and sums wrap; every length of a
-    // window row and the odd tails.
+TEST(OverlapKernels, EveryKernelGivesThePlainSums) {
+    // Full 16-bit samples, so that products and sums wrap; one to nine terms
+    // with their row ranges, and the one-vector block.
     std::mt19937 rng(21);
-    EXPECT_STREQ(WeightedAddKernelFor(CodecConfig::Older).name, "plain");
-    for (int k = 0; k < WeightedAddKernelCount(); ++k) {
-        const WeightedAddKernel& kernel = WeightedAddKernelAt(k);
+    EXPECT_STREQ(OverlapKernelFor(CodecConfig::Older).name, "plain");
+    const OverlapKernel& plain = OverlapKernelAt(0);
+    for (int k = 0; k < OverlapKernelCount(); ++k) {
+        const OverlapKernel& kernel = OverlapKernelAt(k);
         for (int trial = 0; trial < 2000; ++trial) {
-            const int count = 1 + static_cast<int>(rng() % 48);
-            std::vector<int16_t> acc(count), samples(count), weights(count);
-            for (int i = 0; i < count; ++i) {
-                acc[i] = static_cast<int16_t>(rng());
-                samples[i] = static_cast<int16_t>(trial % 2 ? rng() : rng() % 600);
-                weights[i] = static_cast<int16_t>(rng() % 65);
+            const int count = 1 + static_cast<int>(rng() % 9);
+            const ptrdiff_t stride = 12;
+            std::vector<int16_t> sources(static_cast<size_t>(count) * 8 * stride), weights(static_cast<size_t>(count) * 64);
+            for (auto& v : sources)
+                v = static_cast<int16_t>(trial % 2 ? rng() : rng() % 600);
+            for (auto& v : weights)
+                v = static_cast<int16_t>(rng() % 65);
+            OverlapTerm terms[9];
+            for (int t = 0; t < count; ++t) {
+                const int first = static_cast<int>(rng() % 8);
+                terms[t] = {sources.data() + static_cast<size_t>(t) * 8 * stride + rng() % 4,
+                            weights.data() + static_cast<size_t>(t) * 64, first, first + static_cast<int>(rng() % (8 - first))};
             }
-            std::vector<int16_t> expected = acc;
-            WeightedAddPlain(expected.data(), samples.data(), weights.data(), count);
-            kernel.add(acc.data(), samples.data(), weights.data(), count);
-            ASSERT_EQ(acc, expected) << kernel.name << " count " << count;
+            std::vector<int16_t> expected(8 * 10, 7), got(8 * 10, 7);
+            plain.blend(expected.data(), 10, terms, count, stride);
+            kernel.blend(got.data(), 10, terms, count, stride);
+            ASSERT_EQ(got, expected) << kernel.name << " terms " << count;
+            plain.whole(expected.data(), 10, terms[0].source, stride);
+            kernel.whole(got.data(), 10, terms[0].source, stride);
+            ASSERT_EQ(got, expected) << kernel.name;
         }
     }
+}
+
+TEST(MotionUnit, PredictionFollowsTheWindowsOfEveryBlock) {
+    // Random vectors (some neighbours sharing one) and full 16-bit samples,
+    // so that the sums wrap, against the windows accumulated one by one; in
+    // both configurations' kernels and with corner, edge and inner blocks.
+    std::mt19937 rng(23);
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
+        for (const auto& size : {std::pair{16, 16}, std::pair{40, 24}, std::pair{24, 48}, std::pair{64, 40}}) {
+            const int w = size.first, h = size.second;
+            CMotionUnit unit(w, h, 4, config);
+            for (int trial = 0; trial < 6; ++trial) {
+                for (int i = 0; i < unit.Blocks(); ++i) {
+                    const bool same = rng() % 3 == 0 && i > 0;
+                    unit.Block(i).dx = same ? unit.Block(i - 1).dx : static_cast<int8_t>(static_cast<int>(rng() % 15) - 7);
+                    unit.Block(i).dy = same ? unit.Block(i - 1).dy : static_cast<int8_t>(static_cast<int>(rng() % 15) - 7);
+                }
+                Planes reference(static_cast<size_t>(w) * h);
+                for (auto& p : reference.plane)
+                    for (auto& v : p)
+                        v = static_cast<int16_t>(trial % 2 ? rng() : rng() % 700 - 100);
+                ASSERT_EQ(Predicted(unit, reference, w, h).plane, NaivePrediction(unit, reference, w, h).plane)
+                    << w << "x" << h << " trial " << trial;
+            }
+        }
 }
 
 TEST(SadKernels, ForcedLevelOverridesTheProcessor) {
@@ -110,18 +191,16 @@ TEST(MotionUnit, StillPictureGivesZeroVectorsAndTheReferenceAsPrediction) {
     CMotionUnit unit(w, h, 4, CodecConfig::Current);
     unit.SetSearchFrames(luma.data(), luma.data());
     unit.Search();
-    std::vector<int16_t> picture(static_cast<size_t>(w) * h * 3);
+    Planes picture(static_cast<size_t>(w) * h);
     std::mt19937 rng(2);
-    for (auto& v : picture)
-        v = static_cast<int16_t>(static_cast<int>(rng() % 512) - 128);
-    unit.SetReference(picture.data());
-    std::vector<int16_t> prediction(picture.size());
-    unit.Predict(prediction.data());
+    for (auto& p : picture.plane)
+        for (auto& v : p)
+            v = static_cast<int16_t>(static_cast<int>(rng() % 512) - 128);
     for (int i = 0; i < unit.Blocks(); ++i) {
         EXPECT_EQ(unit.Block(i).dx, 0);
         EXPECT_EQ(unit.Block(i).dy, 0);
     }
-    EXPECT_EQ(prediction, picture);
+    EXPECT_EQ(Predicted(unit, picture, w, h).plane, picture.plane);
 }
 
 TEST(MotionUnit, OverlappedWeightsAddUpTo64AtEveryPixel) {
@@ -135,16 +214,11 @@ TEST(MotionUnit, OverlappedWeightsAddUpTo64AtEveryPixel) {
             unit.Block(i).dx = static_cast<int8_t>(static_cast<int>(rng() % 15) - 7);
             unit.Block(i).dy = static_cast<int8_t>(static_cast<int>(rng() % 15) - 7);
         }
-        std::vector<int16_t> picture(static_cast<size_t>(w) * h * 3);
-        for (size_t i = 0; i < picture.size(); i += 3) {
-            picture[i] = 300;
-            picture[i + 1] = -20;
-            picture[i + 2] = 37;
-        }
-        unit.SetReference(picture.data());
-        std::vector<int16_t> prediction(picture.size());
-        unit.Predict(prediction.data());
-        EXPECT_EQ(prediction, picture) << w << "x" << h;
+        Planes picture(static_cast<size_t>(w) * h);
+        const int16_t values[3] = {300, -20, 37};
+        for (int c = 0; c < 3; ++c)
+            std::fill(picture.plane[c].begin(), picture.plane[c].end(), values[c]);
+        EXPECT_EQ(Predicted(unit, picture, w, h).plane, picture.plane) << w << "x" << h;
     }
 }
 
