@@ -48,6 +48,9 @@ constexpr int kVectorRate = 32;
 // its count record, gets the whole budget but the header byte.
 constexpr size_t kPictureTail = 6;
 
+// Squared byte differences summed over this many samples fit 32 bits.
+constexpr size_t kSumRun = 4096;
+
 size_t EndPicture(uint8_t* picture, int coded) {
     std::memset(picture + coded, 0, kPictureTail);
     return static_cast<size_t>(coded) + kPictureTail;
@@ -176,11 +179,19 @@ int32_t CFrameCoder::Configure(int width, int height, int kind, int32_t channel,
 bool CFrameCoder::SameScene() {
     const size_t n = static_cast<size_t>(width_) * height_;
     uint64_t absolute = 0, squares = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const int d = lumaSpare_[i] - lumaReference_[i];
-        const uint32_t a = static_cast<uint32_t>(d < 0 ? -d : d);
-        absolute += a;
-        squares += a * a;
+    const uint8_t* a = lumaSpare_.data();
+    const uint8_t* b = lumaReference_.data();
+    // 32-bit sums over runs short enough not to overflow them.
+    for (size_t start = 0; start < n; start += kSumRun) {
+        uint32_t runAbsolute = 0, runSquares = 0;
+        for (size_t i = start, end = std::min(n, start + kSumRun); i < end; ++i) {
+            const int d = a[i] - b[i];
+            const uint32_t m = static_cast<uint32_t>(d < 0 ? -d : d);
+            runAbsolute += m;
+            runSquares += m * m;
+        }
+        absolute += runAbsolute;
+        squares += runSquares;
     }
     const uint64_t mad = absolute / n;
     const uint64_t rms = IntegerSqrt(squares / n);
@@ -386,10 +397,12 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
         for (int row = 0; row < height_; ++row) {
             const uint8_t* source = lumaSpare_.data() + static_cast<size_t>(row) * width_;
             const int16_t* picture = y + stride * row;
+            uint32_t rowSquares = 0;  // a row is at most 2048 samples
             for (int x = 0; x < width_; ++x) {
                 const int d = std::clamp<int>(picture[x], 0, 255) - source[x];
-                squares += static_cast<uint64_t>(d * d);
+                rowSquares += static_cast<uint32_t>(d * d);
             }
+            squares += rowSquares;
         }
         const double error = static_cast<double>(squares) / static_cast<double>(pixels);
         if (driftBase_ < 0 || error < driftBase_)
@@ -422,8 +435,10 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
         ForwardKernelFor(config_).offset(planes, frame, pixels);
     else
         ConvertRgbToYCbCr(config_, planes, frame, pixels);
+    const int16_t* converted = planes[0];
+    uint8_t* luma = lumaReference_.data();
     for (size_t i = 0; i < pixels; ++i)
-        lumaReference_[i] = static_cast<uint8_t>(std::clamp<int>(planes[0][i], 0, 255));
+        luma[i] = static_cast<uint8_t>(std::clamp<int>(converted[i], 0, 255));
     for (int c = 0; c < 3; ++c) {
         int16_t* p = planes[c];
         const int16_t* q = predictionPlanes_[c];

@@ -163,7 +163,16 @@ void CContextModel::SetUp() {
     c.symbol[1] = static_cast<uint8_t>(-kDone);
     c.count[1] = 1;
     currentOrder_ = kMaxOrder;
-    scoreboard_.fill(0);
+    ClearScoreboard();
+}
+
+// A symbol is excluded while its mark equals the current generation, so that
+// clearing the scoreboard after every symbol is one increment.
+void CContextModel::ClearScoreboard() {
+    if (++generation_ == 0) {
+        scoreboard_.fill(0);
+        generation_ = 1;
+    }
 }
 
 void CContextModel::Totalise(int table) {
@@ -175,7 +184,7 @@ void CContextModel::Totalise(int table) {
         for (; i > 1; --i) {
             totals_[i - 1] = totals_[i];
             const int count = t.count[i - 2];
-            if (count && (currentOrder_ == -2 || scoreboard_[t.symbol[i - 2]] == 0))
+            if (count && (currentOrder_ == -2 || scoreboard_[t.symbol[i - 2]] != generation_))
                 totals_[i - 1] += count;
             max = std::max(max, count);
         }
@@ -190,7 +199,7 @@ void CContextModel::Totalise(int table) {
     }
     for (int i = 0; i < t.last; ++i)
         if (t.count[i] != 0)
-            scoreboard_[t.symbol[i]] = 1;
+            scoreboard_[t.symbol[i]] = generation_;
 }
 
 void CContextModel::Rescale(int table) {
@@ -256,7 +265,7 @@ void CContextModel::UpdateModel(int symbol) {
         for (int order = std::max(currentOrder_, 0); order <= kMaxOrder; ++order)
             UpdateTable(context_[order + 2], symbol);
     currentOrder_ = kMaxOrder;
-    scoreboard_.fill(0);
+    ClearScoreboard();
 }
 
 int CContextModel::ShiftToNextContext(int table, int symbol, int order) {

@@ -92,6 +92,7 @@ private:
     void FlushModel();
     void FlushTable(int table);
     void Totalise(int table);
+    void ClearScoreboard();
     bool SymbolRange(int symbol, Range& range);  // false: escape coded
     bool CheckCompression(size_t inputIndex, const CBitWriter& writer);
 
@@ -102,7 +103,8 @@ private:
     int context_[kMaxOrder + 3] = {};  // indexed by order + 2
     int currentOrder_ = kMaxOrder;
     std::array<int, 258> totals_{};
-    std::array<uint8_t, 256> scoreboard_{};
+    std::array<uint32_t, 256> scoreboard_{};  // excluded: the current generation
+    uint32_t generation_ = 0;
 
     uint32_t low_ = 0;
     uint32_t high_ = 0xFFFF;

@@ -167,19 +167,30 @@ void MergePlain(const int16_t* even, const int16_t* odd, int16_t* run, int pairs
     }
 }
 
+void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<int16_t>((a[i] + b[i]) >> 1);
+}
+
+bool AnyNonzeroPlain(const int16_t* p, int n) {
+    for (int i = 0; i < n; ++i)
+        if (p[i] != 0)
+            return true;
+    return false;
+}
+
 #if defined(__SSE2__)
 
 // The 32-bit sums of two 16-bit samples halved (or quartered) fit 16 bits
-// again: floor((a + b) / 2) = (a >> 1) + (b >> 1) + (a & b & 1), and
-// floor((a + b + 2) / 4) = ceil(q / 2) of that q.
+// again: floor((a + b) / 2) = (a & b) + ((a ^ b) >> 1), and
+// floor((a + b + 2) / 4) = ceil(q / 2) = q - (q >> 1) of that q.
 inline __m128i FloorHalfSum(__m128i a, __m128i b) {
-    const __m128i one = _mm_set1_epi16(1);
-    return _mm_add_epi16(_mm_add_epi16(_mm_srai_epi16(a, 1), _mm_srai_epi16(b, 1)), _mm_and_si128(_mm_and_si128(a, b), one));
+    return _mm_add_epi16(_mm_and_si128(a, b), _mm_srai_epi16(_mm_xor_si128(a, b), 1));
 }
 
 inline __m128i RoundedQuarterSum(__m128i a, __m128i b) {
     const __m128i q = FloorHalfSum(a, b);
-    return _mm_add_epi16(_mm_srai_epi16(q, 1), _mm_and_si128(q, _mm_set1_epi16(1)));
+    return _mm_sub_epi16(q, _mm_srai_epi16(q, 1));
 }
 
 inline __m128i Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -205,6 +216,21 @@ void SplitSse2(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
     SplitPlain(run + 2 * j, even + j, odd + j, pairs - j);
 }
 
+void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        Store(out + i, FloorHalfSum(Load(a + i), Load(b + i)));
+    AveragePlain(out + i, a + i, b + i, n - i);
+}
+
+bool AnyNonzeroSse2(const int16_t* p, int n) {
+    int i = 0;
+    __m128i any = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8)
+        any = _mm_or_si128(any, Load(p + i));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) != 0xFFFF || AnyNonzeroPlain(p + i, n - i);
+}
+
 void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs) {
     int j = 0;
     for (; j + 8 <= pairs; j += 8) {
@@ -217,7 +243,9 @@ void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs)
 
 #endif
 
-const LiftKernel kLiftPlain{"plain", PredictPlain, UnpredictPlain, UpdatePlain, UnupdatePlain, SplitPlain, MergePlain};
+const LiftKernel kLiftPlain{"plain",    PredictPlain, UnpredictPlain, UpdatePlain,
+                            UnupdatePlain, SplitPlain,   MergePlain,     AveragePlain,
+                            AnyNonzeroPlain};
 #if defined(__SSE2__)
 const LiftKernel kLiftSse2{"sse2",
                            LiftSse2<false, false>,
@@ -225,7 +253,9 @@ const LiftKernel kLiftSse2{"sse2",
                            LiftSse2<true, true>,
                            LiftSse2<false, true>,
                            SplitSse2,
-                           MergeSse2};
+                           MergeSse2,
+                           AverageSse2,
+                           AnyNonzeroSse2};
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
 #else
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
@@ -249,6 +279,7 @@ CWaveletTransform::CWaveletTransform(int width, int height, LiftRounding roundin
     const size_t w = static_cast<size_t>(std::max(width, 1));
     run_.resize(w);
     rows_.resize((static_cast<size_t>(std::max(height, 1)) / 2 + 1) * w);
+    zeroRows_.resize(static_cast<size_t>(std::max(height, 1)) / 2 + 1);
 }
 
 // A row lifts its even and odd samples as two runs: the high part goes
@@ -271,18 +302,26 @@ void CWaveletTransform::ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int
     }
 }
 
+// A row whose high part is 0 (most rows of a sparse residual) only
+// interpolates: its even samples are the low part, the odd ones their means.
 void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d) {
     const int half = c / 2, low = (c + 1) / 2;
     int16_t* even = run_.data();
-    int16_t* odd = even + half;
+    int16_t* odd = even + low;
     for (int r = 0; r < d; ++r) {
         int16_t* p = plane + stride * r;
         const int16_t* high = p + low;
-        even[0] = static_cast<int16_t>(p[0] - FirstUpdate(high[0], rounding_));
-        kernel_.unupdate(even + 1, p + 1, high, high + 1, half - 1);
         const int16_t pass = p[half];
-        kernel_.unpredict(odd, high, even, even + 1, half - 1);
-        odd[half - 1] = static_cast<int16_t>(high[half - 1] + even[half - 1]);
+        if (kernel_.anyNonzero(high, half)) {
+            even[0] = static_cast<int16_t>(p[0] - FirstUpdate(high[0], rounding_));
+            kernel_.unupdate(even + 1, p + 1, high, high + 1, half - 1);
+            kernel_.unpredict(odd, high, even, even + 1, half - 1);
+            odd[half - 1] = static_cast<int16_t>(high[half - 1] + even[half - 1]);
+        } else {
+            std::memcpy(even, p, sizeof(int16_t) * static_cast<size_t>(half));
+            kernel_.average(odd, even, even + 1, half - 1);
+            odd[half - 1] = even[half - 1];
+        }
         kernel_.merge(even, odd, p, half);
         if (c & 1)
             p[c - 1] = pass;
@@ -322,8 +361,16 @@ void CWaveletTransform::InverseColumns(int16_t* plane, ptrdiff_t stride, int c, 
     const int half = d / 2, low = (d + 1) / 2;
     auto x = [plane, stride](int r) { return plane + stride * r; };
     auto even = [this, c](int j) { return rows_.data() + static_cast<size_t>(c) * j; };
+    const size_t rowBytes = sizeof(int16_t) * static_cast<size_t>(c);
+    // High rows that are all 0 leave the even rows as they are and make the
+    // odd rows the means of the even rows around them.
+    uint8_t* zero = zeroRows_.data();
+    for (int j = 0; j < half; ++j)
+        zero[j] = !kernel_.anyNonzero(x(low + j), c);
     int16_t* pass = even(half);
-    if (rounding_ == LiftRounding::Current) {
+    if (zero[0]) {
+        std::memcpy(even(0), x(0), rowBytes);
+    } else if (rounding_ == LiftRounding::Current) {
         kernel_.unupdate(even(0), x(0), x(low), x(low), c);
     } else {
         int16_t* e = even(0);
@@ -331,16 +378,27 @@ void CWaveletTransform::InverseColumns(int16_t* plane, ptrdiff_t stride, int c, 
         for (int t = 0; t < c; ++t)
             e[t] = static_cast<int16_t>(l[t] - (h[t] >> 1));
     }
-    for (int j = 1; j < half; ++j)
-        kernel_.unupdate(even(j), x(j), x(low + j - 1), x(low + j), c);
+    for (int j = 1; j < half; ++j) {
+        if (zero[j - 1] && zero[j])
+            std::memcpy(even(j), x(j), rowBytes);
+        else
+            kernel_.unupdate(even(j), x(j), x(low + j - 1), x(low + j), c);
+    }
     if (d & 1)
-        std::memcpy(pass, x(half), sizeof(int16_t) * static_cast<size_t>(c));
+        std::memcpy(pass, x(half), rowBytes);
+    for (int j = 0; j < half; ++j) {
+        const int16_t* next = j + 1 < half ? even(j + 1) : even(j);
+        if (!zero[j])
+            kernel_.unpredict(x(2 * j + 1), x(low + j), even(j), next, c);
+        else if (j + 1 < half)
+            kernel_.average(x(2 * j + 1), even(j), next, c);
+        else
+            std::memcpy(x(2 * j + 1), even(j), rowBytes);
+    }
     for (int j = 0; j < half; ++j)
-        kernel_.unpredict(x(2 * j + 1), x(low + j), even(j), j + 1 < half ? even(j + 1) : even(j), c);
-    for (int j = 0; j < half; ++j)
-        std::memcpy(x(2 * j), even(j), sizeof(int16_t) * static_cast<size_t>(c));
+        std::memcpy(x(2 * j), even(j), rowBytes);
     if (d & 1)
-        std::memcpy(x(d - 1), pass, sizeof(int16_t) * static_cast<size_t>(c));
+        std::memcpy(x(d - 1), pass, rowBytes);
 }
 
 void CWaveletTransform::ForwardPlane(int16_t* plane, ptrdiff_t stride) {

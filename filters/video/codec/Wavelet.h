@@ -68,6 +68,10 @@ struct LiftKernel {
     // even[j] = run[2j], odd[j] = run[2j + 1]; and back.
     void (*split)(const int16_t* run, int16_t* even, int16_t* odd, int pairs);
     void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs);
+    // out = (a + b) >> 1: the odd samples of an inverse step whose high part is 0.
+    void (*average)(int16_t* out, const int16_t* a, const int16_t* b, int n);
+    // Whether any of n samples is not 0.
+    bool (*anyNonzero)(const int16_t* p, int n);
 };
 // The plain kernel for the older configuration, the processor's for the
 // current one; every kernel gives the plain results.
@@ -105,6 +109,7 @@ private:
     CSubbandLayout layout_;
     std::vector<int16_t> run_;   // even and odd parts of one row
     std::vector<int16_t> rows_;  // half a level's rows and one more during a column pass
+    std::vector<uint8_t> zeroRows_;  // inverse column pass: which high rows are all 0
 };
 
 // Damps the accumulated wavelet-difference reconstruction between frames: for

@@ -302,6 +302,13 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
             plain.merge(even.data(), odd.data(), run.data(), n);
             kernel.merge(even.data(), odd.data(), runK.data(), n);
             ASSERT_EQ(runK, run) << kernel.name;
+            plain.average(even.data(), a.data(), b.data(), n);
+            kernel.average(evenK.data(), a.data(), b.data(), n);
+            ASSERT_EQ(evenK, even) << kernel.name;
+            std::vector<int16_t> sparse(n + 1, 0);
+            if (n > 0 && trial % 3)
+                sparse[rng() % n] = static_cast<int16_t>(1 + rng() % 3);
+            ASSERT_EQ(kernel.anyNonzero(sparse.data(), n), plain.anyNonzero(sparse.data(), n)) << kernel.name;
         }
     }
 }
