@@ -539,6 +539,8 @@ std::vector<int> CCoefficientCoder::Schedule(const uint64_t counts[3], size_t wo
 }
 
 bool CCoefficientCoder::Decode(int16_t* const planes[3], const uint8_t* input, size_t length) {
+    for (auto& t : touched_)
+        t.clear();
     if (!planes || !planes[0] || !planes[1] || !planes[2] || !input || length == 0)
         return false;
     uint64_t counts[3];
@@ -576,9 +578,9 @@ bool CCoefficientCoder::Decode(int16_t* const planes[3], const uint8_t* input, s
                                                        static_cast<uint32_t>(p[3]) << 24);
         p += 4;
     }
-    DecodePlane(streamWords_[0], planes[0], 128);
-    DecodePlane(streamWords_[1], planes[1], 0);
-    DecodePlane(streamWords_[2], planes[2], 0);
+    DecodePlane(streamWords_[0], planes[0], 128, touched_[0]);
+    DecodePlane(streamWords_[1], planes[1], 0, touched_[1]);
+    DecodePlane(streamWords_[2], planes[2], 0, touched_[2]);
     return true;
 }
 
@@ -614,7 +616,8 @@ private:
 
 }  // namespace
 
-void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t* plane, int dcOffset) {
+void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t* plane, int dcOffset,
+                                    std::vector<int32_t>& touched) {
     WordBits in(words);
     const int llWidth = layout_.LowBandWidth();
     const int llHeight = layout_.LowBandHeight();
@@ -629,6 +632,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                 return;
             plane[static_cast<size_t>(y) * width_ + x] =
                 static_cast<int16_t>(negative ? dcOffset - magnitude : dcOffset + magnitude);
+            touched.push_back(y * width_ + x);
         }
     const int planeCount = static_cast<int>(in.Bits(8));
     if (in.Exhausted() || planeCount == 0 || planeCount > 15)
@@ -636,6 +640,10 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
 
     const std::vector<CSpatialTree::Node>& nodes = tree_.Nodes();
     auto value = [&](int32_t node) -> int16_t& { return plane[nodes[static_cast<size_t>(node)].index]; };
+    auto set = [&](int32_t node, int v) {
+        value(node) = static_cast<int16_t>(v);
+        touched.push_back(nodes[static_cast<size_t>(node)].index);
+    };
     CLevelThresholds thresholds;
     thresholds.Set(1 << (planeCount - 1), layout_.Levels());
     struct SetEntry {
@@ -676,6 +684,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                 return;
             if (significant) {
                 value(n) = static_cast<int16_t>(negative ? -t : t);
+                touched.push_back(nodes[static_cast<size_t>(n)].index);
                 if (t > 1)
                     lsp.push_back(n);
             } else if (t > 1) {
@@ -712,7 +721,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                         return;
                     for (int k = 0; k < 4; ++k) {
                         if (sig[k])
-                            value(first + k) = static_cast<int16_t>(neg[k] ? -tc : tc);
+                            set(first + k, neg[k] ? -tc : tc);
                         placeChild(first + k, sig[k], tc);
                     }
                 } else {
@@ -722,7 +731,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                         if (in.Exhausted())
                             return;
                         if (sig[k])
-                            value(first + k) = static_cast<int16_t>(neg[k] ? -tc : tc);
+                            set(first + k, neg[k] ? -tc : tc);
                         placeChild(first + k, sig[k], tc);
                     }
                 }

@@ -155,15 +155,19 @@ public:
     static std::vector<int> Schedule(const uint64_t counts[3], size_t words);
 
     const CSpatialTree& Tree() const { return tree_; }
+    // The coefficient indices (row * width + column) of each plane that the
+    // last Decode wrote, some perhaps more than once.
+    const std::vector<int32_t>& Touched(int plane) const { return touched_[static_cast<size_t>(plane)]; }
 
 private:
-    void DecodePlane(const std::vector<uint32_t>& words, int16_t* plane, int dcOffset);
+    void DecodePlane(const std::vector<uint32_t>& words, int16_t* plane, int dcOffset, std::vector<int32_t>& touched);
 
     int width_;
     CSubbandLayout layout_;
     CSpatialTree tree_;
     std::array<CPlaneEncoder, 3> encoders_;
     std::array<std::vector<uint32_t>, 3> streamWords_;
+    std::array<std::vector<int32_t>, 3> touched_;
 };
 
 }  // namespace lmvideo

@@ -269,6 +269,35 @@ inline void InverseEight(const int16_t* yp, const int16_t* cbp, const int16_t* c
     o2 = AddWide(y, low, high);
 }
 
+// Eight pixels whose samples all lie within -8192...8191 (as decoded
+// pictures do): the products of c0 and c2 are taken as 16-bit high halves of
+// the sample times 4 ((4v * k) >> 16 = (v * k) >> 14), every sum fits 16 bits,
+// and only c1's two products need 32 bits.
+template <bool Offset>
+inline bool InverseEightNarrow(const int16_t* yp, const int16_t* cbp, const int16_t* crp, __m128i& o0, __m128i& o1,
+                               __m128i& o2) {
+    __m128i y = Load(yp), cb = Load(cbp), cr = Load(crp);
+    if (Offset) {
+        const __m128i sixteen = _mm_set1_epi16(16);
+        y = _mm_sub_epi16(y, _mm_set1_epi16(64));
+        cb = _mm_sub_epi16(_mm_srai_epi16(cb, 1), sixteen);
+        cr = _mm_sub_epi16(_mm_srai_epi16(cr, 1), sixteen);
+    }
+    const __m128i bias = _mm_set1_epi16(0x2000);
+    const __m128i outside = _mm_and_si128(
+        _mm_or_si128(_mm_or_si128(_mm_add_epi16(y, bias), _mm_add_epi16(cb, bias)), _mm_add_epi16(cr, bias)),
+        _mm_set1_epi16(static_cast<int16_t>(0xC000)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    const __m128i kCbCr1 = _mm_setr_epi16(-5638, -11700, -5638, -11700, -5638, -11700, -5638, -11700);
+    o0 = _mm_add_epi16(y, _mm_mulhi_epi16(_mm_slli_epi16(cr, 2), _mm_set1_epi16(22970)));
+    o2 = _mm_add_epi16(y, _mm_mulhi_epi16(_mm_slli_epi16(cb, 2), _mm_set1_epi16(29032)));
+    const __m128i low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), kCbCr1), 14);
+    const __m128i high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), kCbCr1), 14);
+    o1 = _mm_add_epi16(y, _mm_packs_epi32(low, high));
+    return true;
+}
+
 // Sixteen pixels a step, straight from the planes, written back interleaved.
 template <bool Offset>
 void InverseSse2(const int16_t* const in[3], uint8_t* out, size_t pixels) {
@@ -276,8 +305,10 @@ void InverseSse2(const int16_t* const in[3], uint8_t* out, size_t pixels) {
     size_t i = 0;
     for (; i + 16 <= pixels; i += 16, out += 48) {
         __m128i a0, a1, a2, b0, b1, b2;
-        InverseEight<Offset>(y + i, cb + i, cr + i, a0, a1, a2);
-        InverseEight<Offset>(y + i + 8, cb + i + 8, cr + i + 8, b0, b1, b2);
+        if (!InverseEightNarrow<Offset>(y + i, cb + i, cr + i, a0, a1, a2))
+            InverseEight<Offset>(y + i, cb + i, cr + i, a0, a1, a2);
+        if (!InverseEightNarrow<Offset>(y + i + 8, cb + i + 8, cr + i + 8, b0, b1, b2))
+            InverseEight<Offset>(y + i + 8, cb + i + 8, cr + i + 8, b0, b1, b2);
         Interleave(_mm_packus_epi16(a0, b0), _mm_packus_epi16(a1, b1), _mm_packus_epi16(a2, b2), out);
     }
     const int16_t* const rest[3] = {y + i, cb + i, cr + i};

@@ -314,29 +314,28 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
 // picture (mode 1), decoded from the coded picture as a decoder does.
 void CFrameCoder::KeepKeyReference(const uint8_t* picture, size_t length) {
     imageCoder_->DecodeCoefficients(picture, length);
-    if (mode_ == 0) {
-        for (int c = 0; c < 3; ++c)
-            std::copy(imageCoder_->Plane(c), imageCoder_->Plane(c) + imageCoder_->Pixels(), referencePlanes_[c].begin());
-    } else {
-        imageCoder_->InverseTransform();
-        motion_->SetReference(imageCoder_->Planes(), width_);
-    }
+    if (mode_ == 0)
+        imageCoder_->AddCoefficients(referencePlanePointers_, true);
+    else
+        DecodedToReference(false);
     referenceIsKey_ = true;
     referenceKept_ = true;
 }
 
-// Mode 1: the picture of a delta frame, the decoded residual (the image
-// coder's planes) plus the prediction, becomes the motion reference.
-void CFrameCoder::AddPredictionToReference() {
+// Mode 1: the picture of a frame, the decoded coefficients' picture plus, for
+// a delta frame, the prediction, becomes the motion reference.
+void CFrameCoder::DecodedToReference(bool addPrediction) {
     const ptrdiff_t stride = motion_->ReferenceStride();
-    for (int c = 0; c < 3; ++c) {
-        const int16_t* residual = imageCoder_->Plane(c);
-        const int16_t* prediction = predictionPlanes_[c];
-        int16_t* out = motion_->ReferencePlane(c);
-        for (int y = 0; y < height_; ++y, out += stride, residual += width_, prediction += width_)
-            for (int x = 0; x < width_; ++x)
-                out[x] = static_cast<int16_t>(residual[x] + prediction[x]);
-    }
+    int16_t* const reference[3] = {motion_->ReferencePlane(0), motion_->ReferencePlane(1), motion_->ReferencePlane(2)};
+    imageCoder_->InverseCoefficients(reference, stride);
+    if (addPrediction)
+        for (int c = 0; c < 3; ++c) {
+            const int16_t* prediction = predictionPlanes_[c];
+            int16_t* out = reference[c];
+            for (int y = 0; y < height_; ++y, out += stride, prediction += width_)
+                for (int x = 0; x < width_; ++x)
+                    out[x] = static_cast<int16_t>(out[x] + prediction[x]);
+        }
     motion_->FinishReference();
 }
 
@@ -363,7 +362,7 @@ int32_t CFrameCoder::EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, 
         return n;
     const size_t coded = EndPicture(payload, n);
     imageCoder_->DecodeCoefficients(payload, coded);
-    if (imageCoder_->PlanesAreZero()) {
+    if (imageCoder_->CoefficientsAreZero()) {
         // The decoder sees nothing, and damps nothing either.
         if (damp)
             for (int c = 1; c < 3; ++c)
@@ -371,12 +370,7 @@ int32_t CFrameCoder::EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, 
                           dampedRows_.begin() + static_cast<ptrdiff_t>(c * dampedSamples), referencePlanes_[c].begin());
         return kCodecSkipped;
     }
-    for (int c = 0; c < 3; ++c) {
-        int16_t* r = referencePlanePointers_[c];
-        const int16_t* d = imageCoder_->Plane(c);
-        for (size_t i = 0, n = imageCoder_->Pixels(); i < n; ++i)
-            r[i] = static_cast<int16_t>(r[i] + d[i]);
-    }
+    imageCoder_->AddCoefficients(referencePlanePointers_, false);
     *length = coded;
     return kCodecOk;
 }
@@ -455,8 +449,7 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
         return n;
     const size_t coded = EndPicture(payload + vectors, n);
     imageCoder_->DecodeCoefficients(payload + vectors, coded);
-    imageCoder_->InverseTransform();
-    AddPredictionToReference();
+    DecodedToReference(true);
     *length = vectors + coded;
     return kCodecOk;
 }
@@ -475,14 +468,14 @@ bool CFrameCoder::ReconstructReference(std::vector<int16_t>& picture) {
         return false;
     if (mode_ == 0) {
         std::vector<int16_t> planes[3];
-        const int16_t* pointers[3];
-        CWaveletTransform transform(width_, height_, RoundingOf(config_));
+        int16_t* pointers[3];
         for (int c = 0; c < 3; ++c) {
-            planes[c] = referencePlanes_[c];
-            transform.InversePlane(planes[c].data(), width_);
+            planes[c].resize(imageCoder_->Pixels());
             pointers[c] = planes[c].data();
         }
-        Interleave(pointers, width_, width_, height_, picture);
+        imageCoder_->Inverse(referencePlanePointers_, pointers, width_);
+        const int16_t* const samples[3] = {pointers[0], pointers[1], pointers[2]};
+        Interleave(samples, width_, width_, height_, picture);
         return true;
     }
     const int16_t* pointers[3] = {motion_->ReferencePlane(0), motion_->ReferencePlane(1), motion_->ReferencePlane(2)};
@@ -553,7 +546,6 @@ int32_t CFrameCoder::DecodeFrame(const uint8_t* coded, size_t codedBytes, uint8_
         const uint8_t* payload = coded + 1;
         const size_t payloadBytes = codedBytes - 1;
         const bool rgb24 = kind_ == kPictureRgb24;
-        const size_t pixels = static_cast<size_t>(width_) * height_;
         bool blur = false;
         bool offset = false;
         if (mode_ == 0 || key) {
@@ -562,24 +554,20 @@ int32_t CFrameCoder::DecodeFrame(const uint8_t* coded, size_t codedBytes, uint8_
                            kDeltaChromaFlags);
             if (!imageCoder_->DecodeCoefficients(payload, payloadBytes))
                 return kCodecFail;
-            if (mode_ == 0)
-                for (int c = 0; c < 3; ++c) {
-                    int16_t* p = imageCoder_->Plane(c);
-                    int16_t* r = referencePlanePointers_[c];
-                    if (key) {
-                        std::copy(p, p + pixels, r);
-                    } else {
-                        for (size_t i = 0; i < pixels; ++i)
-                            r[i] = p[i] = static_cast<int16_t>(p[i] + r[i]);
-                    }
-                }
-            imageCoder_->InverseTransform();
-            for (int c = 0; c < 3; ++c)
-                decoded_[c] = imageCoder_->Plane(c);
-            decodedStride_ = width_;
-            if (mode_ == 1)
-                motion_->SetReference(imageCoder_->Planes(), width_);
-            blur = postFilter && rgb24 && (mode_ == 0 ? !key : config_ == CodecConfig::Current);
+            if (mode_ == 0) {
+                imageCoder_->AddCoefficients(referencePlanePointers_, key);
+                imageCoder_->Inverse(referencePlanePointers_, imageCoder_->Planes(), width_);
+                for (int c = 0; c < 3; ++c)
+                    decoded_[c] = imageCoder_->Plane(c);
+                decodedStride_ = width_;
+                blur = postFilter && rgb24 && !key;
+            } else {
+                DecodedToReference(false);
+                for (int c = 0; c < 3; ++c)
+                    decoded_[c] = motion_->ReferencePlane(c);
+                decodedStride_ = motion_->ReferenceStride();
+                blur = postFilter && rgb24 && config_ == CodecConfig::Current;
+            }
         } else {
             size_t vectors = 0;
             try {
@@ -590,8 +578,7 @@ int32_t CFrameCoder::DecodeFrame(const uint8_t* coded, size_t codedBytes, uint8_
             }
             // A residual cut short or missing decodes as far as it goes.
             imageCoder_->DecodeCoefficients(payload + vectors, payloadBytes - vectors);
-            imageCoder_->InverseTransform();
-            AddPredictionToReference();
+            DecodedToReference(true);
             for (int c = 0; c < 3; ++c)
                 decoded_[c] = motion_->ReferencePlane(c);
             decodedStride_ = motion_->ReferenceStride();

@@ -103,7 +103,7 @@ private:
     int32_t EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length);
     int32_t EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length);
     void KeepKeyReference(const uint8_t* picture, size_t length);
-    void AddPredictionToReference();
+    void DecodedToReference(bool addPrediction);
     size_t WritePicture(const int16_t* const planes[3], ptrdiff_t stride, bool offset, bool blur, uint8_t* picture,
                         size_t pictureBytes);
     static void Interleave(const int16_t* const planes[3], ptrdiff_t stride, int width, int height,

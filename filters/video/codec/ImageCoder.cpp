@@ -17,21 +17,24 @@ CImageCoder::CImageCoder(int width, int height, CodecConfig config)
       heights_{height, height, height} {
     for (int c = 0; c < 3; ++c) {
         planes_[c].resize(pixels_);
-        pointers_[c] = planes_[c].data();
+        planePointers_[c] = planes_[c].data();
+        coefficients_[c].assign(pixels_, 0);
+        coefficientPointers_[c] = coefficients_[c].data();
+        firstNonzero_[c].assign(static_cast<size_t>(height), width);
     }
 }
 
 int CImageCoder::Code(uint8_t* output, size_t capacity, size_t budget) {
-    const int16_t* planes[3] = {pointers_[0], pointers_[1], pointers_[2]};
+    const int16_t* planes[3] = {planePointers_[0], planePointers_[1], planePointers_[2]};
     const int n = coder_.Encode(planes, output, capacity, budget);
     return n < 0 ? -2 : n;
 }
 
 int CImageCoder::EncodeImage(const uint8_t* frame, uint8_t* output, size_t capacity, size_t budget,
                              const int16_t* const reference[3]) {
-    ConvertRgbToYCbCr(config_, pointers_, frame, pixels_);
+    ConvertRgbToYCbCr(config_, planePointers_, frame, pixels_);
     for (int c = 0; c < 3; ++c) {
-        int16_t* p = pointers_[c];
+        int16_t* p = planePointers_[c];
         transform_.ForwardPlane(p, width_);
         // -32768 has no magnitude in 15 bits; the coder's planes stay within +-32767.
         if (reference) {
@@ -48,7 +51,7 @@ int CImageCoder::EncodeImage(const uint8_t* frame, uint8_t* output, size_t capac
 
 int CImageCoder::EncodeResidual(uint8_t* output, size_t capacity, size_t budget) {
     for (int c = 0; c < 3; ++c) {
-        int16_t* p = pointers_[c];
+        int16_t* p = planePointers_[c];
         transform_.ForwardPlane(p, width_);
         for (size_t i = 0; i < pixels_; ++i)
             p[i] = std::max<int16_t>(p[i], -32767);
@@ -57,21 +60,53 @@ int CImageCoder::EncodeResidual(uint8_t* output, size_t capacity, size_t budget)
 }
 
 bool CImageCoder::DecodeCoefficients(const uint8_t* input, size_t length) {
-    for (auto& p : planes_)
-        std::fill(p.begin(), p.end(), int16_t{0});
-    return coder_.Decode(pointers_, input, length);
+    // Only the last decode's coefficients are not 0.
+    for (int c = 0; c < 3; ++c) {
+        int16_t* p = coefficientPointers_[c];
+        for (int32_t i : coder_.Touched(c))
+            p[i] = 0;
+    }
+    const bool ok = coder_.Decode(coefficientPointers_, input, length);
+    for (int c = 0; c < 3; ++c) {
+        int* first = firstNonzero_[c].data();
+        std::fill_n(first, height_, width_);
+        for (int32_t i : coder_.Touched(c)) {
+            int& f = first[i / width_];
+            f = std::min(f, i % width_);
+        }
+    }
+    return ok;
 }
 
-void CImageCoder::InverseTransform() {
+bool CImageCoder::CoefficientsAreZero() const {
     for (int c = 0; c < 3; ++c)
-        transform_.InversePlane(pointers_[c], width_);
+        for (int32_t i : coder_.Touched(c))
+            if (coefficients_[c][static_cast<size_t>(i)] != 0)
+                return false;
+    return true;
 }
 
-bool CImageCoder::PlanesAreZero() const {
-    for (const auto& p : planes_)
-        if (std::any_of(p.begin(), p.end(), [](int16_t v) { return v != 0; }))
-            return false;
-    return true;
+void CImageCoder::AddCoefficients(int16_t* const planes[3], bool replace) const {
+    for (int c = 0; c < 3; ++c) {
+        int16_t* p = planes[c];
+        if (replace)
+            std::fill_n(p, pixels_, int16_t{0});
+        const int16_t* d = coefficients_[c].data();
+        // The decoder writes each position once: the low band's, then each
+        // tree node's as it becomes significant.
+        for (int32_t i : coder_.Touched(c))
+            p[i] = static_cast<int16_t>(p[i] + d[i]);
+    }
+}
+
+void CImageCoder::InverseCoefficients(int16_t* const out[3], ptrdiff_t stride) {
+    for (int c = 0; c < 3; ++c)
+        transform_.InversePlane(coefficientPointers_[c], width_, out[c], stride, firstNonzero_[c].data());
+}
+
+void CImageCoder::Inverse(const int16_t* const planes[3], int16_t* const out[3], ptrdiff_t stride) {
+    for (int c = 0; c < 3; ++c)
+        transform_.InversePlane(planes[c], width_, out[c], stride, nullptr);
 }
 
 }  // namespace lmvideo

@@ -16,28 +16,35 @@ class CImageCoder {
 public:
     CImageCoder(int width, int height, CodecConfig config);
 
-    // Converts a packed RGB24 frame into the planes (plain form; the packed
-    // form on MMX in the current configuration), transforms them, subtracts
-    // the reference planes when given and codes the planes within `budget`
-    // bytes (at most `capacity` written). Returns the bytes written or -2.
+    // Converts a packed RGB24 frame into the work planes (plain form; the
+    // packed form on MMX in the current configuration), transforms them,
+    // subtracts the reference planes when given and codes the planes within
+    // `budget` bytes (at most `capacity` written). Returns the bytes written
+    // or -2.
     int EncodeImage(const uint8_t* frame, uint8_t* output, size_t capacity, size_t budget,
                     const int16_t* const reference[3]);
-    // Transforms the planes, which the caller filled (Plane), in place and
-    // codes them.
+    // Transforms the work planes, which the caller filled (Plane), in place
+    // and codes them.
     int EncodeResidual(uint8_t* output, size_t capacity, size_t budget);
-
-    // Clears the planes and decodes a coded picture into them (wavelet
-    // domain); what cannot be decoded stays zero. False when the coefficient
-    // decoder rejected the input.
-    bool DecodeCoefficients(const uint8_t* input, size_t length);
-    // Inverse transform of the planes in place.
-    void InverseTransform();
-    // True when every coefficient of the planes is zero: a delta that would
-    // change nothing.
-    bool PlanesAreZero() const;
-
     int16_t* Plane(int c) { return planes_[c].data(); }
-    int16_t* const* Planes() { return pointers_; }
+    int16_t* const* Planes() { return planePointers_; }
+
+    // Decodes a coded picture into the coefficient planes (wavelet domain),
+    // which hold it until the next decode; what cannot be decoded stays 0.
+    // False when the coefficient decoder rejected the input.
+    bool DecodeCoefficients(const uint8_t* input, size_t length);
+    // True when every decoded coefficient is 0: a delta that would change
+    // nothing.
+    bool CoefficientsAreZero() const;
+    // planes += the decoded coefficients (16-bit wrap-around), or, with
+    // `replace`, planes = them.
+    void AddCoefficients(int16_t* const planes[3], bool replace) const;
+    // The picture of the decoded coefficients, into planes whose rows lie
+    // `stride` apart.
+    void InverseCoefficients(int16_t* const out[3], ptrdiff_t stride);
+    // The picture of other coefficient planes (width x height, packed).
+    void Inverse(const int16_t* const planes[3], int16_t* const out[3], ptrdiff_t stride);
+
     int Width() const { return width_; }
     int Height() const { return height_; }
     size_t Pixels() const { return pixels_; }
@@ -55,8 +62,13 @@ private:
     CodecConfig config_;
     CWaveletTransform transform_;
     CCoefficientCoder coder_;
-    std::vector<int16_t> planes_[3];
-    int16_t* pointers_[3];
+    std::vector<int16_t> planes_[3];  // the encoder's work planes
+    int16_t* planePointers_[3];
+    // Decoded coefficients: 0 but where the coder's last decode wrote, and
+    // each row's first column that it wrote.
+    std::vector<int16_t> coefficients_[3];
+    int16_t* coefficientPointers_[3];
+    std::vector<int> firstNonzero_[3];
     int widths_[3];
     int heights_[3];
 };

@@ -235,30 +235,53 @@ void CMotionUnit::FinishReference() {
 // own and those of its up to eight neighbours, whose weights there are the
 // products of the column and row weights. Windows with equal vectors add
 // their weights into one term; a block whose windows all share one vector
-// is the reference moved by it.
+// is the reference moved by it, and so is a run of such blocks.
 void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
+    // The vectors on a grid one block wider on every side, whose border
+    // repeats the edge blocks: a missing neighbour then compares as one that
+    // is already compared.
+    const int gridStride = columns_ + 2;
+    auto at = [&](int r, int c) { return static_cast<size_t>((r + 1) * gridStride + c + 1); };
+    vectorGrid_.resize(static_cast<size_t>(gridStride) * (rows_ + 2));
+    for (int r = -1; r <= rows_; ++r)
+        for (int c = -1; c <= columns_; ++c) {
+            const CBlockRecord& b =
+                blocks_[static_cast<size_t>(std::clamp(r, 0, rows_ - 1) * columns_ + std::clamp(c, 0, columns_ - 1))];
+            vectorGrid_[at(r, c)] = static_cast<uint16_t>(static_cast<uint8_t>(b.dx) | static_cast<uint8_t>(b.dy) << 8);
+        }
+    const uint16_t* grid = vectorGrid_.data();
+    auto whole = [&](int r, int c) {
+        const uint16_t* g = grid + at(r, c);
+        const uint16_t v = *g;
+        const uint16_t* above = g - gridStride;
+        const uint16_t* below = g + gridStride;
+        return ((above[-1] ^ v) | (above[0] ^ v) | (above[1] ^ v) | (g[-1] ^ v) | (g[1] ^ v) | (below[-1] ^ v) |
+                (below[0] ^ v) | (below[1] ^ v)) == 0;
+    };
+
     int16_t weights[9][64];
     OverlapTerm terms[9];
     int8_t vx[9], vy[9];
     for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < columns_; ++c) {
+        for (int c = 0; c < columns_;) {
             const CBlockRecord& b = blocks_[static_cast<size_t>(r * columns_ + c)];
+            if (whole(r, c)) {
+                int run = 1;
+                while (c + run < columns_ && grid[at(r, c + run)] == grid[at(r, c)] && whole(r, c + run))
+                    ++run;
+                for (int k = 0; k < 3; ++k)
+                    overlap_.whole(prediction[k] + stride * b.y + b.x, stride,
+                                   referencePlanes_[k] + stride_ * (b.y + b.dy) + b.x + b.dx, stride_, kBlockSize * run);
+                c += run;
+                continue;
+            }
             const int j0 = r > 0 ? -1 : 0, j1 = r + 1 < rows_ ? 1 : 0;
             const int i0 = c > 0 ? -1 : 0, i1 = c + 1 < columns_ ? 1 : 0;
-            bool whole = true;
-            for (int j = j0; j <= j1 && whole; ++j)
-                for (int i = i0; i <= i1; ++i) {
-                    const CBlockRecord& n = blocks_[static_cast<size_t>((r + j) * columns_ + c + i)];
-                    whole = whole && n.dx == b.dx && n.dy == b.dy;
-                }
             int groups = 0;
-            for (int j = j0; j <= j1 && !whole; ++j) {
+            for (int j = j0; j <= j1; ++j) {
                 const auto& row = rowWeights_[static_cast<size_t>(r)][static_cast<size_t>(j + 1)];
-                int first = 0, last = kBlockSize - 1;
-                while (first < kBlockSize && row[static_cast<size_t>(first)] == 0)
-                    ++first;
-                while (last >= first && row[static_cast<size_t>(last)] == 0)
-                    --last;
+                const int first = j < 0 ? 0 : j > 0 ? kBlockSize - kMargin : 0;
+                const int last = j < 0 ? kMargin - 1 : kBlockSize - 1;
                 for (int i = i0; i <= i1; ++i) {
                     const CBlockRecord& n = blocks_[static_cast<size_t>((r + j) * columns_ + c + i)];
                     const auto& column = columnWeights_[static_cast<size_t>(c)][static_cast<size_t>(i + 1)];
@@ -285,18 +308,14 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
                 }
             }
             for (int k = 0; k < 3; ++k) {
-                int16_t* out = prediction[k] + stride * b.y + b.x;
                 const int16_t* origin = referencePlanes_[k] + stride_ * b.y + b.x;
-                if (whole) {
-                    overlap_.whole(out, stride, origin + stride_ * b.dy + b.dx, stride_);
-                    continue;
-                }
                 for (int g = 0; g < groups; ++g) {
                     terms[g].source = origin + stride_ * vy[g] + vx[g];
                     terms[g].weights = weights[g];
                 }
-                overlap_.blend(out, stride, terms, groups, stride_);
+                overlap_.blend(prediction[k] + stride * b.y + b.x, stride, terms, groups, stride_);
             }
+            ++c;
         }
 }
 

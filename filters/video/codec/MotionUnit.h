@@ -36,6 +36,7 @@ public:
     static constexpr int kBlockSize = 8;
     static constexpr int kMaxVector = 7;
     static constexpr int kPadding = 32;
+    static constexpr int kMargin = 3;  // windows overlap their neighbours by this
 
     // width and height are multiples of 8, at least 16 each; windows overlap
     // their neighbours by 3 pixels.
@@ -97,6 +98,7 @@ private:
     // then per block row.
     std::vector<std::array<std::array<int16_t, 8>, 3>> columnWeights_;
     std::vector<std::array<std::array<int16_t, 8>, 3>> rowWeights_;
+    std::vector<uint16_t> vectorGrid_;  // Predict: the blocks' vectors, edges repeated
     std::vector<uint8_t> vectorBytes_;  // all dx (or rdx) then all dy (or rdy)
     CBitWriter writer_;
     CBitReader reader_;

@@ -27,9 +27,9 @@ void BlendPlain(int16_t* out, ptrdiff_t outStride, const OverlapTerm* terms, int
     }
 }
 
-void WholePlain(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride) {
+void WholePlain(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride, int width) {
     for (int v = 0; v < 8; ++v, out += outStride, source += sourceStride)
-        for (int u = 0; u < 8; ++u)
+        for (int u = 0; u < width; ++u)
             out[u] = static_cast<int16_t>(static_cast<int16_t>(source[u] * 64) >> 6);
 }
 
@@ -53,9 +53,10 @@ void BlendSse2(int16_t* out, ptrdiff_t outStride, const OverlapTerm* terms, int 
     }
 }
 
-void WholeSse2(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride) {
+void WholeSse2(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride, int width) {
     for (int v = 0; v < 8; ++v, out += outStride, source += sourceStride)
-        Store(out, _mm_srai_epi16(_mm_slli_epi16(Load(source), 6), 6));
+        for (int u = 0; u < width; u += 8)
+            Store(out + u, _mm_srai_epi16(_mm_slli_epi16(Load(source + u), 6), 6));
 }
 
 #endif

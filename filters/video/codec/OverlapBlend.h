@@ -26,8 +26,10 @@ struct OverlapTerm {
 // `out` and of every source lie `outStride` and `sourceStride` apart.
 using OverlapFunction = void (*)(int16_t* out, ptrdiff_t outStride, const OverlapTerm* terms, int count,
                                  ptrdiff_t sourceStride);
-// One vector over the whole block: out = (64 x source) >> 6 in 16 bits.
-using WholeFunction = void (*)(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride);
+// One vector over whole blocks, 8 rows of `width` samples (a multiple of 8):
+// out = (64 x source) >> 6 in 16 bits.
+using WholeFunction = void (*)(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride,
+                               int width);
 
 struct OverlapKernel {
     const char* name;

@@ -172,6 +172,15 @@ void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
         out[i] = static_cast<int16_t>((a[i] + b[i]) >> 1);
 }
 
+void ExpandPlain(const int16_t* low, int16_t* run, int pairs) {
+    for (int j = 0; j + 1 < pairs; ++j) {
+        run[2 * j] = low[j];
+        run[2 * j + 1] = static_cast<int16_t>((low[j] + low[j + 1]) >> 1);
+    }
+    if (pairs > 0)
+        run[2 * pairs - 2] = run[2 * pairs - 1] = low[pairs - 1];
+}
+
 bool AnyNonzeroPlain(const int16_t* p, int n) {
     for (int i = 0; i < n; ++i)
         if (p[i] != 0)
@@ -223,6 +232,16 @@ void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
     AveragePlain(out + i, a + i, b + i, n - i);
 }
 
+void ExpandSse2(const int16_t* low, int16_t* run, int pairs) {
+    int j = 0;
+    for (; j + 8 < pairs; j += 8) {
+        const __m128i e = Load(low + j), o = FloorHalfSum(e, Load(low + j + 1));
+        Store(run + 2 * j, _mm_unpacklo_epi16(e, o));
+        Store(run + 2 * j + 8, _mm_unpackhi_epi16(e, o));
+    }
+    ExpandPlain(low + j, run + 2 * j, pairs - j);
+}
+
 bool AnyNonzeroSse2(const int16_t* p, int n) {
     int i = 0;
     __m128i any = _mm_setzero_si128();
@@ -245,7 +264,7 @@ void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs)
 
 const LiftKernel kLiftPlain{"plain",    PredictPlain, UnpredictPlain, UpdatePlain,
                             UnupdatePlain, SplitPlain,   MergePlain,     AveragePlain,
-                            AnyNonzeroPlain};
+                            ExpandPlain,   AnyNonzeroPlain};
 #if defined(__SSE2__)
 const LiftKernel kLiftSse2{"sse2",
                            LiftSse2<false, false>,
@@ -255,6 +274,7 @@ const LiftKernel kLiftSse2{"sse2",
                            SplitSse2,
                            MergeSse2,
                            AverageSse2,
+                           ExpandSse2,
                            AnyNonzeroSse2};
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
 #else
@@ -317,12 +337,11 @@ void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int
             kernel_.unupdate(even + 1, p + 1, high, high + 1, half - 1);
             kernel_.unpredict(odd, high, even, even + 1, half - 1);
             odd[half - 1] = static_cast<int16_t>(high[half - 1] + even[half - 1]);
+            kernel_.merge(even, odd, p, half);
         } else {
             std::memcpy(even, p, sizeof(int16_t) * static_cast<size_t>(half));
-            kernel_.average(odd, even, even + 1, half - 1);
-            odd[half - 1] = even[half - 1];
+            kernel_.expand(even, p, half);
         }
-        kernel_.merge(even, odd, p, half);
         if (c & 1)
             p[c - 1] = pass;
     }
@@ -357,48 +376,90 @@ void CWaveletTransform::ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, 
 
 // The even rows go to the scratch rows first; each odd row then lands on a
 // row whose source has been used.
-void CWaveletTransform::InverseColumns(int16_t* plane, ptrdiff_t stride, int c, int d) {
-    const int half = d / 2, low = (d + 1) / 2;
-    auto x = [plane, stride](int r) { return plane + stride * r; };
+// The low rows come from `low` in their first (c + 1) / 2 columns (the low
+// band the coarser level made, at `out`'s stride) and from the coefficients
+// beyond; the high rows from the coefficients. All even rows are made first,
+// in the scratch rows, so that the odd and even rows may then land anywhere
+// in `out`.
+void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride,
+                                       int16_t* out, ptrdiff_t outStride, int c, int d, const int* firstNonzero) {
+    const int half = d / 2, lowRows = (d + 1) / 2;
+    const int lowColumns = (c + 1) / 2;
+    const ptrdiff_t lowStride = low == coefficients ? coefficientStride : outStride;
+    auto high = [=](int j) { return coefficients + coefficientStride * (lowRows + j); };
     auto even = [this, c](int j) { return rows_.data() + static_cast<size_t>(c) * j; };
     const size_t rowBytes = sizeof(int16_t) * static_cast<size_t>(c);
+    // Low row j, column span [from, to): x, or the step from x for those columns.
+    auto lowRow = [=](int j, int from) {
+        return from < lowColumns ? low + lowStride * j + from : coefficients + coefficientStride * j + from;
+    };
+    auto spans = [&](auto step) {
+        step(0, lowColumns);
+        if (lowColumns < c)
+            step(lowColumns, c);
+    };
     // High rows that are all 0 leave the even rows as they are and make the
     // odd rows the means of the even rows around them.
     uint8_t* zero = zeroRows_.data();
-    for (int j = 0; j < half; ++j)
-        zero[j] = !kernel_.anyNonzero(x(low + j), c);
-    int16_t* pass = even(half);
-    if (zero[0]) {
-        std::memcpy(even(0), x(0), rowBytes);
-    } else if (rounding_ == LiftRounding::Current) {
-        kernel_.unupdate(even(0), x(0), x(low), x(low), c);
-    } else {
-        int16_t* e = even(0);
-        const int16_t *l = x(0), *h = x(low);
-        for (int t = 0; t < c; ++t)
-            e[t] = static_cast<int16_t>(l[t] - (h[t] >> 1));
-    }
-    for (int j = 1; j < half; ++j) {
-        if (zero[j - 1] && zero[j])
-            std::memcpy(even(j), x(j), rowBytes);
-        else
-            kernel_.unupdate(even(j), x(j), x(low + j - 1), x(low + j), c);
-    }
-    if (d & 1)
-        std::memcpy(pass, x(half), rowBytes);
+    bool allZero = true;
     for (int j = 0; j < half; ++j) {
+        zero[j] = firstNonzero ? firstNonzero[lowRows + j] >= c : !kernel_.anyNonzero(high(j), c);
+        allZero = allZero && zero[j];
+    }
+    if (allZero) {
+        // Bottom up, every row is made from low rows above the rows made so far.
+        auto copy = [&](int16_t* o, int j) {
+            spans([&](int from, int to) {
+                if (lowRow(j, from) != o + from)
+                    std::memcpy(o + from, lowRow(j, from), sizeof(int16_t) * (to - from));
+            });
+        };
+        if (d & 1)
+            copy(out + outStride * (d - 1), half);
+        for (int j = half - 1; j >= 0; --j) {
+            int16_t* o = out + outStride * (2 * j + 1);
+            if (j + 1 < half)
+                spans([&](int from, int to) { kernel_.average(o + from, lowRow(j, from), lowRow(j + 1, from), to - from); });
+            else
+                copy(o, j);
+            copy(out + outStride * (2 * j), j);
+        }
+        return;
+    }
+    for (int j = 0; j < half; ++j) {
+        int16_t* e = even(j);
+        if (j == 0 ? zero[0] : zero[j - 1] && zero[j]) {
+            spans([&](int from, int to) { std::memcpy(e + from, lowRow(j, from), sizeof(int16_t) * (to - from)); });
+        } else if (j > 0 || rounding_ == LiftRounding::Current) {
+            const int16_t* h0 = high(j > 0 ? j - 1 : 0);  // (h + h + 2) >> 2 = (h + 1) >> 1 first
+            const int16_t* h1 = high(j);
+            spans([&](int from, int to) { kernel_.unupdate(e + from, lowRow(j, from), h0 + from, h1 + from, to - from); });
+        } else {
+            const int16_t* h = high(0);
+            spans([&](int from, int to) {
+                const int16_t* l = lowRow(0, from);
+                for (int t = from; t < to; ++t)
+                    e[t] = static_cast<int16_t>(l[t - from] - (h[t] >> 1));
+            });
+        }
+    }
+    int16_t* pass = even(half);
+    if (d & 1)
+        spans([&](int from, int to) { std::memcpy(pass + from, lowRow(half, from), sizeof(int16_t) * (to - from)); });
+    for (int j = 0; j < half; ++j) {
+        int16_t* o = out + outStride * (2 * j + 1);
         const int16_t* next = j + 1 < half ? even(j + 1) : even(j);
         if (!zero[j])
-            kernel_.unpredict(x(2 * j + 1), x(low + j), even(j), next, c);
+            kernel_.unpredict(o, high(j), even(j), next, c);
         else if (j + 1 < half)
-            kernel_.average(x(2 * j + 1), even(j), next, c);
+            kernel_.average(o, even(j), next, c);
         else
-            std::memcpy(x(2 * j + 1), even(j), rowBytes);
+            std::memcpy(o, even(j), rowBytes);
     }
     for (int j = 0; j < half; ++j)
-        std::memcpy(x(2 * j), even(j), rowBytes);
+        std::memcpy(out + outStride * (2 * j), even(j), rowBytes);
     if (d & 1)
-        std::memcpy(x(d - 1), pass, rowBytes);
+        std::memcpy(out + outStride * (d - 1), pass, rowBytes);
 }
 
 void CWaveletTransform::ForwardPlane(int16_t* plane, ptrdiff_t stride) {
@@ -411,13 +472,21 @@ void CWaveletTransform::ForwardPlane(int16_t* plane, ptrdiff_t stride) {
     }
 }
 
-void CWaveletTransform::InversePlane(int16_t* plane, ptrdiff_t stride) {
+void CWaveletTransform::InversePlane(const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out,
+                                     ptrdiff_t outStride, const int* firstNonzero) {
+    if (layout_.Levels() == 0) {
+        if (out != coefficients)
+            for (int y = 0; y < height_; ++y)
+                std::memcpy(out + outStride * y, coefficients + coefficientStride * y,
+                            sizeof(int16_t) * static_cast<size_t>(width_));
+        return;
+    }
     for (int i = 0; i < layout_.Levels(); ++i) {
         const SubbandLevel& level = layout_.Level(i);
         const int c = level.lowWidth + level.highWidth;
         const int d = level.lowHeight + level.highHeight;
-        InverseColumns(plane, stride, c, d);
-        InverseRows(plane, stride, c, d);
+        InverseColumns(i == 0 ? coefficients : out, coefficients, coefficientStride, out, outStride, c, d, firstNonzero);
+        InverseRows(out, outStride, c, d);
     }
 }
 

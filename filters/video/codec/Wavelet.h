@@ -70,6 +70,9 @@ struct LiftKernel {
     void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs);
     // out = (a + b) >> 1: the odd samples of an inverse step whose high part is 0.
     void (*average)(int16_t* out, const int16_t* a, const int16_t* b, int n);
+    // The inverse of a run whose high part is 0: run[2j] = low[j],
+    // run[2j + 1] = (low[j] + low[j + 1]) >> 1, the last odd sample low[pairs - 1].
+    void (*expand)(const int16_t* low, int16_t* run, int pairs);
     // Whether any of n samples is not 0.
     bool (*anyNonzero)(const int16_t* p, int n);
 };
@@ -86,7 +89,13 @@ public:
 
     // One plane of width x height samples whose rows lie `stride` apart.
     void ForwardPlane(int16_t* plane, ptrdiff_t stride);
-    void InversePlane(int16_t* plane, ptrdiff_t stride);
+    void InversePlane(int16_t* plane, ptrdiff_t stride) { InversePlane(plane, stride, plane, stride, nullptr); }
+    // The inverse of a plane of coefficients into `out`, which may be the
+    // coefficients themselves; otherwise they are left as they are.
+    // `firstNonzero`, when given, holds each coefficient row's first column
+    // that is not 0 (the width or more for a row of zeros).
+    void InversePlane(const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out, ptrdiff_t outStride,
+                      const int* firstNonzero);
     // An interleaved buffer (Y, Cb, Cr per pixel): each component as a plane.
     // 0, or -1 without a buffer.
     int Forward(int16_t* buffer);
@@ -98,7 +107,8 @@ private:
     void ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int d);
     void ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, int d);
     void InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d);
-    void InverseColumns(int16_t* plane, ptrdiff_t stride, int c, int d);
+    void InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out,
+                        ptrdiff_t outStride, int c, int d, const int* firstNonzero);
     template <typename Step>
     int Interleaved(int16_t* buffer, Step step);
 

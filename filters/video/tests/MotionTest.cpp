@@ -143,8 +143,8 @@ TEST(OverlapKernels, EveryKernelGivesThePlainSums) {
             plain.blend(expected.data(), 10, terms, count, stride);
             kernel.blend(got.data(), 10, terms, count, stride);
             ASSERT_EQ(got, expected) << kernel.name << " terms " << count;
-            plain.whole(expected.data(), 10, terms[0].source, stride);
-            kernel.whole(got.data(), 10, terms[0].source, stride);
+            plain.whole(expected.data(), 10, terms[0].source, stride, 8);
+            kernel.whole(got.data(), 10, terms[0].source, stride, 8);
             ASSERT_EQ(got, expected) << kernel.name;
         }
     }
@@ -156,19 +156,28 @@ TEST(MotionUnit, PredictionFollowsTheWindowsOfEveryBlock) {
     // both configurations' kernels and with corner, edge and inner blocks.
     std::mt19937 rng(23);
     for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
-        for (const auto& size : {std::pair{16, 16}, std::pair{40, 24}, std::pair{24, 48}, std::pair{64, 40}}) {
+        for (const auto& size : {std::pair{16, 16}, std::pair{40, 24}, std::pair{24, 48}, std::pair{64, 40}, std::pair{96, 64}}) {
             const int w = size.first, h = size.second;
             CMotionUnit unit(w, h, 4, config);
-            for (int trial = 0; trial < 6; ++trial) {
+            for (int trial = 0; trial < 8; ++trial) {
+                // Odd trials: regions of 3 x 2 blocks move alike, so that
+                // blocks inside them and runs of such blocks share one vector.
+                int8_t region[64][2];
+                for (auto& v : region) {
+                    v[0] = static_cast<int8_t>(static_cast<int>(rng() % 15) - 7);
+                    v[1] = static_cast<int8_t>(static_cast<int>(rng() % 15) - 7);
+                }
                 for (int i = 0; i < unit.Blocks(); ++i) {
-                    const bool same = rng() % 3 == 0 && i > 0;
-                    unit.Block(i).dx = same ? unit.Block(i - 1).dx : static_cast<int8_t>(static_cast<int>(rng() % 15) - 7);
-                    unit.Block(i).dy = same ? unit.Block(i - 1).dy : static_cast<int8_t>(static_cast<int>(rng() % 15) - 7);
+                    CBlockRecord& b = unit.Block(i);
+                    const bool same = trial % 2 ? true : rng() % 3 == 0 && i > 0;
+                    const int8_t* v = region[(b.y / 16) * 8 + b.x / 24];
+                    b.dx = trial % 2 ? v[0] : same ? unit.Block(i - 1).dx : static_cast<int8_t>(static_cast<int>(rng() % 15) - 7);
+                    b.dy = trial % 2 ? v[1] : same ? unit.Block(i - 1).dy : static_cast<int8_t>(static_cast<int>(rng() % 15) - 7);
                 }
                 Planes reference(static_cast<size_t>(w) * h);
                 for (auto& p : reference.plane)
                     for (auto& v : p)
-                        v = static_cast<int16_t>(trial % 2 ? rng() : rng() % 700 - 100);
+                        v = static_cast<int16_t>(trial % 4 < 2 ? rng() : rng() % 700 - 100);
                 ASSERT_EQ(Predicted(unit, reference, w, h).plane, NaivePrediction(unit, reference, w, h).plane)
                     << w << "x" << h << " trial " << trial;
             }
