@@ -195,12 +195,12 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
                 uint16_t* slot = descendant + at;
                 if (leaves) {
                     for (int x = 0; x < band.width; ++x)
-                        v[x] = static_cast<uint16_t>(std::min(c[x] < 0 ? -c[x] : int{c[x]}, 0x7FFF));
+                        v[x] = LimitedMagnitude(c[x]);
                 } else {
                     for (int x = 0; x < band.width; ++x) {
                         const uint16_t dn = static_cast<uint16_t>(slot[x] >> 1);
                         slot[x] = dn;
-                        v[x] = static_cast<uint16_t>(std::min(c[x] < 0 ? -c[x] : int{c[x]}, 0x7FFF) | dn);
+                        v[x] = static_cast<uint16_t>(LimitedMagnitude(c[x]) | dn);
                     }
                 }
                 if (d > 0) {

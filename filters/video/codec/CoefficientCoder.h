@@ -15,6 +15,11 @@
 
 namespace lmvideo {
 
+// |c| limited to 0x7FFF: the magnitudes the coder compares.
+inline uint16_t LimitedMagnitude(int16_t c) {
+    return c == -32768 ? uint16_t{0x7FFF} : static_cast<uint16_t>(c < 0 ? -c : c);
+}
+
 // Spatial orientation trees of one layout and plane width. Nodes are stored
 // breadth first, so the children of a node are contiguous and follow it.
 class CSpatialTree {
@@ -105,11 +110,7 @@ private:
     std::vector<uint16_t> row_;  // one band row's |c| OR D
     const int16_t* plane_ = nullptr;
     const int32_t* index_ = nullptr;  // the tree's coefficient index of each node
-    // |coefficient| limited to 0x7FFF.
-    uint16_t Magnitude(int32_t node) const {
-        const int c = plane_[index_[node]];
-        return static_cast<uint16_t>(std::min(c < 0 ? -c : c, 0x7FFF));
-    }
+    uint16_t Magnitude(int32_t node) const { return LimitedMagnitude(plane_[index_[node]]); }
     bool Negative(int32_t node) const { return plane_[index_[node]] < 0; }
     uint16_t Descendant(int32_t node) const { return descendant_[static_cast<size_t>(index_[node])]; }
     std::vector<int32_t> lowBand_;     // LL values minus the DC offset

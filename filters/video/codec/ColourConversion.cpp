@@ -67,6 +67,20 @@ void ConvertRgbToYCbCrOffset(int16_t* const out[3], const uint8_t* in, size_t pi
     }
 }
 
+namespace {
+
+// A conversion and its luma bytes, pixel by pixel.
+template <void (*Convert)(int16_t* const[3], const uint8_t*, size_t), void (*Luma)(uint8_t*, const uint8_t*, size_t)>
+void WithLumaPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i, in += 3) {
+        int16_t* const at[3] = {out[0] + i, out[1] + i, out[2] + i};
+        Convert(at, in, 1);
+        Luma(luma + i, in, 1);
+    }
+}
+
+}  // namespace
+
 void ExtractLuma(uint8_t* out, const uint8_t* in, size_t pixels) {
     for (size_t i = 0; i < pixels; ++i, in += 3)
         out[i] = static_cast<uint8_t>(PackedLuma(in));
@@ -185,10 +199,12 @@ inline __m128i Dot(const PixelPairs& p, const Coefficients& k) {
     return _mm_packs_epi32(a, b);
 }
 
-template <bool Offset>
-void ForwardSse2(int16_t* const out[3], const uint8_t* in, size_t pixels) {
-    // Packed form, or the plain form's rows in the offset form.
-    const Coefficients ky = Offset ? Row(9798, 19235, 3735) : Row(9797, 19234, 3735);
+template <bool Offset, bool WithLuma>
+void ForwardLumaSse2(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
+    // Packed form, or the plain form's rows in the offset form; the luma
+    // bytes always from the packed row.
+    const Coefficients kp = Row(9797, 19234, 3735);
+    const Coefficients ky = Offset ? Row(9798, 19235, 3735) : kp;
     const Coefficients kb = Offset ? Row(-5527, -10857, 16384) : Row(-5527, -10856, 16384);
     const Coefficients kr = Offset ? Row(16384, -13719, -2665) : Row(16384, -13719, -2664);
     int16_t *y = out[0], *cb = out[1], *cr = out[2];
@@ -196,22 +212,38 @@ void ForwardSse2(int16_t* const out[3], const uint8_t* in, size_t pixels) {
     for (; i + 16 <= pixels; i += 16, in += 48) {
         __m128i c0, c1, c2;
         Deinterleave(in, c0, c1, c2);
+        __m128i lumaWords[2];
         for (int half = 0; half < 2; ++half) {
             const PixelPairs p = Pairs(c0, c1, c2, half == 1);
             const size_t at = i + 8 * static_cast<size_t>(half);
+            const __m128i yp = Dot<15>(p, ky);
             if (Offset) {
-                Store(y + at, _mm_add_epi16(Dot<15>(p, ky), _mm_set1_epi16(64)));
+                Store(y + at, _mm_add_epi16(yp, _mm_set1_epi16(64)));
                 Store(cb + at, _mm_add_epi16(Dot<14>(p, kb), _mm_set1_epi16(32)));
                 Store(cr + at, _mm_add_epi16(Dot<14>(p, kr), _mm_set1_epi16(32)));
+                if (WithLuma)  // y + 64 saturates at 255 exactly from y = 192 on
+                    lumaWords[half] = _mm_add_epi16(Dot<15>(p, kp), _mm_set1_epi16(64));
             } else {
-                Store(y + at, Dot<15>(p, ky));
+                Store(y + at, yp);
                 Store(cb + at, Dot<15>(p, kb));
                 Store(cr + at, Dot<15>(p, kr));
+                lumaWords[half] = yp;
             }
         }
+        if (WithLuma)
+            Store(luma + i, _mm_packus_epi16(lumaWords[0], lumaWords[1]));
     }
     int16_t* const rest[3] = {y + i, cb + i, cr + i};
-    (Offset ? ConvertRgbToYCbCrOffset : ConvertRgbToYCbCrPacked)(rest, in, pixels - i);
+    if (WithLuma)
+        (Offset ? WithLumaPlain<ConvertRgbToYCbCrOffset, ExtractLumaOffset>
+                : WithLumaPlain<ConvertRgbToYCbCrPacked, ExtractLuma>)(rest, luma + i, in, pixels - i);
+    else
+        (Offset ? ConvertRgbToYCbCrOffset : ConvertRgbToYCbCrPacked)(rest, in, pixels - i);
+}
+
+template <bool Offset>
+void ForwardSse2(int16_t* const out[3], const uint8_t* in, size_t pixels) {
+    ForwardLumaSse2<Offset, false>(out, nullptr, in, pixels);
 }
 
 template <bool Offset>
@@ -321,11 +353,17 @@ void InverseSse2(const int16_t* const in[3], uint8_t* out, size_t pixels) {
 
 namespace {
 
-const ForwardKernel kForwardPlain{"plain", ConvertRgbToYCbCrPacked, ConvertRgbToYCbCrOffset, ExtractLuma,
-                                  ExtractLumaOffset};
+const ForwardKernel kForwardPlain{"plain",
+                                  ConvertRgbToYCbCrPacked,
+                                  ConvertRgbToYCbCrOffset,
+                                  ExtractLuma,
+                                  ExtractLumaOffset,
+                                  WithLumaPlain<ConvertRgbToYCbCrPacked, ExtractLuma>,
+                                  WithLumaPlain<ConvertRgbToYCbCrOffset, ExtractLumaOffset>};
 const InverseKernel kInversePlain{"plain", ConvertYCbCrToRgb, ConvertYCbCrOffsetToRgb};
 #if defined(__SSE2__)
-const ForwardKernel kForwardSse2{"sse2", ForwardSse2<false>, ForwardSse2<true>, LumaSse2<false>, LumaSse2<true>};
+const ForwardKernel kForwardSse2{"sse2",          ForwardSse2<false>,          ForwardSse2<true>,          LumaSse2<false>,
+                                 LumaSse2<true>, ForwardLumaSse2<false, true>, ForwardLumaSse2<true, true>};
 const KernelSet<ForwardKernel> kForwardKernels{kForwardPlain, &kForwardSse2};
 const InverseKernel kInverseSse2{"sse2", InverseSse2<false>, InverseSse2<true>};
 const KernelSet<InverseKernel> kInverseKernels{kInversePlain, &kInverseSse2};
@@ -345,6 +383,17 @@ void ConvertRgbToYCbCr(CodecConfig config, int16_t* const out[3], const uint8_t*
         ForwardKernelFor(config).packed(out, in, pixels);
     else
         ConvertRgbToYCbCrPlain(out, in, pixels);
+}
+
+void ConvertRgbToYCbCrWithLuma(CodecConfig config, bool offset, int16_t* const out[3], uint8_t* luma, const uint8_t* in,
+                               size_t pixels) {
+    const ForwardKernel& kernel = ForwardKernelFor(config);
+    if (offset)
+        kernel.offsetWithLuma(out, luma, in, pixels);
+    else if (config == CodecConfig::Current && DetectCpuFeatures().mmx)
+        kernel.packedWithLuma(out, luma, in, pixels);
+    else
+        WithLumaPlain<ConvertRgbToYCbCrPlain, ExtractLuma>(out, luma, in, pixels);
 }
 
 const InverseKernel& InverseKernelFor(CodecConfig config) { return kInverseKernels.For(config); }

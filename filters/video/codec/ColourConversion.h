@@ -27,12 +27,17 @@ void ExtractLumaOffset(uint8_t* out, const uint8_t* in, size_t pixels);
 // one keeps one plain path). Every kernel gives the plain loops' results.
 using ForwardFunction = void (*)(int16_t* const out[3], const uint8_t* in, size_t pixels);
 using LumaFunction = void (*)(uint8_t* out, const uint8_t* in, size_t pixels);
+using ForwardLumaFunction = void (*)(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels);
 struct ForwardKernel {
     const char* name;
     ForwardFunction packed;   // ConvertRgbToYCbCrPacked
     ForwardFunction offset;   // ConvertRgbToYCbCrOffset
     LumaFunction luma;        // ExtractLuma
     LumaFunction lumaOffset;  // ExtractLumaOffset
+    // Both at once, in one pass over the frame: packed and ExtractLuma,
+    // offset and ExtractLumaOffset.
+    ForwardLumaFunction packedWithLuma;
+    ForwardLumaFunction offsetWithLuma;
 };
 const ForwardKernel& ForwardKernelFor(CodecConfig config);
 int ForwardKernelCount();
@@ -42,6 +47,10 @@ const ForwardKernel& ForwardKernelAt(int index);
 // configuration; in the current one the packed form when the processor has
 // MMX, else the plain form.
 void ConvertRgbToYCbCr(CodecConfig config, int16_t* const out[3], const uint8_t* in, size_t pixels);
+// That conversion, or the offset form, and the luma bytes that go with it
+// (ExtractLuma, or ExtractLumaOffset), in one pass.
+void ConvertRgbToYCbCrWithLuma(CodecConfig config, bool offset, int16_t* const out[3], uint8_t* luma, const uint8_t* in,
+                               size_t pixels);
 
 // Inverse conversions (decoder) of `pixels` samples of the planes in[0..2],
 // clamped to 0...255 per byte.

@@ -185,10 +185,9 @@ bool CFrameCoder::SameScene() {
     for (size_t start = 0; start < n; start += kSumRun) {
         uint32_t runAbsolute = 0, runSquares = 0;
         for (size_t i = start, end = std::min(n, start + kSumRun); i < end; ++i) {
-            const int d = a[i] - b[i];
-            const uint32_t m = static_cast<uint32_t>(d < 0 ? -d : d);
-            runAbsolute += m;
-            runSquares += m * m;
+            const int16_t d = static_cast<int16_t>(a[i] - b[i]);
+            runAbsolute += static_cast<uint32_t>(d < 0 ? -d : d);
+            runSquares += static_cast<uint32_t>(d * d);
         }
         absolute += runAbsolute;
         squares += runSquares;
@@ -244,7 +243,8 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             keyBudget = keySize_ / 2;
         }
         if (!key) {
-            (offset ? forward.lumaOffset : forward.luma)(lumaSpare_.data(), source, pixels);
+            // A delta frame codes the frame in the form its luma goes with.
+            ConvertRgbToYCbCrWithLuma(config_, offset, imageCoder_->Planes(), lumaSpare_.data(), source, pixels);
             if (SameScene()) {
                 lumaReference_.swap(lumaSpare_);
             } else {
@@ -357,7 +357,7 @@ int32_t CFrameCoder::EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, 
                       dampedRows_.begin() + static_cast<ptrdiff_t>((c - 1) * dampedSamples));
         DampChroma(referencePlanePointers_, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(), kDeltaChromaFlags);
     }
-    const int n = imageCoder_->EncodeImage(frame, payload, capacity - kPictureTail, limit, referencePlanePointers_);
+    const int n = imageCoder_->EncodeImage(nullptr, payload, capacity - kPictureTail, limit, referencePlanePointers_);
     if (n < 0)
         return n;
     const size_t coded = EndPicture(payload, n);
@@ -393,7 +393,7 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
             const int16_t* picture = y + stride * row;
             uint32_t rowSquares = 0;  // a row is at most 2048 samples
             for (int x = 0; x < width_; ++x) {
-                const int d = std::clamp<int>(picture[x], 0, 255) - source[x];
+                const int16_t d = static_cast<int16_t>(std::clamp<int16_t>(picture[x], 0, 255) - source[x]);
                 rowSquares += static_cast<uint32_t>(d * d);
             }
             squares += rowSquares;
@@ -424,15 +424,11 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
         return kCodecVectorFailed;
     motion_->Predict(predictionPlanes_, width_);
 
-    int16_t* const* planes = imageCoder_->Planes();
-    if (UseOffsetForm())
-        ForwardKernelFor(config_).offset(planes, frame, pixels);
-    else
-        ConvertRgbToYCbCr(config_, planes, frame, pixels);
+    int16_t* const* planes = imageCoder_->Planes();  // the frame, converted with the scene test's luma
     const int16_t* converted = planes[0];
     uint8_t* luma = lumaReference_.data();
     for (size_t i = 0; i < pixels; ++i)
-        luma[i] = static_cast<uint8_t>(std::clamp<int>(converted[i], 0, 255));
+        luma[i] = static_cast<uint8_t>(std::clamp<int16_t>(converted[i], 0, 255));
     for (int c = 0; c < 3; ++c) {
         int16_t* p = planes[c];
         const int16_t* q = predictionPlanes_[c];

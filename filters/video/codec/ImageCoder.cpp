@@ -32,7 +32,8 @@ int CImageCoder::Code(uint8_t* output, size_t capacity, size_t budget) {
 
 int CImageCoder::EncodeImage(const uint8_t* frame, uint8_t* output, size_t capacity, size_t budget,
                              const int16_t* const reference[3]) {
-    ConvertRgbToYCbCr(config_, planePointers_, frame, pixels_);
+    if (frame)
+        ConvertRgbToYCbCr(config_, planePointers_, frame, pixels_);
     for (int c = 0; c < 3; ++c) {
         int16_t* p = planePointers_[c];
         transform_.ForwardPlane(p, width_);

@@ -20,7 +20,7 @@ public:
     // packed form on MMX in the current configuration), transforms them,
     // subtracts the reference planes when given and codes the planes within
     // `budget` bytes (at most `capacity` written). Returns the bytes written
-    // or -2.
+    // or -2. A null frame: the work planes hold it converted already.
     int EncodeImage(const uint8_t* frame, uint8_t* output, size_t capacity, size_t budget,
                     const int16_t* const reference[3]);
     // Transforms the work planes, which the caller filled (Plane), in place

@@ -163,12 +163,14 @@ void CContextModel::SetUp() {
     c.symbol[1] = static_cast<uint8_t>(-kDone);
     c.count[1] = 1;
     currentOrder_ = kMaxOrder;
+    contextTables_.fill(kNone);
     ClearScoreboard();
 }
 
 // A symbol is excluded while its mark equals the current generation, so that
 // clearing the scoreboard after every symbol is one increment.
 void CContextModel::ClearScoreboard() {
+    marked_ = false;
     if (++generation_ == 0) {
         scoreboard_.fill(0);
         generation_ = 1;
@@ -177,16 +179,28 @@ void CContextModel::ClearScoreboard() {
 
 void CContextModel::Totalise(int table) {
     Table& t = tables_[table];
+    // Exclusions only follow an escape; the control table has none.
+    const bool excluding = marked_ && currentOrder_ != -2;
     for (;;) {
         int max = 0;
         int i = t.last + 2;
+        int total = 0;
         totals_[i] = 0;
-        for (; i > 1; --i) {
-            totals_[i - 1] = totals_[i];
-            const int count = t.count[i - 2];
-            if (count && (currentOrder_ == -2 || scoreboard_[t.symbol[i - 2]] != generation_))
-                totals_[i - 1] += count;
-            max = std::max(max, count);
+        if (excluding) {
+            for (; i > 1; --i) {
+                const int count = t.count[i - 2];
+                if (scoreboard_[t.symbol[i - 2]] != generation_)
+                    total += count;
+                totals_[i - 1] = total;
+                max = std::max(max, count);
+            }
+        } else {
+            for (; i > 1; --i) {
+                const int count = t.count[i - 2];
+                total += count;
+                totals_[i - 1] = total;
+                max = std::max(max, count);
+            }
         }
         if (max == 0) {
             totals_[0] = 1;
@@ -197,9 +211,16 @@ void CContextModel::Totalise(int table) {
             break;
         Rescale(table);
     }
+}
+
+// After an escape from a table, the symbols of its entries with a count,
+// but its last entry, are excluded from the lower orders.
+void CContextModel::Exclude(int table) {
+    const Table& t = tables_[table];
     for (int i = 0; i < t.last; ++i)
         if (t.count[i] != 0)
             scoreboard_[t.symbol[i]] = generation_;
+    marked_ = true;
 }
 
 void CContextModel::Rescale(int table) {
@@ -225,18 +246,20 @@ bool CContextModel::SymbolRange(int symbol, Range& range) {
                 break;
             range.low = totals_[i + 2];
             range.high = totals_[i + 1];
+            codedIndex_ = i;
             return true;
         }
     }
     range.low = totals_[1];
     range.high = totals_[0];
+    Exclude(table);
     --currentOrder_;
     return false;
 }
 
-void CContextModel::UpdateTable(int table, int symbol) {
+void CContextModel::UpdateTable(int table, int symbol, int hint) {
     Table& t = tables_[table];
-    int index = 0;
+    int index = hint >= 0 && hint <= t.last && t.symbol[hint] == symbol ? hint : 0;
     while (index <= t.last && t.symbol[index] != symbol)
         ++index;
     if (index > t.last) {
@@ -261,9 +284,10 @@ void CContextModel::UpdateTable(int table, int symbol) {
 }
 
 void CContextModel::UpdateModel(int symbol) {
+    // The table the symbol was coded in knows where it stands.
     if (symbol >= 0)
         for (int order = std::max(currentOrder_, 0); order <= kMaxOrder; ++order)
-            UpdateTable(context_[order + 2], symbol);
+            UpdateTable(context_[order + 2], symbol, order == currentOrder_ ? codedIndex_ : -1);
     currentOrder_ = kMaxOrder;
     ClearScoreboard();
 }
@@ -287,7 +311,11 @@ int CContextModel::ShiftToNextContext(int table, int symbol, int order) {
 void CContextModel::AddToContext(int symbol) {
     if (symbol < 0)
         return;
-    context_[kMaxOrder + 2] = ShiftToNextContext(context_[kMaxOrder + 2], symbol, kMaxOrder);
+    // The top order's table of a context byte, once made, stays linked to it.
+    int& next = contextTables_[static_cast<size_t>(symbol)];
+    if (next == kNone)
+        next = ShiftToNextContext(context_[kMaxOrder + 2], symbol, kMaxOrder);
+    context_[kMaxOrder + 2] = next;
     for (int order = kMaxOrder - 1; order > 0; --order)
         context_[order + 2] = tables_[context_[order + 3]].lesser;
 }
@@ -414,10 +442,12 @@ size_t CContextModel::DecodeBytes(CBitReader& reader, size_t maxLength, uint8_t*
             range.high = totals_[c - 1];
             range.low = totals_[c];
             if (c == 1) {
+                Exclude(table);
                 --currentOrder_;
                 symbol = kEscape;
             } else {
                 symbol = currentOrder_ == -2 ? -t.symbol[c - 2] : t.symbol[c - 2];
+                codedIndex_ = c - 2;
             }
             Narrow(range);
             for (;;) {

@@ -87,11 +87,12 @@ private:
     int ShiftToNextContext(int table, int symbol, int order);
     void AddToContext(int symbol);
     void UpdateModel(int symbol);
-    void UpdateTable(int table, int symbol);
+    void UpdateTable(int table, int symbol, int hint);
     void Rescale(int table);
     void FlushModel();
     void FlushTable(int table);
     void Totalise(int table);
+    void Exclude(int table);
     void ClearScoreboard();
     bool SymbolRange(int symbol, Range& range);  // false: escape coded
     bool CheckCompression(size_t inputIndex, const CBitWriter& writer);
@@ -105,6 +106,9 @@ private:
     std::array<int, 258> totals_{};
     std::array<uint32_t, 256> scoreboard_{};  // excluded: the current generation
     uint32_t generation_ = 0;
+    bool marked_ = false;  // a symbol is excluded
+    int codedIndex_ = -1;  // entry of the last symbol coded in its table
+    std::array<int, 256> contextTables_{};  // top-order table by context byte, or kNone
 
     uint32_t low_ = 0;
     uint32_t high_ = 0xFFFF;

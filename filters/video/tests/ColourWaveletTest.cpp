@@ -140,6 +140,16 @@ TEST(ColourConversion, EveryForwardKernelGivesThePlainSamples) {
                 (kernel.*form)(got.data(), rgb.data(), pixels);
                 ASSERT_EQ(got, expected) << kernel.name;
             }
+            // Conversion and luma in one pass: the two of them.
+            for (bool offset : {false, true}) {
+                Planes expected(pixels), got(pixels);
+                std::vector<uint8_t> expectedLuma(pixels), gotLuma(pixels);
+                (offset ? ConvertRgbToYCbCrOffset : ConvertRgbToYCbCrPacked)(expected.At().data(), rgb.data(), pixels);
+                (offset ? ExtractLumaOffset : ExtractLuma)(expectedLuma.data(), rgb.data(), pixels);
+                (offset ? kernel.offsetWithLuma : kernel.packedWithLuma)(got.At().data(), gotLuma.data(), rgb.data(), pixels);
+                ASSERT_EQ(got.plane, expected.plane) << kernel.name;
+                ASSERT_EQ(gotLuma, expectedLuma) << kernel.name;
+            }
         }
     }
 }
