@@ -112,6 +112,22 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
     }
 }
 
+// --------------------------------------------------------- descendant values
+
+namespace {
+
+// parent[x] |= v[2x] | v[2x + 1]: a row of children into their parents' row,
+// each pair read as one 32-bit word (either order of its halves will do).
+void OrPairsInto(uint16_t* __restrict parent, const uint16_t* __restrict v, int n) {
+    for (int x = 0; x < n; ++x) {
+        uint32_t pair;
+        std::memcpy(&pair, v + 2 * x, sizeof pair);
+        parent[x] = static_cast<uint16_t>(parent[x] | pair | pair >> 16);
+    }
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- thresholds
 
 void CLevelThresholds::Set(int topThreshold, int levels) {
@@ -207,8 +223,7 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
                     uint16_t* p = descendant + static_cast<size_t>(parent.row + std::min(y >> 1, parent.height - 1)) * width_ +
                                   parent.column;
                     const int last = parent.width - 1;
-                    for (int x = 0; x < last; ++x)
-                        p[x] = static_cast<uint16_t>(p[x] | v[2 * x] | v[2 * x + 1]);
+                    OrPairsInto(p, v, last);
                     for (int x = 2 * last; x < band.width; ++x)
                         p[last] = static_cast<uint16_t>(p[last] | v[x]);
                 } else {

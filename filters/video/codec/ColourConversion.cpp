@@ -69,13 +69,29 @@ void ConvertRgbToYCbCrOffset(int16_t* const out[3], const uint8_t* in, size_t pi
 
 namespace {
 
-// A conversion and its luma bytes, pixel by pixel.
-template <void (*Convert)(int16_t* const[3], const uint8_t*, size_t), void (*Luma)(uint8_t*, const uint8_t*, size_t)>
+// A conversion and its luma bytes in one pass: the dot products of the
+// conversion's rows (15-bit, or 14-bit for the chroma of the offset form) and
+// the packed row's luma.
+enum class Form { Plain, Packed, Offset };
+
+template <Form F>
 void WithLumaPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
+    int16_t *y = out[0], *cb = out[1], *cr = out[2];
     for (size_t i = 0; i < pixels; ++i, in += 3) {
-        int16_t* const at[3] = {out[0] + i, out[1] + i, out[2] + i};
-        Convert(at, in, 1);
-        Luma(luma + i, in, 1);
+        const int c0 = in[0], c1 = in[1], c2 = in[2];
+        const int packed = (9797 * c0 + 19234 * c1 + 3735 * c2) >> 15;
+        if (F == Form::Packed) {
+            y[i] = static_cast<int16_t>(packed);
+            cb[i] = static_cast<int16_t>((-5527 * c0 - 10856 * c1 + 16384 * c2) >> 15);
+            cr[i] = static_cast<int16_t>((16384 * c0 - 13719 * c1 - 2664 * c2) >> 15);
+        } else {
+            const int plain = (9798 * c0 + 19235 * c1 + 3735 * c2) >> 15;
+            const int b = 16384 * c2 - 10857 * c1 - 5527 * c0, r = 16384 * c0 - 13719 * c1 - 2665 * c2;
+            y[i] = static_cast<int16_t>(F == Form::Offset ? plain + 64 : plain);
+            cb[i] = static_cast<int16_t>(F == Form::Offset ? (b >> 14) + 32 : b >> 15);
+            cr[i] = static_cast<int16_t>(F == Form::Offset ? (r >> 14) + 32 : r >> 15);
+        }
+        luma[i] = static_cast<uint8_t>(F == Form::Offset ? std::min(packed + 64, 255) : packed);
     }
 }
 
@@ -235,8 +251,7 @@ void ForwardLumaSse2(int16_t* const out[3], uint8_t* luma, const uint8_t* in, si
     }
     int16_t* const rest[3] = {y + i, cb + i, cr + i};
     if (WithLuma)
-        (Offset ? WithLumaPlain<ConvertRgbToYCbCrOffset, ExtractLumaOffset>
-                : WithLumaPlain<ConvertRgbToYCbCrPacked, ExtractLuma>)(rest, luma + i, in, pixels - i);
+        (Offset ? WithLumaPlain<Form::Offset> : WithLumaPlain<Form::Packed>)(rest, luma + i, in, pixels - i);
     else
         (Offset ? ConvertRgbToYCbCrOffset : ConvertRgbToYCbCrPacked)(rest, in, pixels - i);
 }
@@ -358,8 +373,8 @@ const ForwardKernel kForwardPlain{"plain",
                                   ConvertRgbToYCbCrOffset,
                                   ExtractLuma,
                                   ExtractLumaOffset,
-                                  WithLumaPlain<ConvertRgbToYCbCrPacked, ExtractLuma>,
-                                  WithLumaPlain<ConvertRgbToYCbCrOffset, ExtractLumaOffset>};
+                                  WithLumaPlain<Form::Packed>,
+                                  WithLumaPlain<Form::Offset>};
 const InverseKernel kInversePlain{"plain", ConvertYCbCrToRgb, ConvertYCbCrOffsetToRgb};
 #if defined(__SSE2__)
 const ForwardKernel kForwardSse2{"sse2",          ForwardSse2<false>,          ForwardSse2<true>,          LumaSse2<false>,
@@ -393,7 +408,7 @@ void ConvertRgbToYCbCrWithLuma(CodecConfig config, bool offset, int16_t* const o
     else if (config == CodecConfig::Current && DetectCpuFeatures().mmx)
         kernel.packedWithLuma(out, luma, in, pixels);
     else
-        WithLumaPlain<ConvertRgbToYCbCrPlain, ExtractLuma>(out, luma, in, pixels);
+        WithLumaPlain<Form::Plain>(out, luma, in, pixels);
 }
 
 const InverseKernel& InverseKernelFor(CodecConfig config) { return kInverseKernels.For(config); }

@@ -133,24 +133,35 @@ namespace {
 
 // ------------------------------------------------------------ lift kernels
 
+// The 32-bit sums of two 16-bit samples halved (or quartered) fit 16 bits
+// again: floor((a + b) / 2) = (a & b) + ((a ^ b) >> 1), and
+// floor((a + b + 2) / 4) = ceil(q / 2) = q - (q >> 1) of that q. In this form
+// a compiler keeps the plain loops in 16-bit lanes.
+inline int16_t FloorHalfSum(int16_t a, int16_t b) { return static_cast<int16_t>((a & b) + ((a ^ b) >> 1)); }
+
+inline int16_t RoundedQuarterSum(int16_t a, int16_t b) {
+    const int16_t q = FloorHalfSum(a, b);
+    return static_cast<int16_t>(q - (q >> 1));
+}
+
 void PredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
     for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(x[i] - ((a[i] + b[i]) >> 1));
+        out[i] = static_cast<int16_t>(x[i] - FloorHalfSum(a[i], b[i]));
 }
 
 void UnpredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
     for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(x[i] + ((a[i] + b[i]) >> 1));
+        out[i] = static_cast<int16_t>(x[i] + FloorHalfSum(a[i], b[i]));
 }
 
 void UpdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
     for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(x[i] + ((a[i] + b[i] + 2) >> 2));
+        out[i] = static_cast<int16_t>(x[i] + RoundedQuarterSum(a[i], b[i]));
 }
 
 void UnupdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
     for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(x[i] - ((a[i] + b[i] + 2) >> 2));
+        out[i] = static_cast<int16_t>(x[i] - RoundedQuarterSum(a[i], b[i]));
 }
 
 void SplitPlain(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
@@ -169,23 +180,23 @@ void MergePlain(const int16_t* even, const int16_t* odd, int16_t* run, int pairs
 
 void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
     for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>((a[i] + b[i]) >> 1);
+        out[i] = FloorHalfSum(a[i], b[i]);
 }
 
 void ExpandPlain(const int16_t* low, int16_t* run, int pairs) {
     for (int j = 0; j + 1 < pairs; ++j) {
         run[2 * j] = low[j];
-        run[2 * j + 1] = static_cast<int16_t>((low[j] + low[j + 1]) >> 1);
+        run[2 * j + 1] = FloorHalfSum(low[j], low[j + 1]);
     }
     if (pairs > 0)
         run[2 * pairs - 2] = run[2 * pairs - 1] = low[pairs - 1];
 }
 
 bool AnyNonzeroPlain(const int16_t* p, int n) {
+    int16_t any = 0;
     for (int i = 0; i < n; ++i)
-        if (p[i] != 0)
-            return true;
-    return false;
+        any = static_cast<int16_t>(any | p[i]);
+    return any != 0;
 }
 
 #if defined(__SSE2__)
@@ -193,12 +204,12 @@ bool AnyNonzeroPlain(const int16_t* p, int n) {
 // The 32-bit sums of two 16-bit samples halved (or quartered) fit 16 bits
 // again: floor((a + b) / 2) = (a & b) + ((a ^ b) >> 1), and
 // floor((a + b + 2) / 4) = ceil(q / 2) = q - (q >> 1) of that q.
-inline __m128i FloorHalfSum(__m128i a, __m128i b) {
+inline __m128i FloorHalfSum8(__m128i a, __m128i b) {
     return _mm_add_epi16(_mm_and_si128(a, b), _mm_srai_epi16(_mm_xor_si128(a, b), 1));
 }
 
-inline __m128i RoundedQuarterSum(__m128i a, __m128i b) {
-    const __m128i q = FloorHalfSum(a, b);
+inline __m128i RoundedQuarterSum8(__m128i a, __m128i b) {
+    const __m128i q = FloorHalfSum8(a, b);
     return _mm_sub_epi16(q, _mm_srai_epi16(q, 1));
 }
 
@@ -209,7 +220,7 @@ template <bool Add, bool Quarter>
 void LiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m128i s = Quarter ? RoundedQuarterSum(Load(a + i), Load(b + i)) : FloorHalfSum(Load(a + i), Load(b + i));
+        const __m128i s = Quarter ? RoundedQuarterSum8(Load(a + i), Load(b + i)) : FloorHalfSum8(Load(a + i), Load(b + i));
         Store(out + i, Add ? _mm_add_epi16(Load(x + i), s) : _mm_sub_epi16(Load(x + i), s));
     }
     (Quarter ? (Add ? UpdatePlain : UnupdatePlain) : (Add ? UnpredictPlain : PredictPlain))(out + i, x + i, a + i, b + i, n - i);
@@ -228,14 +239,14 @@ void SplitSse2(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
 void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        Store(out + i, FloorHalfSum(Load(a + i), Load(b + i)));
+        Store(out + i, FloorHalfSum8(Load(a + i), Load(b + i)));
     AveragePlain(out + i, a + i, b + i, n - i);
 }
 
 void ExpandSse2(const int16_t* low, int16_t* run, int pairs) {
     int j = 0;
     for (; j + 8 < pairs; j += 8) {
-        const __m128i e = Load(low + j), o = FloorHalfSum(e, Load(low + j + 1));
+        const __m128i e = Load(low + j), o = FloorHalfSum8(e, Load(low + j + 1));
         Store(run + 2 * j, _mm_unpacklo_epi16(e, o));
         Store(run + 2 * j + 8, _mm_unpackhi_epi16(e, o));
     }
