@@ -27,6 +27,34 @@ constexpr Profile kProfiles[3] = {{0, 11, kRampFirst}, {-3, 14, kRampBoth}, {-3,
 
 int ProfileKind(int index, int count) { return index == 0 ? 0 : index == count - 1 ? 2 : 1; }
 
+// The search's candidates: rings r = 1...7, each from (-r, -r) 2r steps
+// right, 2r down, 2r left and 2r up.
+struct SpiralPositions {
+    static constexpr int kCount = 4 * CMotionUnit::kMaxVector * (CMotionUnit::kMaxVector + 1);
+    int x[kCount];
+    int y[kCount];
+};
+
+const SpiralPositions& Spiral() {
+    static const SpiralPositions spiral = [] {
+        SpiralPositions p{};
+        static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        int k = 0;
+        for (int r = 1; r <= CMotionUnit::kMaxVector; ++r) {
+            int x = -r, y = -r;
+            for (const auto& step : kSteps)
+                for (int i = 0; i < 2 * r; ++i, ++k) {
+                    p.x[k] = x;
+                    p.y[k] = y;
+                    x += step[0];
+                    y += step[1];
+                }
+        }
+        return p;
+    }();
+    return spiral;
+}
+
 inline int8_t ClampVector(int v) {
     return static_cast<int8_t>(std::clamp(v, -CMotionUnit::kMaxVector, CMotionUnit::kMaxVector));
 }
@@ -102,10 +130,34 @@ CMotionUnit::CMotionUnit(int width, int height, int level, CodecConfig config)
                 w[static_cast<size_t>(n + 1)][static_cast<size_t>(p)] = WindowWeight(index + n, count, p - kBlockSize * n);
         return w;
     };
-    for (int c = 0; c < columns_; ++c)
-        columnWeights_.push_back(weights(c, columns_));
-    for (int r = 0; r < rows_; ++r)
-        rowWeights_.push_back(weights(r, rows_));
+    // Columns (and rows) with the same window weights share a class; each
+    // pair of classes has the 8 x 8 weights of the nine windows.
+    auto classify = [&weights](int count, std::vector<int>& classOf, std::vector<std::array<std::array<int16_t, 8>, 3>>& kinds) {
+        for (int n = 0; n < count; ++n) {
+            const auto w = weights(n, count);
+            size_t k = 0;
+            while (k < kinds.size() && kinds[k] != w)
+                ++k;
+            if (k == kinds.size())
+                kinds.push_back(w);
+            classOf.push_back(static_cast<int>(k));
+        }
+    };
+    std::vector<std::array<std::array<int16_t, 8>, 3>> columnKinds, rowKinds;
+    classify(columns_, columnClass_, columnKinds);
+    classify(rows_, rowClass_, rowKinds);
+    columnClasses_ = static_cast<int>(columnKinds.size());
+    windowWeights_.resize(rowKinds.size() * columnKinds.size() * 9 * 64);
+    for (size_t rk = 0; rk < rowKinds.size(); ++rk)
+        for (size_t ck = 0; ck < columnKinds.size(); ++ck)
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    int16_t* w = windowWeights_.data() + ((rk * columnKinds.size() + ck) * 9 + static_cast<size_t>(j * 3 + i)) * 64;
+                    for (int v = 0; v < kBlockSize; ++v)
+                        for (int u = 0; u < kBlockSize; ++u)
+                            w[8 * v + u] = static_cast<int16_t>(rowKinds[rk][static_cast<size_t>(j)][static_cast<size_t>(v)] *
+                                                                columnKinds[ck][static_cast<size_t>(i)][static_cast<size_t>(u)]);
+                }
 }
 
 void CMotionUnit::SetSearchFrames(const uint8_t* current, const uint8_t* previous) {
@@ -135,33 +187,31 @@ void CMotionUnit::PredictBlockVector(int block, int8_t& pdx, int8_t& pdy) const 
 int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy, int px, int py) const {
     const uint8_t* current = currentLuma_ + static_cast<size_t>(block.y) * width_ + block.x;
     const uint8_t* origin = paddedLuma_.data() + (block.y + kPadding) * stride_ + block.x + kPadding;
-    const uint32_t zero = Sad8x8(current, width_, origin, stride_);
+    const SadFunction sad = kernel_.sad;
+    const uint32_t zero = sad(current, width_, origin, stride_, UINT32_MAX);  // every kernel's exact SAD
     dx = dy = 0;
     if (zero <= 127)
         return static_cast<int>(zero);
     // A candidate costs its SAD plus, with a vector rate, the rate times its
     // distance from the vector that codes cheapest.
     const uint32_t rate = static_cast<uint32_t>(vectorRate_);
-    auto penalty = [rate, px, py](int x, int y) { return rate * static_cast<uint32_t>(std::abs(x - px) + std::abs(y - py)); };
-    uint32_t best = zero + penalty(0, 0);
-    const SadFunction sad = kernel_.sad;
-    static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    for (int r = 1; r <= kMaxVector; ++r) {
-        int x = -r, y = -r;
-        for (const auto& step : kSteps)
-            for (int k = 0; k < 2 * r; ++k) {
-                const uint32_t extra = penalty(x, y);
-                if (extra < best) {
-                    const uint32_t s = sad(current, width_, origin + y * stride_ + x, stride_, best - extra);
-                    if (s + extra < best) {
-                        best = s + extra;
-                        dx = static_cast<int8_t>(x);
-                        dy = static_cast<int8_t>(y);
-                    }
-                }
-                x += step[0];
-                y += step[1];
-            }
+    uint32_t best = zero + rate * static_cast<uint32_t>(std::abs(px) + std::abs(py));
+    // The rings' positions in spiral order with their penalties, worked out
+    // at once; a position whose penalty alone reaches the best is passed by.
+    const SpiralPositions& spiral = Spiral();
+    uint32_t extra[SpiralPositions::kCount];
+    for (int k = 0; k < SpiralPositions::kCount; ++k)
+        extra[k] = rate * static_cast<uint32_t>(std::abs(spiral.x[k] - px) + std::abs(spiral.y[k] - py));
+    for (int k = 0; k < SpiralPositions::kCount; ++k) {
+        if (extra[k] >= best)
+            continue;
+        const int x = spiral.x[k], y = spiral.y[k];
+        const uint32_t s = sad(current, width_, origin + y * stride_ + x, stride_, best - extra[k]);
+        if (s + extra[k] < best) {
+            best = s + extra[k];
+            dx = static_cast<int8_t>(x);
+            dy = static_cast<int8_t>(y);
+        }
     }
     return static_cast<int>(best);
 }
@@ -259,9 +309,9 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
                 (below[0] ^ v) | (below[1] ^ v)) == 0;
     };
 
-    int16_t weights[9][64];
+    int16_t weights[9][64];  // summed weights of windows that share a vector
     OverlapTerm terms[9];
-    int8_t vx[9], vy[9];
+    uint16_t key[9];
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_;) {
             const CBlockRecord& b = blocks_[static_cast<size_t>(r * columns_ + c)];
@@ -277,42 +327,40 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
             }
             const int j0 = r > 0 ? -1 : 0, j1 = r + 1 < rows_ ? 1 : 0;
             const int i0 = c > 0 ? -1 : 0, i1 = c + 1 < columns_ ? 1 : 0;
+            const int16_t* table =
+                windowWeights_.data() +
+                static_cast<size_t>(rowClass_[static_cast<size_t>(r)] * columnClasses_ + columnClass_[static_cast<size_t>(c)]) * 9 * 64;
             int groups = 0;
             for (int j = j0; j <= j1; ++j) {
-                const auto& row = rowWeights_[static_cast<size_t>(r)][static_cast<size_t>(j + 1)];
-                const int first = j < 0 ? 0 : j > 0 ? kBlockSize - kMargin : 0;
+                const int first = j > 0 ? kBlockSize - kMargin : 0;
                 const int last = j < 0 ? kMargin - 1 : kBlockSize - 1;
                 for (int i = i0; i <= i1; ++i) {
-                    const CBlockRecord& n = blocks_[static_cast<size_t>((r + j) * columns_ + c + i)];
-                    const auto& column = columnWeights_[static_cast<size_t>(c)][static_cast<size_t>(i + 1)];
+                    const uint16_t v = grid[at(r + j, c + i)];
+                    const int16_t* w = table + ((j + 1) * 3 + i + 1) * 64;
                     int g = 0;
-                    while (g < groups && (vx[g] != n.dx || vy[g] != n.dy))
+                    while (g < groups && key[g] != v)
                         ++g;
-                    int16_t* w = weights[g];
-                    if (g == groups) {
-                        ++groups;
-                        vx[g] = n.dx;
-                        vy[g] = n.dy;
+                    if (g == groups) {  // a new vector: its window's weights as they are
+                        key[groups++] = v;
+                        terms[g].weights = w;
                         terms[g].firstRow = first;
                         terms[g].lastRow = last;
-                        for (int v = 0; v < kBlockSize; ++v)
-                            for (int u = 0; u < kBlockSize; ++u)
-                                w[8 * v + u] = static_cast<int16_t>(row[static_cast<size_t>(v)] * column[static_cast<size_t>(u)]);
-                    } else {
-                        terms[g].firstRow = std::min(terms[g].firstRow, first);
-                        terms[g].lastRow = std::max(terms[g].lastRow, last);
-                        for (int v = 0; v < kBlockSize; ++v)
-                            for (int u = 0; u < kBlockSize; ++u)
-                                w[8 * v + u] = static_cast<int16_t>(w[8 * v + u] + row[static_cast<size_t>(v)] * column[static_cast<size_t>(u)]);
+                        continue;
                     }
+                    if (terms[g].weights != weights[g]) {
+                        std::copy(terms[g].weights, terms[g].weights + 64, weights[g]);
+                        terms[g].weights = weights[g];
+                    }
+                    for (int k = 0; k < 64; ++k)
+                        weights[g][k] = static_cast<int16_t>(weights[g][k] + w[k]);
+                    terms[g].firstRow = std::min(terms[g].firstRow, first);
+                    terms[g].lastRow = std::max(terms[g].lastRow, last);
                 }
             }
             for (int k = 0; k < 3; ++k) {
                 const int16_t* origin = referencePlanes_[k] + stride_ * b.y + b.x;
-                for (int g = 0; g < groups; ++g) {
-                    terms[g].source = origin + stride_ * vy[g] + vx[g];
-                    terms[g].weights = weights[g];
-                }
+                for (int g = 0; g < groups; ++g)
+                    terms[g].source = origin + stride_ * static_cast<int8_t>(key[g] >> 8) + static_cast<int8_t>(key[g] & 0xFF);
                 overlap_.blend(prediction[k] + stride * b.y + b.x, stride, terms, groups, stride_);
             }
             ++c;

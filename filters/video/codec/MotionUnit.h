@@ -96,8 +96,12 @@ private:
     // Window weights along one dimension at the 8 positions of a block, of
     // the block before it, itself and the block after it: per block column,
     // then per block row.
-    std::vector<std::array<std::array<int16_t, 8>, 3>> columnWeights_;
-    std::vector<std::array<std::array<int16_t, 8>, 3>> rowWeights_;
+    std::vector<int> columnClass_;
+    std::vector<int> rowClass_;
+    int columnClasses_ = 0;
+    // By row class, column class, neighbour row and column (-1...1): the
+    // neighbour window's 8 x 8 weights over the block.
+    std::vector<int16_t> windowWeights_;
     std::vector<uint16_t> vectorGrid_;  // Predict: the blocks' vectors, edges repeated
     std::vector<uint8_t> vectorBytes_;  // all dx (or rdx) then all dy (or rdy)
     CBitWriter writer_;

@@ -98,6 +98,7 @@ TEST(SadKernels, EachLevelAgreesWithThePlainRowSad) {
             const uint32_t row = RowSad8x8(cur, 24, ref, 24, best);
             const uint32_t got = kernel.sad(cur, 24, ref, 24, best);
             ASSERT_EQ(row < best, exact < best);
+            ASSERT_EQ(kernel.sad(cur, 24, ref, 24, UINT32_MAX), exact) << kernel.name;  // nothing to beat: exact
             if (level == 0) {
                 // The partial order may give up on a better candidate, but
                 // never accepts a worse one and never misreports one it keeps.
