@@ -106,9 +106,11 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
     nodes_.resize(pending.size());
     indices_.resize(nodes_.size());
     childCounts_.resize(nodes_.size());
+    weights_.resize(nodes_.size());
     for (size_t i = 0; i < nodes_.size(); ++i) {
         indices_[i] = nodes_[i].index;
         childCounts_[i] = nodes_[i].childCount;
+        weights_[i] = nodes_[i].weight;
     }
 }
 
@@ -237,7 +239,7 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
     planes_ = BitLength(top);
 
     words_.clear();
-    current_ = 0;
+    bits_ = 0;
     used_ = 0;
     phase_ = Phase::Header;
     cursor_ = 0;
@@ -250,192 +252,186 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
     lisKept_.clear();
 }
 
-void CPlaneEncoder::PutBit(int bit) {
-    if (bit)
-        current_ |= 0x80000000u >> used_;
-    if (++used_ == 32) {
-        words_.push_back(current_);
-        current_ = 0;
-        used_ = 0;
+// Bits gather in a 64-bit accumulator, whose low `used_` bits are the begun
+// word; a word is stored as soon as 32 are there.
+inline void CPlaneEncoder::PutBits(uint32_t value, int count) {
+    bits_ = (bits_ << count) | value;
+    used_ += count;
+    if (used_ >= 32) {
+        used_ -= 32;
+        words_.push_back(static_cast<uint32_t>(bits_ >> used_));
     }
 }
 
-void CPlaneEncoder::PutBits(uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i)
-        PutBit((value >> i) & 1);
-}
-
-void CPlaneEncoder::RunUntil(size_t words) {
-    while (phase_ != Phase::Done && words_.size() < words)
-        Step();
-}
-
-// Codes a child against its threshold: significant children go to the LSP,
-// insignificant ones to the LIP, both only while the threshold exceeds 1.
-void CPlaneEncoder::CodeChild(int32_t child, int threshold) {
-    const bool significant = Magnitude(child) >= threshold;
-    if (threshold > 1) {
-        if (significant)
-            lsp_.push_back({Magnitude(child), tree_.Nodes()[static_cast<size_t>(child)].weight});
-        else
-            lip_.push_back(child);
-    }
-}
+inline void CPlaneEncoder::PutBit(bool bit) { PutBits(bit ? 1u : 0u, 1); }
 
 void CPlaneEncoder::EndPass() {
     thresholds_.EndPass();
     if (pass_++ == 0) {
-        const std::vector<CSpatialTree::Node>& nodes = tree_.Nodes();
+        const int8_t* childCount = tree_.ChildCounts();
         for (int i = 0; i < tree_.HighHighRoots(); ++i) {
             const int32_t node = tree_.FirstRoots() + i;
             lip_.push_back(node);
-            if (nodes[static_cast<size_t>(node)].childCount > 0)
+            if (childCount[node] > 0)
                 lis_.push_back({node, false});
         }
     }
 }
 
-void CPlaneEncoder::Step() {
+// Codes until `words` complete words exist or the plane is done, pausing
+// only between two list entries.
+void CPlaneEncoder::RunUntil(size_t words) {
     const std::vector<CSpatialTree::Node>& nodes = tree_.Nodes();
-    switch (phase_) {
-    case Phase::Header:
-        PutBits(static_cast<uint32_t>(lowBits_), 8);
-        phase_ = lowBand_.empty() ? Phase::PlaneCount : Phase::LowBand;
-        cursor_ = 0;
-        break;
-    case Phase::LowBand: {
-        const int u = lowBand_[cursor_];
-        PutBit(u < 0);
-        PutBits(static_cast<uint32_t>(u < 0 ? -u : u), lowBits_);
-        if (++cursor_ == lowBand_.size())
-            phase_ = Phase::PlaneCount;
-        break;
-    }
-    case Phase::PlaneCount:
-        PutBits(static_cast<uint32_t>(planes_), 8);
-        if (planes_ == 0) {
-            phase_ = Phase::Done;
+    const uint8_t* weight = tree_.Weights();
+    const int8_t* childCount = tree_.ChildCounts();
+    while (phase_ != Phase::Done && words_.size() < words) {
+        switch (phase_) {
+        case Phase::Header:
+            PutBits(static_cast<uint32_t>(lowBits_), 8);
+            phase_ = lowBand_.empty() ? Phase::PlaneCount : Phase::LowBand;
+            cursor_ = 0;
             break;
-        }
-        thresholds_.Set(1 << (planes_ - 1), levels_);
-        for (int i = 0; i < tree_.FirstRoots(); ++i) {
-            lip_.push_back(i);
-            if (nodes[static_cast<size_t>(i)].childCount > 0)
-                lis_.push_back({i, false});
-        }
-        phase_ = Phase::Lsp;
-        cursor_ = 0;
-        break;
-    case Phase::Lsp:
-        if (cursor_ == lsp_.size()) {
-            lsp_.swap(lspKept_);
-            lspKept_.clear();
-            phase_ = Phase::Lip;
+        case Phase::LowBand:
+            while (cursor_ < lowBand_.size() && words_.size() < words) {
+                const int u = lowBand_[cursor_++];
+                PutBit(u < 0);
+                PutBits(static_cast<uint32_t>(u < 0 ? -u : u), lowBits_);
+            }
+            if (cursor_ == lowBand_.size())
+                phase_ = Phase::PlaneCount;
+            break;
+        case Phase::PlaneCount:
+            PutBits(static_cast<uint32_t>(planes_), 8);
+            if (planes_ == 0) {
+                phase_ = Phase::Done;
+                break;
+            }
+            thresholds_.Set(1 << (planes_ - 1), levels_);
+            for (int i = 0; i < tree_.FirstRoots(); ++i) {
+                lip_.push_back(i);
+                if (childCount[i] > 0)
+                    lis_.push_back({i, false});
+            }
+            phase_ = Phase::Lsp;
             cursor_ = 0;
-        } else {
-            const SignificantEntry e = lsp_[cursor_++];
-            const int t = thresholds_[e.weight];
-            PutBit((e.magnitude & t) != 0);
-            if (t > 1)
-                lspKept_.push_back(e);
-        }
-        break;
-    case Phase::Lip:
-        if (cursor_ == lip_.size()) {
-            lip_.swap(lipKept_);
-            lipKept_.clear();
-            phase_ = Phase::Lis;
-            cursor_ = 0;
-        } else {
-            const int32_t n = lip_[cursor_++];
-            const int t = thresholds_[nodes[static_cast<size_t>(n)].weight];
-            const bool significant = Magnitude(n) >= t;
-            PutBit(significant);
-            if (significant) {
-                PutBit(Negative(n));
+            break;
+        case Phase::Lsp:
+            // Refinement: one bit per significant coefficient.
+            while (cursor_ < lsp_.size() && words_.size() < words) {
+                const SignificantEntry e = lsp_[cursor_++];
+                const int t = thresholds_[e.weight];
+                PutBit((e.magnitude & t) != 0);
                 if (t > 1)
-                    lsp_.push_back({Magnitude(n), nodes[static_cast<size_t>(n)].weight});
-            } else if (t > 1) {
-                lipKept_.push_back(n);
+                    lspKept_.push_back(e);
             }
-        }
-        break;
-    case Phase::Lis: {
-        if (cursor_ == lis_.size()) {
-            lis_.swap(lisKept_);
-            lisKept_.clear();
-            EndPass();
-            phase_ = lsp_.empty() && lip_.empty() && lis_.empty() ? Phase::Done : Phase::Lsp;
-            cursor_ = 0;
+            if (cursor_ == lsp_.size()) {
+                lsp_.swap(lspKept_);
+                lspKept_.clear();
+                phase_ = Phase::Lip;
+                cursor_ = 0;
+            }
             break;
-        }
-        const SetEntry e = lis_[cursor_++];
-        const CSpatialTree::Node& node = nodes[static_cast<size_t>(e.node)];
-        if (node.childCount == 0)
-            break;
-        const int t = thresholds_[node.weight];
-        const int tc = thresholds_[node.weight + 1];
-        bool significant;
-        if (!e.typeB) {
-            significant = Descendant(e.node) >= t;
-            PutBit(significant);
-            if (significant) {
-                const int32_t first = node.firstChild;
-                if (node.childCount == 4) {
-                    int count = 0, only = 0;
-                    for (int k = 0; k < 4; ++k)
-                        if (Magnitude(first + k) >= tc) {
-                            ++count;
-                            only = k;
-                        }
-                    if (count == 1) {
-                        PutBit(1);
-                        PutBits(static_cast<uint32_t>(3 - only), 2);
-                        PutBit(Negative(first + only));
-                    } else {
-                        PutBit(0);
-                        for (int k = 0; k < 4; ++k) {
-                            const bool s = Magnitude(first + k) >= tc;
-                            PutBit(s);
-                            if (s)
-                                PutBit(Negative(first + k));
-                        }
-                    }
+        case Phase::Lip:
+            while (cursor_ < lip_.size() && words_.size() < words) {
+                const int32_t n = lip_[cursor_++];
+                const int t = thresholds_[weight[n]];
+                const uint16_t m = Magnitude(n);
+                if (m >= t) {
+                    PutBits(Negative(n) ? 3u : 2u, 2);  // significant, then the sign
+                    if (t > 1)
+                        lsp_.push_back({m, weight[n]});
                 } else {
-                    for (int k = 0; k < node.childCount; ++k) {
-                        const bool s = Magnitude(first + k) >= tc;
-                        PutBit(s);
-                        if (s)
-                            PutBit(Negative(first + k));
-                    }
+                    PutBits(0, 1);
+                    if (t > 1)
+                        lipKept_.push_back(n);
                 }
-                for (int k = 0; k < node.childCount; ++k)
-                    CodeChild(first + k, tc);
-                lis_.push_back({e.node, true});
-                break;
             }
-        } else {
-            significant = false;
-            for (int k = 0; k < node.childCount && !significant; ++k)
-                significant = Descendant(node.firstChild + k) >= tc;
-            PutBit(significant);
-            if (significant) {
-                for (int k = 0; k < node.childCount; ++k)
-                    lis_.push_back({node.firstChild + k, false});
-                break;
+            if (cursor_ == lip_.size()) {
+                lip_.swap(lipKept_);
+                lipKept_.clear();
+                phase_ = Phase::Lis;
+                cursor_ = 0;
             }
+            break;
+        case Phase::Lis:
+            while (cursor_ < lis_.size() && words_.size() < words)
+                CodeSet(nodes, lis_[cursor_++]);
+            if (cursor_ == lis_.size()) {
+                lis_.swap(lisKept_);
+                lisKept_.clear();
+                EndPass();
+                phase_ = lsp_.empty() && lip_.empty() && lis_.empty() ? Phase::Done : Phase::Lsp;
+                cursor_ = 0;
+            }
+            break;
+        case Phase::Done:
+            break;
         }
-        if (t > 1) {
-            lisKept_.push_back(e);
-        } else {
-            for (int k = 0; k < node.childCount; ++k)
-                if (nodes[static_cast<size_t>(node.firstChild + k)].childCount > 0)
-                    lisKept_.push_back({node.firstChild + k, e.typeB});
-        }
-        break;
     }
-    case Phase::Done:
-        break;
+}
+
+// One entry of the list of insignificant sets.
+void CPlaneEncoder::CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEntry e) {
+    const CSpatialTree::Node& node = nodes[static_cast<size_t>(e.node)];
+    if (node.childCount == 0)
+        return;
+    const int t = thresholds_[node.weight];
+    const int tc = thresholds_[node.weight + 1];
+    const int32_t first = node.firstChild;
+    if (!e.typeB) {
+        if (Descendant(e.node) >= t) {
+            PutBit(true);
+            // The children against the next level's threshold: significance
+            // and sign bits, or for four children with exactly one
+            // significant, 1, its number (3 - k in two bits) and its sign.
+            unsigned significant = 0, negative = 0;
+            for (int k = 0; k < node.childCount; ++k) {
+                significant |= static_cast<unsigned>(Magnitude(first + k) >= tc) << k;
+                negative |= static_cast<unsigned>(Negative(first + k)) << k;
+            }
+            if (node.childCount == 4 && (significant & (significant - 1)) == 0 && significant != 0) {
+                const int only = significant == 1 ? 0 : significant == 2 ? 1 : significant == 4 ? 2 : 3;
+                PutBits(8u | static_cast<uint32_t>(3 - only) << 1 | ((negative >> only) & 1), 4);
+            } else {
+                if (node.childCount == 4)
+                    PutBit(false);
+                for (int k = 0; k < node.childCount; ++k) {
+                    if ((significant >> k) & 1)
+                        PutBits(2u | ((negative >> k) & 1), 2);
+                    else
+                        PutBits(0, 1);
+                }
+            }
+            if (tc > 1) {
+                const uint8_t* weight = tree_.Weights();
+                for (int k = 0; k < node.childCount; ++k) {
+                    if ((significant >> k) & 1)
+                        lsp_.push_back({Magnitude(first + k), weight[first + k]});
+                    else
+                        lip_.push_back(first + k);
+                }
+            }
+            lis_.push_back({e.node, true});
+            return;
+        }
+        PutBit(false);
+    } else {
+        bool significant = false;
+        for (int k = 0; k < node.childCount && !significant; ++k)
+            significant = Descendant(first + k) >= tc;
+        PutBit(significant);
+        if (significant) {
+            for (int k = 0; k < node.childCount; ++k)
+                lis_.push_back({first + k, false});
+            return;
+        }
+    }
+    if (t > 1) {
+        lisKept_.push_back(e);
+    } else {
+        for (int k = 0; k < node.childCount; ++k)
+            if (nodes[static_cast<size_t>(first + k)].childCount > 0)
+                lisKept_.push_back({first + k, e.typeB});
     }
 }
 
@@ -601,31 +597,36 @@ bool CCoefficientCoder::Decode(int16_t* const planes[3], const uint8_t* input, s
 
 namespace {
 
-// Reads a plane's words from bit 31 down; past the end it reads 0 and marks
-// itself exhausted, and the decoder stops before applying anything read then.
+// Reads a plane's words from bit 31 down through a 64-bit cache; past the
+// end it reads 0 and marks itself exhausted, and the decoder stops before
+// applying anything read then.
 class WordBits {
 public:
-    explicit WordBits(const std::vector<uint32_t>& words) : words_(words) {}
-    int Bit() {
-        if (position_ >= words_.size() * 32) {
-            exhausted_ = true;
-            return 0;
-        }
-        const int bit = (words_[position_ >> 5] >> (31 - (position_ & 31))) & 1;
-        ++position_;
-        return bit;
-    }
+    explicit WordBits(const std::vector<uint32_t>& words) : next_(words.data()), end_(words.data() + words.size()) {}
+    // count: 1 to 16.
     uint32_t Bits(int count) {
-        uint32_t v = 0;
-        for (int i = 0; i < count; ++i)
-            v = (v << 1) | static_cast<uint32_t>(Bit());
-        return v;
+        if (available_ < count) {
+            while (available_ <= 32 && next_ != end_) {
+                cache_ = cache_ << 32 | *next_++;
+                available_ += 32;
+            }
+            if (available_ < count) {
+                exhausted_ = true;
+                available_ = 0;
+                return 0;
+            }
+        }
+        available_ -= count;
+        return static_cast<uint32_t>(cache_ >> available_) & ((1u << count) - 1);
     }
+    int Bit() { return static_cast<int>(Bits(1)); }
     bool Exhausted() const { return exhausted_; }
 
 private:
-    const std::vector<uint32_t>& words_;
-    size_t position_ = 0;
+    const uint32_t* next_;
+    const uint32_t* end_;
+    uint64_t cache_ = 0;  // its low available_ bits are next
+    int available_ = 0;
     bool exhausted_ = false;
 };
 
@@ -642,7 +643,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
     for (int y = 0; y < llHeight; ++y)
         for (int x = 0; x < llWidth; ++x) {
             const int negative = in.Bit();
-            const int magnitude = static_cast<int>(in.Bits(lowBits));
+            const int magnitude = lowBits > 0 ? static_cast<int>(in.Bits(lowBits)) : 0;
             if (in.Exhausted())
                 return;
             plane[static_cast<size_t>(y) * width_ + x] =
@@ -653,57 +654,57 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
     if (in.Exhausted() || planeCount == 0 || planeCount > 15)
         return;
 
+    // The significant and insignificant coefficients by position and weight
+    // level; the sets by tree node.
+    const int32_t* index = tree_.Indices();
+    const uint8_t* weight = tree_.Weights();
+    const int8_t* childCount = tree_.ChildCounts();
     const std::vector<CSpatialTree::Node>& nodes = tree_.Nodes();
-    auto value = [&](int32_t node) -> int16_t& { return plane[nodes[static_cast<size_t>(node)].index]; };
-    auto set = [&](int32_t node, int v) {
-        value(node) = static_cast<int16_t>(v);
-        touched.push_back(nodes[static_cast<size_t>(node)].index);
-    };
     CLevelThresholds thresholds;
     thresholds.Set(1 << (planeCount - 1), layout_.Levels());
-    struct SetEntry {
-        int32_t node;
-        bool typeB;
-    };
-    std::vector<int32_t> lsp, lspKept, lip, lipKept;
-    std::vector<SetEntry> lis, lisKept;
+    std::vector<Coefficient>& lsp = lsp_;
+    std::vector<Coefficient>& lspKept = lspKept_;
+    std::vector<Coefficient>& lip = lip_;
+    std::vector<Coefficient>& lipKept = lipKept_;
+    std::vector<SetEntry>& lis = lis_;
+    std::vector<SetEntry>& lisKept = lisKept_;
+    for (auto* list : {&lsp, &lspKept, &lip, &lipKept})
+        list->clear();
+    lis.clear();
+    lisKept.clear();
     for (int i = 0; i < tree_.FirstRoots(); ++i) {
-        lip.push_back(i);
-        if (nodes[static_cast<size_t>(i)].childCount > 0)
+        lip.push_back({index[i], weight[i]});
+        if (childCount[i] > 0)
             lis.push_back({i, false});
     }
-    auto placeChild = [&](int32_t child, bool significant, int threshold) {
-        if (threshold > 1)
-            (significant ? lsp : lip).push_back(child);
-    };
     for (int pass = 0;; ++pass) {
-        for (int32_t n : lsp) {
-            const int t = thresholds[nodes[static_cast<size_t>(n)].weight];
+        for (const Coefficient c : lsp) {
+            const int t = thresholds[c.weight];
             const int bit = in.Bit();
             if (in.Exhausted())
                 return;
             if (bit) {
-                int16_t& v = value(n);
+                int16_t& v = plane[c.index];
                 v = static_cast<int16_t>(v <= 0 ? v - t : v + t);
             }
             if (t > 1)
-                lspKept.push_back(n);
+                lspKept.push_back(c);
         }
         lsp.swap(lspKept);
         lspKept.clear();
-        for (int32_t n : lip) {
-            const int t = thresholds[nodes[static_cast<size_t>(n)].weight];
+        for (const Coefficient c : lip) {
+            const int t = thresholds[c.weight];
             const int significant = in.Bit();
             const int negative = significant ? in.Bit() : 0;
             if (in.Exhausted())
                 return;
             if (significant) {
-                value(n) = static_cast<int16_t>(negative ? -t : t);
-                touched.push_back(nodes[static_cast<size_t>(n)].index);
+                plane[c.index] = static_cast<int16_t>(negative ? -t : t);
+                touched.push_back(c.index);
                 if (t > 1)
-                    lsp.push_back(n);
+                    lsp.push_back(c);
             } else if (t > 1) {
-                lipKept.push_back(n);
+                lipKept.push_back(c);
             }
         }
         lip.swap(lipKept);
@@ -720,34 +721,42 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
             if (in.Exhausted())
                 return;
             if (significant && !e.typeB) {
-                int sig[9] = {}, neg[9] = {};
+                // The children against the next level's threshold; a
+                // four-child group that is cut applies none of them.
+                auto place = [&](int k, bool sig, bool neg) {
+                    const Coefficient child{index[first + k], weight[first + k]};
+                    if (sig) {
+                        plane[child.index] = static_cast<int16_t>(neg ? -tc : tc);
+                        touched.push_back(child.index);
+                    }
+                    if (tc > 1)
+                        (sig ? lsp : lip).push_back(child);
+                };
                 if (node.childCount == 4) {
+                    unsigned sig = 0, neg = 0;
                     if (in.Bit()) {
                         const int only = 3 - static_cast<int>(in.Bits(2));
-                        sig[only] = 1;
-                        neg[only] = in.Bit();
+                        sig = 1u << only;
+                        neg = static_cast<unsigned>(in.Bit()) << only;
                     } else {
                         for (int k = 0; k < 4; ++k) {
-                            sig[k] = in.Bit();
-                            neg[k] = sig[k] ? in.Bit() : 0;
+                            const unsigned s = static_cast<unsigned>(in.Bit());
+                            sig |= s << k;
+                            if (s)
+                                neg |= static_cast<unsigned>(in.Bit()) << k;
                         }
                     }
                     if (in.Exhausted())
                         return;
-                    for (int k = 0; k < 4; ++k) {
-                        if (sig[k])
-                            set(first + k, neg[k] ? -tc : tc);
-                        placeChild(first + k, sig[k], tc);
-                    }
+                    for (int k = 0; k < 4; ++k)
+                        place(k, (sig >> k) & 1, (neg >> k) & 1);
                 } else {
                     for (int k = 0; k < node.childCount; ++k) {
-                        sig[k] = in.Bit();
-                        neg[k] = sig[k] ? in.Bit() : 0;
+                        const int sig = in.Bit();
+                        const int neg = sig ? in.Bit() : 0;
                         if (in.Exhausted())
                             return;
-                        if (sig[k])
-                            set(first + k, neg[k] ? -tc : tc);
-                        placeChild(first + k, sig[k], tc);
+                        place(k, sig, neg);
                     }
                 }
                 lis.push_back({e.node, true});
@@ -758,7 +767,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                 lisKept.push_back(e);
             } else {
                 for (int k = 0; k < node.childCount; ++k)
-                    if (nodes[static_cast<size_t>(first + k)].childCount > 0)
+                    if (childCount[first + k] > 0)
                         lisKept.push_back({first + k, e.typeB});
             }
         }
@@ -768,8 +777,8 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
         if (pass == 0)
             for (int i = 0; i < tree_.HighHighRoots(); ++i) {
                 const int32_t node = tree_.FirstRoots() + i;
-                lip.push_back(node);
-                if (nodes[static_cast<size_t>(node)].childCount > 0)
+                lip.push_back({index[node], weight[node]});
+                if (childCount[node] > 0)
                     lis.push_back({node, false});
             }
         if (lsp.empty() && lip.empty() && lis.empty())

@@ -41,11 +41,13 @@ public:
     // The nodes' coefficient indices and child counts as compact arrays.
     const int32_t* Indices() const { return indices_.data(); }
     const int8_t* ChildCounts() const { return childCounts_.data(); }
+    const uint8_t* Weights() const { return weights_.data(); }
 
 private:
     std::vector<Node> nodes_;
     std::vector<int32_t> indices_;
     std::vector<int8_t> childCounts_;
+    std::vector<uint8_t> weights_;
     int firstRoots_ = 0;
     int highHighRoots_ = 0;
 };
@@ -77,7 +79,9 @@ public:
     int PlaneCount() const { return planes_; }
     size_t CompleteWords() const { return words_.size(); }
     size_t BegunWords() const { return words_.size() + (used_ > 0 ? 1 : 0); }
-    uint32_t Word(size_t i) const { return i < words_.size() ? words_[i] : current_; }
+    uint32_t Word(size_t i) const {
+        return i < words_.size() ? words_[i] : used_ > 0 ? static_cast<uint32_t>(bits_ << (32 - used_)) : 0;
+    }
 
 private:
     enum class Phase { Header, LowBand, PlaneCount, Lsp, Lip, Lis, Done };
@@ -90,10 +94,9 @@ private:
         uint8_t weight;
     };
 
-    void Step();
-    void PutBit(int bit);
+    void PutBit(bool bit);
     void PutBits(uint32_t value, int count);
-    void CodeChild(int32_t child, int threshold);
+    void CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEntry e);
     void EndPass();
 
     const CSpatialTree& tree_;
@@ -126,7 +129,7 @@ private:
     std::vector<SetEntry> lis_, lisKept_;
 
     std::vector<uint32_t> words_;
-    uint32_t current_ = 0;
+    uint64_t bits_ = 0;  // the begun word in its low used_ bits
     int used_ = 0;
 };
 
@@ -161,6 +164,14 @@ public:
     const std::vector<int32_t>& Touched(int plane) const { return touched_[static_cast<size_t>(plane)]; }
 
 private:
+    struct Coefficient {
+        int32_t index;   // row * width + column
+        uint8_t weight;  // thresholds index
+    };
+    struct SetEntry {
+        int32_t node;
+        bool typeB;
+    };
     void DecodePlane(const std::vector<uint32_t>& words, int16_t* plane, int dcOffset, std::vector<int32_t>& touched);
 
     int width_;
@@ -169,6 +180,9 @@ private:
     std::array<CPlaneEncoder, 3> encoders_;
     std::array<std::vector<uint32_t>, 3> streamWords_;
     std::array<std::vector<int32_t>, 3> touched_;
+    // The decoder's lists, kept between pictures.
+    std::vector<Coefficient> lsp_, lspKept_, lip_, lipKept_;
+    std::vector<SetEntry> lis_, lisKept_;
 };
 
 }  // namespace lmvideo
