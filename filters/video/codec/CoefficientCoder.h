@@ -5,6 +5,7 @@
 // the three streams are interleaved 8 Y : 1 Cb : 1 Cr behind three word
 // counts. Any prefix of a coded picture decodes.
 
+#include "codec/SpatialTree.h"
 #include "codec/Wavelet.h"
 
 #include <algorithm>
@@ -19,38 +20,6 @@ namespace lmvideo {
 inline uint16_t LimitedMagnitude(int16_t c) {
     return c == -32768 ? uint16_t{0x7FFF} : static_cast<uint16_t>(c < 0 ? -c : c);
 }
-
-// Spatial orientation trees of one layout and plane width. Nodes are stored
-// breadth first, so the children of a node are contiguous and follow it.
-class CSpatialTree {
-public:
-    struct Node {
-        int32_t index = 0;       // coefficient index: row * width + column
-        int32_t firstChild = 0;  // node number of the first child
-        int8_t childCount = 0;   // 0...9
-        uint8_t weight = 0;      // weight level: thresholds index
-    };
-
-    CSpatialTree(const CSubbandLayout& layout, int width);
-
-    const std::vector<Node>& Nodes() const { return nodes_; }
-    // Roots of the HL then LH bands are nodes [0, FirstRoots()); the HH roots
-    // follow up to FirstRoots() + HighHighRoots().
-    int FirstRoots() const { return firstRoots_; }
-    int HighHighRoots() const { return highHighRoots_; }
-    // The nodes' coefficient indices and child counts as compact arrays.
-    const int32_t* Indices() const { return indices_.data(); }
-    const int8_t* ChildCounts() const { return childCounts_.data(); }
-    const uint8_t* Weights() const { return weights_.data(); }
-
-private:
-    std::vector<Node> nodes_;
-    std::vector<int32_t> indices_;
-    std::vector<int8_t> childCounts_;
-    std::vector<uint8_t> weights_;
-    int firstRoots_ = 0;
-    int highHighRoots_ = 0;
-};
 
 // Per-level thresholds of the passes: every finer level weighted by one half.
 class CLevelThresholds {

@@ -59,12 +59,11 @@ inline int8_t ClampVector(int v) {
     return static_cast<int8_t>(std::clamp(v, -CMotionUnit::kMaxVector, CMotionUnit::kMaxVector));
 }
 
-// Repeats a w x h picture's edges into the 16 samples around it; the
-// picture's rows lie `stride` apart inside a buffer padded by 32 on every
-// side, whose outer 16, set once when the buffer is made, are never written.
+// Repeats a w x h picture's edges into the padding around it; the picture's
+// rows lie `stride` apart.
 template <typename T>
 void PadEdges(T* picture, int w, int h, ptrdiff_t stride) {
-    const int edge = CMotionUnit::kPadding / 2;
+    const int edge = CMotionUnit::kPadding;
     for (int y = 0; y < h; ++y) {
         T* row = picture + stride * y;
         std::fill(row - edge, row, row[0]);
@@ -118,7 +117,8 @@ CMotionUnit::CMotionUnit(int width, int height, int level, CodecConfig config)
                 add(i - columns_ - 1);
         }
     const size_t padded = static_cast<size_t>(stride_) * (height + 2 * kPadding);
-    paddedLuma_.assign(padded, 128);
+    // A picture predicted before any reference was set (after a key frame
+    // that failed to decode) comes from zeros.
     paddedPicture_.assign(padded * 3, 0);
     for (int c = 0; c < 3; ++c)
         referencePlanes_[c] = paddedPicture_.data() + padded * c + (stride_ + 1) * kPadding;
@@ -162,6 +162,8 @@ CMotionUnit::CMotionUnit(int width, int height, int level, CodecConfig config)
 
 void CMotionUnit::SetSearchFrames(const uint8_t* current, const uint8_t* previous) {
     currentLuma_ = current;
+    if (paddedLuma_.empty())  // the encoder's alone
+        paddedLuma_.resize(static_cast<size_t>(stride_) * (height_ + 2 * kPadding));
     uint8_t* picture = paddedLuma_.data() + (stride_ + 1) * kPadding;
     for (int y = 0; y < height_; ++y)
         std::memcpy(picture + stride_ * y, previous + static_cast<size_t>(width_) * y, static_cast<size_t>(width_));

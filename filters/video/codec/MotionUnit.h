@@ -35,7 +35,9 @@ class CMotionUnit {
 public:
     static constexpr int kBlockSize = 8;
     static constexpr int kMaxVector = 7;
-    static constexpr int kPadding = 32;
+    // Samples around the reference pictures that repeat their edges: more
+    // than a vector's reach (7) beyond the picture is never read.
+    static constexpr int kPadding = 16;
     static constexpr int kMargin = 3;  // windows overlap their neighbours by this
 
     // width and height are multiples of 8, at least 16 each; windows overlap
@@ -85,7 +87,7 @@ private:
     CodecConfig config_;
     const SadKernel& kernel_;
     const OverlapKernel& overlap_;
-    ptrdiff_t stride_;  // padded stride: width + 64
+    ptrdiff_t stride_;  // padded stride: width + 2 * kPadding
     int vectorRate_ = 0;
 
     std::vector<CBlockRecord> blocks_;

@@ -101,11 +101,12 @@ constexpr int kDone = -1;
 constexpr int kFlush = -2;
 constexpr int kMaximumScale = 16383;
 // Orders -2 (control symbols) ... 1, plus one order-1 table per byte value.
-constexpr size_t kMaxTables = 4 + 256;
+// Orders -2 to 1 and a few contexts; more tables grow the store.
+constexpr size_t kUsualTables = 16;
 
 }  // namespace
 
-CContextModel::CContextModel() { tables_.reserve(kMaxTables); }
+CContextModel::CContextModel() = default;
 
 int CContextModel::NewTable(int lesser, bool hasLinks) {
     tables_.emplace_back();
@@ -136,6 +137,7 @@ int CContextModel::AllocateNextOrderTable(int table, int symbol, int lesser) {
 
 void CContextModel::SetUp() {
     tables_.clear();
+    tables_.reserve(kUsualTables);
     const int control = NewTable(kNone, false);
     const int all = NewTable(kNone, true);
     context_[0] = control;
