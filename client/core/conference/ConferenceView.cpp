@@ -1,0 +1,594 @@
+#include "conference/ConferenceView.h"
+
+#include <lmshell/CustomUI.h>
+
+#include <utility>
+#include <vector>
+
+#include "conference/ConferenceResource.h"
+#include "conference/ConferenceRules.h"
+#include "model/MasterMessages.h"
+#include "session/AppProfile.h"
+#include "session/ClientHelpers.h"
+#include "session/ContactList.h"
+#include "session/HistoryManager.h"
+#include "session/Notifier.h"
+#include "ui/CustomUIFrame.h"
+
+namespace {
+
+constexpr char kSessionClosedCaption[] = "Session Closed";
+constexpr char kCountryIdle[] = "Country: United States";
+constexpr char kZoomedText[] = "Set to normal size";
+constexpr char kZoomText[] = "Enlarge video     ";
+constexpr COLORREF kButtonBorderLight = RGB(126, 88, 159);
+constexpr COLORREF kButtonBorderDark = RGB(20, 10, 33);
+constexpr COLORREF kSendFace = RGB(207, 207, 255);
+constexpr COLORREF kSendBorder = RGB(158, 158, 207);
+constexpr COLORREF kLinkColor = RGB(0, 0, 255);
+constexpr int kIndicatorIdle = -100;
+constexpr char kWebSection[] = "Connect3";
+constexpr char kDefaultHomePage[] = "http://www.tarvo.invalid/";
+
+ICallDialogs* g_callDialogs = nullptr;
+
+// "V3_AVR_PROTOCOL_SIGNAL": wParam 0 asks the peer for a video key frame.
+const UINT g_protocolSignal = ::RegisterWindowMessageA("V3_AVR_PROTOCOL_SIGNAL");
+
+// A child window's rectangle in its parent's client coordinates.
+CRect ChildRect(HWND child) {
+  CRect rect;
+  ::GetWindowRect(child, &rect);
+  ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::string HomePage() { return GetAppProfile().GetString(kWebSection, "HomePage", kDefaultHomePage); }
+
+}  // namespace
+
+void SetCallDialogs(ICallDialogs* dialogs) { g_callDialogs = dialogs; }
+
+/////////////////////////////////////////////////////////////////////////////
+// CConnectedViewVideoWnd
+
+BEGIN_MESSAGE_MAP(CConnectedViewVideoWnd, mfc::CVideoWnd)
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CConnectedViewVideoWnd::CConnectedViewVideoWnd() {
+  LPCTSTR name = MAKEINTRESOURCEA(IDB_VIDEO_PLACEHOLDER);
+  m_placeholder = ::LoadBitmapA(AfxFindResourceHandle(name, RT_BITMAP), name);
+}
+
+CConnectedViewVideoWnd::~CConnectedViewVideoWnd() {
+  if (m_placeholder) ::DeleteObject(m_placeholder);
+}
+
+void CConnectedViewVideoWnd::SetVideoShowing(bool showing) {
+  m_showing = showing;
+  if (m_hWnd) Invalidate();
+}
+
+BOOL CConnectedViewVideoWnd::OnEraseBkgnd(CDC* dc) {
+  ExcludeChildWindows(this, dc);
+  if (m_showing || !m_placeholder) return mfc::CVideoWnd::OnEraseBkgnd(dc);
+  CRect client;
+  GetClientRect(&client);
+  const CRect picture(CPoint(client.left + (client.Width() - kPlaceholderWidth) / 2,
+                             client.top + (client.Height() - kPlaceholderHeight) / 2),
+                      CSize(kPlaceholderWidth, kPlaceholderHeight));
+  const int saved = dc->SaveDC();
+  dc->ExcludeClipRect(&picture);
+  dc->FillSolidRect(&client, kBackground);
+  dc->RestoreDC(saved);
+  DrawBitmap(dc->m_hDC, picture.left, picture.top, m_placeholder, kPlaceholderWidth, kPlaceholderHeight);
+  return TRUE;
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// CConferenceLink
+
+void CConferenceLink::Execute() { OpenExternalLink(std::string(GetURL()), LINK_FROM_SERVER, m_hWnd); }
+
+/////////////////////////////////////////////////////////////////////////////
+// KZConferenceView
+
+BEGIN_MESSAGE_MAP(KZConferenceView, CCustomUIFormView)
+  ON_WM_DESTROY()
+  ON_WM_TIMER()
+  ON_WM_ERASEBKGND()
+  ON_WM_HSCROLL()
+  ON_BN_CLICKED(IDC_CONF_SPEAKER_BOX, &KZConferenceView::OnSpeakerBox)
+  ON_BN_CLICKED(IDC_CONF_MICROPHONE_BOX, &KZConferenceView::OnMicrophoneBox)
+  ON_BN_CLICKED(IDC_CONF_ZOOM, &KZConferenceView::OnZoom)
+  ON_BN_CLICKED(IDC_CONF_VMAIL, &KZConferenceView::OnSendVideoMail)
+  ON_BN_CLICKED(IDC_CONF_CALL, &KZConferenceView::OnCallButton)
+  ON_UPDATE_COMMAND_UI(IDC_CONF_CALL, &KZConferenceView::OnUpdateCallButton)
+  ON_MESSAGE(WM_START_CALL, &KZConferenceView::OnStartCall)
+  ON_MESSAGE(WM_TRANSPORT_RECORD, &KZConferenceView::OnTransportRecord)
+  ON_REGISTERED_MESSAGE(g_protocolSignal, &KZConferenceView::OnProtocolSignal)
+  ON_MESSAGE(CORE_NOTIFY_LEVEL_HINT, &KZConferenceView::OnLevelHintMessage)
+  ON_MESSAGE(CORE_NOTIFY_STATISTICS, &KZConferenceView::OnStatistics)
+  ON_MESSAGE(CORE_NOTIFY_CONFERENCE_STATE, &KZConferenceView::OnConferenceState)
+  ON_MESSAGE(CORE_NOTIFY_PREVIEW_STATE, &KZConferenceView::OnPreviewState)
+END_MESSAGE_MAP()
+
+KZConferenceView::KZConferenceView() : CCustomUIFormView(IDD_CONFERENCE_VIEW) {}
+
+KZConferenceView::~KZConferenceView() = default;
+
+BOOL KZConferenceView::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                              UINT id, CCreateContext* context) {
+  if (!CCustomUIFormView::Create(className, windowName, style, rect, parent, id, context)) return FALSE;
+  // The controls are the view's members from the start: Attach, which runs
+  // before the initial update, sets them.
+  const struct {
+    CWnd* control;
+    UINT id;
+  } controls[] = {
+      {&m_videoWnd, IDC_CONF_VIDEO},          {&m_btnCall, IDC_CONF_CALL},
+      {&m_btnVideoMail, IDC_CONF_VMAIL},      {&m_btnZoom, IDC_CONF_ZOOM},
+      {&m_btnSend, IDC_CONF_SEND},            {&m_playbackSlider, IDC_CONF_PLAYBACK_SLIDER},
+      {&m_captureSlider, IDC_CONF_CAPTURE_SLIDER}, {&m_indicator, IDC_CONF_INDICATOR},
+      {&m_link, IDC_CONF_LINK},               {&m_speakerBox, IDC_CONF_SPEAKER_BOX},
+      {&m_microphoneBox, IDC_CONF_MICROPHONE_BOX},
+  };
+  for (const auto& c : controls) {
+    if (!c.control->SubclassDlgItem(c.id, this)) return FALSE;
+  }
+  m_playbackSlider.SetRange(kPlaybackSliderMin, 0);
+  m_captureSlider.SetRange(0, kCaptureSliderMax);
+  m_indicator.SetRange32(kPlaybackSliderMin, 0);
+  m_indicator.SetPos(kIndicatorIdle);
+  m_bControlsBound = true;
+
+  m_transport = std::make_unique<CCallNetTransport>(m_hWnd);
+  m_timers = std::make_unique<CCallWindowTimers>(m_hWnd);
+  m_engine = std::make_unique<CCallEngine>(CALL_PORTS{m_transport.get(), nullptr, m_timers.get(),
+                                                      static_cast<ICallMaster*>(this), static_cast<ICallView*>(this),
+                                                      static_cast<ICallEnvironment*>(this)});
+  return TRUE;
+}
+
+void KZConferenceView::Attach(HWND master, IConferenceHost* host) {
+  m_master = master;
+  m_host = host;
+  if (m_host) m_engine->SetOwnUserId(m_host->GetOwnUserId());
+  SyncMedia();
+  m_videoWnd.SetVideoShowing(false);
+  SetClock("");
+  SetCountry(kCountryIdle);
+  ResetPanes(true);
+  if (CDShowHelperAbstr* helper = GetMediaHelper()) {
+    const long playback = PlaybackLevelFromSlider(helper->GetPlaybackVolume());
+    m_playbackSlider.SetPos(playback);
+    m_indicator.SetPos(playback);
+    m_captureSlider.SetPos(CaptureSliderFromLevel(helper->GetCaptureVolume()));
+    m_bSpeakerOn = helper->GetPlaybackMute() == 0;
+    m_bMicrophoneOn = helper->GetCaptureMute() == 0;
+  }
+  m_speakerBox.SetCheck(m_bSpeakerOn ? BST_CHECKED : BST_UNCHECKED);
+  m_microphoneBox.SetCheck(m_bMicrophoneOn ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void KZConferenceView::OnInitialUpdate() {
+  if (IsInitialized()) return;
+  SetUpButtons();
+  m_playbackSlider.SetColorThumb(kThumb);
+  m_captureSlider.SetColorThumb(kThumb);
+  if (HICON icon = ::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDI_CONF_MICROPHONE), RT_GROUP_ICON),
+                               MAKEINTRESOURCEA(IDI_CONF_MICROPHONE)))
+    static_cast<CStatic*>(GetDlgItem(IDC_CONF_MICROPHONE_ICON))->SetIcon(icon);
+  if (HICON icon = ::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDI_CONF_SPEAKER), RT_GROUP_ICON),
+                               MAKEINTRESOURCEA(IDI_CONF_SPEAKER)))
+    static_cast<CStatic*>(GetDlgItem(IDC_CONF_SPEAKER_ICON))->SetIcon(icon);
+  m_indicator.SetRange32(kPlaybackSliderMin, 0);
+  m_indicator.SetPos(kIndicatorIdle);
+  m_indicator.SetColor(RGB(255, 0, 0));
+  m_indicator.SetBkgndColor(RGB(0, 255, 0));
+  const mfc::CUSTOM_UI_DATA& look = GetCustomUIData();
+  m_link.SetHoverCursor(reinterpret_cast<HICON>(look.hCursor));
+  m_link.SetFont(CFont::FromHandle(look.hFontUnderline));
+  m_link.SetTextColor(kLinkColor);
+  m_link.SetURL(HomePage().c_str());
+
+  CCustomUIFormView::OnInitialUpdate();
+  // The frame takes the form's size; the layout then changes its height by
+  // what the video window gains or loses.
+  if (auto* frame = dynamic_cast<CCustomUIFrameWnd*>(Frame())) frame->SizeToFormView(this);
+  m_bLayoutReady = true;
+  UpdateZoomButton();
+}
+
+void KZConferenceView::SetUpButtons() {
+  const struct {
+    mfc::CTextAndImageButton* button;
+    const char* tip;
+    int icon;
+  } purple[] = {{&m_btnCall, "Place a Call", IDI_CONF_CALL}, {&m_btnVideoMail, "Send Video Mail", IDI_CONF_VMAIL}};
+  m_tooltips.Create(this);
+  for (const auto& b : purple) {
+    b.button->SetColors(RGB(255, 255, 255), kButtonFace);
+    b.button->SetBorderColors(kButtonBorderLight, kButtonBorderDark, kButtonBorderLight, kButtonBorderDark);
+    b.button->SetIcon(b.icon);
+    b.button->SetImageAlign(mfc::CTextAndImageButton::imgLeft);
+    m_tooltips.AddTool(b.button, b.tip);
+  }
+  const mfc::CUSTOM_UI_DATA& look = GetCustomUIData();
+  m_btnZoom.SetColors(look.crBtnText, look.crBtnFace);
+  m_btnZoom.SetBorderColors(look.crBtnFace, look.crBtnFace, look.crBtnFace, look.crBtnFace);
+  m_btnZoom.SetIcon(IDI_CONF_ZOOM);
+  m_btnZoom.SetImageAlign(mfc::CTextAndImageButton::imgLeft);
+  m_tooltips.AddTool(&m_btnZoom, "Zoom Video");
+  m_tooltips.Activate(TRUE);
+
+  m_btnSend.SetColors(RGB(0, 0, 0), kSendFace);
+  m_btnSend.SetBorderColors(RGB(255, 255, 255), kSendBorder, RGB(255, 255, 255), kSendBorder);
+  m_btnSend.ShowFrame(TRUE);
+  m_btnSend.SetIcon(IDI_CONF_SEND);
+  m_btnSend.SetImageAlign(mfc::CTextAndImageButton::imgRight);
+}
+
+BOOL KZConferenceView::PreTranslateMessage(MSG* msg) {
+  if (m_tooltips.m_hWnd) m_tooltips.RelayEvent(msg);
+  return CCustomUIFormView::PreTranslateMessage(msg);
+}
+
+void KZConferenceView::SyncMedia() { m_engine->SetMedia(GetMediaHelper() ? &m_media : nullptr); }
+
+/////////////////////////////////////////////////////////////////////////////
+// Layout
+
+void KZConferenceView::Layout() {
+  if (!m_bLayoutReady || !m_videoWnd.m_hWnd) return;
+  SIZE height;
+  mfc::ConvertDialogUnitsToPixels(GetCustomUIData().hFont, 0, VideoHeightDialogUnits(m_bZoom, HasCall()), &height);
+  CRect video = ChildRect(m_videoWnd.m_hWnd);
+  const int shift = VideoLayoutShift(video.top, video.bottom, height.cy);
+  video.bottom = video.top + height.cy;
+
+  CRect send = ChildRect(m_btnSend.m_hWnd);
+  send.OffsetRect(0, shift);
+  CWnd* output = GetDlgItem(IDC_CONF_OUTPUT);
+  CWnd* input = GetDlgItem(IDC_CONF_INPUT);
+  CRect outputRect = ChildRect(output->m_hWnd);
+  outputRect.OffsetRect(0, shift);
+  CRect inputRect = ChildRect(input->m_hWnd);
+  inputRect.OffsetRect(0, send.top - inputRect.top);
+
+  std::vector<std::pair<HWND, CRect>> moves = {{m_videoWnd.m_hWnd, video},
+                                               {m_btnSend.m_hWnd, send},
+                                               {output->m_hWnd, outputRect},
+                                               {input->m_hWnd, inputRect}};
+  if (shift != 0) {
+    for (UINT id : {IDC_CONF_INDICATOR, IDC_CONF_INDICATOR_LABEL, IDC_CONF_HINT, IDC_CONF_LINK}) {
+      HWND control = ::GetDlgItem(m_hWnd, static_cast<int>(id));
+      CRect rect = ChildRect(control);
+      rect.OffsetRect(0, shift);
+      moves.emplace_back(control, rect);
+    }
+  }
+  HDWP positions = ::BeginDeferWindowPos(static_cast<int>(moves.size()));
+  for (const auto& [window, rect] : moves) {
+    if (positions)
+      positions = ::DeferWindowPos(positions, window, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                                   SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (positions) ::EndDeferWindowPos(positions);
+  if (shift != 0) {
+    if (CFrameWnd* frame = Frame()) {
+      CRect window;
+      frame->GetWindowRect(&window);
+      frame->SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + shift,
+                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// Zoom and volume controls
+
+void KZConferenceView::UpdateZoomButton() {
+  if (!m_btnZoom.m_hWnd) return;
+  if (HasCall()) {
+    m_btnZoom.EnableWindow(TRUE);
+    GetAppProfile().WriteInt("Conference", "Zoom", m_bZoom ? 1 : 0);
+    Layout();
+    if (CDShowHelperAbstr* helper = GetMediaHelper()) helper->UpdateReceiveVideoWindow();
+  } else {
+    m_btnZoom.EnableWindow(FALSE);
+    Layout();
+  }
+  ShowZoomState();
+}
+
+void KZConferenceView::ShowZoomState() {
+  m_btnZoom.SetIcon(m_bZoom ? IDI_CONF_ZOOMED : IDI_CONF_ZOOM);
+  m_btnZoom.SetWindowText(m_bZoom ? kZoomedText : kZoomText);
+  m_btnZoom.Invalidate();
+}
+
+void KZConferenceView::OnZoom() {
+  if (HasCall()) m_bZoom = !m_bZoom;
+  UpdateZoomButton();
+}
+
+void KZConferenceView::UpdateVolumeControls() {
+  if (!m_bControlsBound) return;
+  const bool send = GetAppProfile().GetInt("Conference", "AudioSend", 1) != 0;
+  const bool receive = GetAppProfile().GetInt("Conference", "AudioRecv", 1) != 0;
+  const CALL_SESSION* session = m_engine->Session();
+  const bool call = session != nullptr;
+  const bool serviceCall = call && session->peerId == kServiceUserId;
+  const bool autoVolume = call && session->autoVolume != 0;
+  m_playbackSlider.EnableWindow(receive && call);
+  m_speakerBox.EnableWindow(receive && call);
+  m_indicator.SetPos(kIndicatorIdle);
+  m_captureSlider.EnableWindow(send && call && !serviceCall && !autoVolume);
+  m_microphoneBox.EnableWindow(send && call && !serviceCall);
+}
+
+void KZConferenceView::OnSpeakerBox() {
+  m_bSpeakerOn = m_speakerBox.GetCheck() == BST_CHECKED;
+  if (CDShowHelperAbstr* helper = GetMediaHelper()) helper->SetPlaybackMute(m_bSpeakerOn ? 0 : 1);
+}
+
+void KZConferenceView::OnMicrophoneBox() {
+  m_bMicrophoneOn = m_microphoneBox.GetCheck() == BST_CHECKED;
+  if (CDShowHelperAbstr* helper = GetMediaHelper()) helper->SetCaptureMute(m_bMicrophoneOn ? 0 : 1);
+}
+
+void KZConferenceView::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
+  CDShowHelperAbstr* helper = GetMediaHelper();
+  const HWND source = bar ? bar->m_hWnd : nullptr;
+  if (helper && source == m_captureSlider.m_hWnd) {
+    helper->SetCaptureVolume(CaptureLevelFromSlider(m_captureSlider.GetPos()));
+  } else if (helper && source == m_playbackSlider.m_hWnd) {
+    const long level = PlaybackLevelFromSlider(m_playbackSlider.GetPos());
+    m_indicator.SetPos(level);
+    helper->SetPlaybackVolume(level);
+  } else {
+    CCustomUIFormView::OnHScroll(code, position, bar);
+  }
+}
+
+LRESULT KZConferenceView::OnLevelHint(int step) {
+  CDShowHelperAbstr* helper = GetMediaHelper();
+  const CALL_SESSION* session = m_engine->Session();
+  if (!helper || !session || !session->autoVolume) return 0;
+  float level = 0.0f;
+  if (AutoVolumeStep(helper->GetCaptureVolume(), step, level)) {
+    helper->SetCaptureVolume(level);
+    m_captureSlider.SetPos(CaptureSliderFromLevel(level));
+  }
+  return 1;
+}
+
+LRESULT KZConferenceView::OnLevelHintMessage(WPARAM, LPARAM lParam) {
+  return OnLevelHint(static_cast<int>(lParam));
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// The call
+
+LRESULT KZConferenceView::OnStartCall(WPARAM, LPARAM lParam) {
+  if (!lParam) return 0;
+  SyncMedia();
+  return m_engine->OnStartCall(*reinterpret_cast<const CALL_START_INFO*>(lParam));
+}
+
+LRESULT KZConferenceView::OnTransportRecord(WPARAM, LPARAM lParam) {
+  SyncMedia();
+  return m_engine->OnChannelRecord(static_cast<CallChannel>(lParam));
+}
+
+void KZConferenceView::OnTimer(UINT_PTR id) {
+  SyncMedia();
+  if (!m_engine->OnTimer(static_cast<unsigned>(id))) CCustomUIFormView::OnTimer(id);
+}
+
+LRESULT KZConferenceView::OnProtocolSignal(WPARAM wParam, LPARAM) {
+  m_engine->OnProtocolSignal(wParam);
+  return 0;
+}
+
+void KZConferenceView::OnCallButton() {
+  SyncMedia();
+  m_engine->OnCallButton();
+}
+
+void KZConferenceView::OnUpdateCallButton(CCmdUI* ui) { ui->SetText(HasCall() ? "Hangup" : "Call..."); }
+
+void KZConferenceView::PlaceCall(uint32_t ownId, bool audioOnly) {
+  SyncMedia();
+  m_engine->PlaceCall(ownId, audioOnly);
+}
+
+void KZConferenceView::HangUp() {
+  SyncMedia();
+  m_engine->HangUp();
+}
+
+void KZConferenceView::HangUpByUser() {
+  SyncMedia();
+  m_engine->HangUpByUser();
+}
+
+void KZConferenceView::SendMediaParams(int phase) {
+  SyncMedia();
+  m_engine->SendMediaParams(phase);
+}
+
+void KZConferenceView::OnSendVideoMail() {
+  const CContactItem* contact = m_host ? m_host->GetSelectedContact() : nullptr;
+  VMAIL_SEND_MODE mode = {VMAIL_MODE_NEW, contact ? contact->details.userId : kServiceUserId, nullptr};
+  ::SendMessageA(m_master, WM_MASTER_OPEN_WINDOW, CHILD_VMAIL_SEND, reinterpret_cast<LPARAM>(&mode));
+}
+
+LRESULT KZConferenceView::OnStatistics(WPARAM, LPARAM lParam) {
+  CDShowHelperAbstr* helper = GetMediaHelper();
+  if (m_host && m_host->GetHostWindow())
+    ::SendMessageA(m_host->GetHostWindow(), CORE_NOTIFY_STATISTICS, reinterpret_cast<WPARAM>(helper), lParam);
+  return 1;
+}
+
+LRESULT KZConferenceView::OnConferenceState(WPARAM wParam, LPARAM lParam) {
+  if (m_host && m_host->GetHostWindow())
+    return ::SendMessageA(m_host->GetHostWindow(), CORE_NOTIFY_CONFERENCE_STATE, wParam, lParam);
+  return 0;
+}
+
+LRESULT KZConferenceView::OnPreviewState(WPARAM, LPARAM) { return 0; }
+
+BOOL KZConferenceView::OnEraseBkgnd(CDC* dc) { return CFormView::OnEraseBkgnd(dc); }
+
+void KZConferenceView::OnDestroy() {
+  SyncMedia();
+  m_engine->OnDestroy();
+  m_transport.reset();
+  CCustomUIFormView::OnDestroy();
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// The engine's view
+
+void KZConferenceView::SetCaption(const std::string& text) { SetDlgItemText(IDC_CONF_CAPTION, text.c_str()); }
+
+void KZConferenceView::SetCallButton(const std::string& text, int icon) {
+  m_btnCall.SetWindowText(text.c_str());
+  m_btnCall.SetIcon(icon);
+  m_btnCall.Invalidate();
+}
+
+void KZConferenceView::SetClock(const std::string& text) { SetDlgItemText(IDC_CONF_CLOCK, text.c_str()); }
+
+void KZConferenceView::SetCountry(const std::string& text) { SetDlgItemText(IDC_CONF_COUNTRY, text.c_str()); }
+
+void KZConferenceView::EnableChat(bool enable) {
+  GetDlgItem(IDC_CONF_INPUT)->EnableWindow(enable);
+  m_btnSend.EnableWindow(enable);
+}
+
+void KZConferenceView::ShowZoomButton(bool show) { m_btnZoom.ShowWindow(show ? SW_SHOW : SW_HIDE); }
+
+void KZConferenceView::ResetPanes(bool idle) {
+  SetClock("");
+  if (idle) {
+    m_btnZoom.EnableWindow(FALSE);
+    m_videoWnd.SetVideoShowing(false);
+    SetCountry(kCountryIdle);
+  } else {
+    m_videoWnd.SetVideoShowing(!m_engine->IsAudioOnly());
+    SetCountry("");
+  }
+}
+
+void KZConferenceView::ResetAudioIndicator() { m_indicator.SetPos(kIndicatorIdle); }
+
+void KZConferenceView::ShowSessionClosed(const std::string& text) {
+  CFrameWnd* frame = Frame();
+  GetMessageAnswerer().Ask(frame ? frame->m_hWnd : m_hWnd, text.c_str(), kSessionClosedCaption,
+                           MB_OK | MB_ICONEXCLAMATION);
+}
+
+void KZConferenceView::NotifyConfStart(const std::string& peerName) {
+  CFrameWnd* frame = Frame();
+  g_notifier.NotifyConfStart(frame ? frame->m_hWnd : m_hWnd, peerName);
+}
+
+void KZConferenceView::NotifyError(const std::string& text) {
+  CFrameWnd* frame = Frame();
+  g_notifier.NotifyError(frame ? frame->m_hWnd : m_hWnd, text);
+}
+
+void KZConferenceView::TakeOverMessageWindow(CallWindow) {}
+
+CallHistory KZConferenceView::OpenHistoryWriter(uint32_t ownId, uint32_t peerId) {
+  if (m_history) m_history->ReleaseHistoryWriter(m_historyPeer, false);
+  m_history = ::OpenHistoryWriter(ownId, peerId);
+  m_historyPeer = peerId;
+  return reinterpret_cast<CallHistory>(m_history);
+}
+
+void KZConferenceView::ReleaseHistoryWriter(CallHistory history, bool deleteFiles) {
+  if (!history || reinterpret_cast<CHistoryManager*>(history) != m_history) return;
+  m_history->ReleaseHistoryWriter(m_historyPeer, deleteFiles);
+  m_history = nullptr;
+  m_historyPeer = 0;
+}
+
+CallWindow KZConferenceView::SelfViewWindow() {
+  return reinterpret_cast<CallWindow>(m_host ? m_host->GetSelfViewWindow() : nullptr);
+}
+
+CallWindow KZConferenceView::ReceivedVideoWindow() { return reinterpret_cast<CallWindow>(m_videoWnd.m_hWnd); }
+
+void KZConferenceView::SyncFormattingButtons() {}
+
+bool KZConferenceView::SelectedContact(uint32_t& userId, uint32_t& status) {
+  const CContactItem* contact = m_host ? m_host->GetSelectedContact() : nullptr;
+  if (!contact) return false;
+  userId = contact->details.userId;
+  status = contact->details.status;
+  return true;
+}
+
+bool KZConferenceView::ChooseCallType(bool& audioOnly) {
+  return g_callDialogs && g_callDialogs->ChooseCallType(Frame() ? Frame()->m_hWnd : m_hWnd, audioOnly);
+}
+
+bool KZConferenceView::ChooseContact(uint32_t preselected, uint32_t& chosen) {
+  return g_callDialogs && g_callDialogs->ChooseContact(Frame() ? Frame()->m_hWnd : m_hWnd, m_master,
+                                                       m_engine->OwnUserId(), preselected, chosen);
+}
+
+void KZConferenceView::ShowCallWindow() {
+  CFrameWnd* frame = Frame();
+  if (!frame) return;
+  if (frame->IsIconic()) frame->ShowWindow(SW_RESTORE);
+  frame->ShowWindow(SW_SHOW);
+  frame->BringWindowToTop();
+}
+
+void KZConferenceView::HideCallWindow() {
+  if (CFrameWnd* frame = Frame()) frame->ShowWindow(SW_HIDE);
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// The engine's master window and environment
+
+void KZConferenceView::SetBusy(bool on, uint32_t peer) {
+  ::SendMessageA(m_master, WM_MASTER_SET_BUSY, on ? 1 : 0, static_cast<LPARAM>(peer));
+}
+
+uint16_t KZConferenceView::GetPort(int which) {
+  return static_cast<uint16_t>(::SendMessageA(m_master, WM_MASTER_GET_PORT, static_cast<WPARAM>(which), 0));
+}
+
+bool KZConferenceView::FindContact(uint32_t userId, USER_DETAILS& contact) {
+  const auto* item = reinterpret_cast<const CContactItem*>(
+      ::SendMessageA(m_master, WM_MASTER_FIND_CONTACT, 0, static_cast<LPARAM>(userId)));
+  if (!item) return false;
+  contact = item->details;
+  return true;
+}
+
+CallWindow KZConferenceView::FindMessageWindow(uint32_t userId) {
+  return static_cast<CallWindow>(
+      ::SendMessageA(m_master, WM_MASTER_FIND_MESSAGE_WINDOW, 0, static_cast<LPARAM>(userId)));
+}
+
+void KZConferenceView::Invite(uint32_t peer, uint32_t callType) {
+  ::SendMessageA(m_master, WM_MASTER_INVITE, static_cast<WPARAM>(peer), static_cast<LPARAM>(callType));
+}
+
+int KZConferenceView::GetProfileInt(const char* section, const char* name, int defaultValue) {
+  return GetAppProfile().GetInt(section, name, defaultValue);
+}
+
+std::string KZConferenceView::GetProfileString(const char* section, const char* name, const char* defaultValue) {
+  return GetAppProfile().GetString(section, name, defaultValue);
+}
+
+void KZConferenceView::Trace(const std::string& text) { LogLine(text); }
