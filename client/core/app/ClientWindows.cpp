@@ -1,7 +1,8 @@
 #include "app/ClientWindows.h"
 
 #include "app/ConnectDlg.h"
-#include "app/MediaSource.h"
+#include "app/ConnectedViewCalls.h"
+#include "conference/MediaBinding.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ CLoginPrompt g_loginPrompt;
 void RegisterClientWindows(CMasterWindow& master) {
   master.SetLoginPrompt(&g_loginPrompt);
   SetMediaSource(&GetLmCoreMediaSource());
-  // The feature windows, the message and history windows, the invitations
-  // window and the signed-in view's call half register here as their
-  // modules join the program (SetChildWindowFactory, SetSystemMessageFactory,
-  // SetFileTransferFactory, SetConnectedViewCallHalf).
+  RegisterConnectedViewCalls();
+  // The feature windows, the message and history windows and the
+  // invitations window register here as their modules join the program
+  // (SetChildWindowFactory, SetSystemMessageFactory, SetFileTransferFactory).
 }

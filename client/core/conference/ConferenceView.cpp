@@ -27,8 +27,6 @@ constexpr COLORREF kSendFace = RGB(207, 207, 255);
 constexpr COLORREF kSendBorder = RGB(158, 158, 207);
 constexpr COLORREF kLinkColor = RGB(0, 0, 255);
 constexpr int kIndicatorIdle = -100;
-constexpr char kWebSection[] = "Connect3";
-constexpr char kDefaultHomePage[] = "http://www.tarvo.invalid/";
 
 ICallDialogs* g_callDialogs = nullptr;
 
@@ -42,8 +40,6 @@ CRect ChildRect(HWND child) {
   ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
   return rect;
 }
-
-std::string HomePage() { return GetAppProfile().GetString(kWebSection, "HomePage", kDefaultHomePage); }
 
 }  // namespace
 
@@ -101,7 +97,7 @@ BEGIN_MESSAGE_MAP(KZConferenceView, CCustomUIFormView)
   ON_WM_HSCROLL()
   ON_BN_CLICKED(IDC_CONF_SPEAKER_BOX, &KZConferenceView::OnSpeakerBox)
   ON_BN_CLICKED(IDC_CONF_MICROPHONE_BOX, &KZConferenceView::OnMicrophoneBox)
-  ON_BN_CLICKED(IDC_CONF_ZOOM, &KZConferenceView::OnZoom)
+  ON_BN_CLICKED(IDC_CONF_ZOOM, &KZConferenceView::OnZoomButton)
   ON_BN_CLICKED(IDC_CONF_VMAIL, &KZConferenceView::OnSendVideoMail)
   ON_BN_CLICKED(IDC_CONF_CALL, &KZConferenceView::OnCallButton)
   ON_UPDATE_COMMAND_UI(IDC_CONF_CALL, &KZConferenceView::OnUpdateCallButton)
@@ -191,7 +187,7 @@ void KZConferenceView::OnInitialUpdate() {
   m_link.SetHoverCursor(reinterpret_cast<HICON>(look.hCursor));
   m_link.SetFont(CFont::FromHandle(look.hFontUnderline));
   m_link.SetTextColor(kLinkColor);
-  m_link.SetURL(HomePage().c_str());
+  if (m_host) m_link.SetURL(m_host->GetHomePage().c_str());
 
   CCustomUIFormView::OnInitialUpdate();
   // The frame takes the form's size; the layout then changes its height by
@@ -309,10 +305,12 @@ void KZConferenceView::ShowZoomState() {
   m_btnZoom.Invalidate();
 }
 
-void KZConferenceView::OnZoom() {
+void KZConferenceView::ToggleZoom() {
   if (HasCall()) m_bZoom = !m_bZoom;
   UpdateZoomButton();
 }
+
+void KZConferenceView::OnZoomButton() { ToggleZoom(); }
 
 void KZConferenceView::UpdateVolumeControls() {
   if (!m_bControlsBound) return;
@@ -592,3 +590,51 @@ std::string KZConferenceView::GetProfileString(const char* section, const char* 
 }
 
 void KZConferenceView::Trace(const std::string& text) { LogLine(text); }
+
+/////////////////////////////////////////////////////////////////////////////
+// Settings changed during a call
+
+void KZConferenceView::ApplySettings(HWND notifyWindow) {
+  SyncMedia();
+  CALL_SESSION* session = m_engine->Session();
+  if (!session || !session->started) {
+    UpdateVolumeControls();
+    return;
+  }
+  ICallMedia* media = m_engine->Media();
+  const CALL_OPTIONS options = ReadCallOptions(*this, media);
+  if (GetProfileInt("Conference", "VideoSend", 1) != 0 && !CanSendVideo(media))
+    g_notifier.NotifyError(notifyWindow, "Unable to send video: capture device is not available");
+  if (GetProfileInt("Conference", "AudioSend", 1) != 0 && !CanSendAudio(media))
+    g_notifier.NotifyError(notifyWindow, "Unable to send audio: capture device is not available");
+
+  const SETTINGS_CHANGE change = ApplySettingsChange(*session, options);
+  if (media) {
+    CALL_AUDIO_SEND_PARAMS audio;
+    audio.autoVolume = session->autoVolume;
+    audio.speechDetector = static_cast<int>(session->speechDetector);
+    audio.device = media->MicrophoneName();
+    audio.audioRate = static_cast<int>(session->ownAudioRate);
+    for (const auto& [changed, mask] : {std::pair{change.autoVolume, 0x40u}, std::pair{change.speechDetector, 0x80u},
+                                        std::pair{change.audioRate, 0x06u}}) {
+      if (!changed) continue;
+      audio.mask = mask;
+      media->SetAudioSendParams(audio);
+    }
+  }
+  if (change.phase == 0) {
+    UpdateVolumeControls();
+    return;
+  }
+  if (change.restartVideo && media) {
+    // No destination and no received video until the peer's answer.
+    CALL_VIDEO_SEND_PARAMS videoSend;
+    videoSend.mask = 0x40;
+    media->SetVideoSendParams(videoSend);
+    CALL_VIDEO_RECEIVE_PARAMS videoReceive;
+    videoReceive.mask = 0x01;
+    media->SetVideoReceiveParams(videoReceive);
+  }
+  m_engine->SendMediaParams(change.phase);
+  UpdateVolumeControls();
+}

@@ -38,6 +38,8 @@ class IConferenceHost {
   virtual CContactItem* GetSelectedContact() = 0;
   // The mirror while the self view is shown there, else null.
   virtual HWND GetSelfViewWindow() = 0;
+  // The service's home page, behind the link label.
+  virtual std::string GetHomePage() = 0;
 };
 
 // The dialogs that placing a call from the call window opens. Without them
@@ -113,7 +115,14 @@ class KZConferenceView : public CCustomUIFormView,
   // The zoom flag (Conference\Zoom).
   bool IsZoomed() const { return m_bZoom; }
   void SetZoom(bool zoomed) { m_bZoom = zoomed; }
+  // During a call the zoom flag flips; the button and the layout follow.
+  void ToggleZoom();
   void UpdateZoomButton();
+  // The call settings of the profile changed: a started call takes them
+  // (the streams they touch, the media parameters to the peer); the volume
+  // controls follow in any case. Devices that cannot send are reported
+  // through the notifier for the window.
+  void ApplySettings(HWND notifyWindow);
   void UpdateVolumeControls() override;
 
   // The automatic microphone volume: 1 when the hint was taken.
@@ -173,7 +182,7 @@ class KZConferenceView : public CCustomUIFormView,
   afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
   afx_msg void OnSpeakerBox();
   afx_msg void OnMicrophoneBox();
-  afx_msg void OnZoom();
+  afx_msg void OnZoomButton();
   afx_msg void OnSendVideoMail();
   afx_msg void OnCallButton();
   afx_msg void OnUpdateCallButton(CCmdUI* ui);

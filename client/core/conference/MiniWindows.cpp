@@ -47,6 +47,7 @@ CConferenceMiniWnd::CConferenceMiniWnd(const char* title, UINT closeCommand)
 }
 
 BOOL CConferenceMiniWnd::Create(CWnd* owner) {
+  m_notify = owner ? owner->m_hWnd : nullptr;
   return CCustomUIMiniWnd::Create(nullptr, m_title, WS_POPUP | WS_CAPTION | WS_SYSMENU, CRect(0, 0, 200, 160), owner);
 }
 
@@ -59,7 +60,7 @@ void CConferenceMiniWnd::SetClientSize(CSize size) {
 void CConferenceMiniWnd::OnSysCommand(UINT id, LPARAM lParam) {
   if ((id & 0xFFF0) == SC_CLOSE) {
     ShowWindow(SW_HIDE);
-    if (CWnd* owner = GetOwner()) owner->SendMessage(WM_COMMAND, m_closeCommand);
+    if (m_notify) ::SendMessageA(m_notify, WM_COMMAND, m_closeCommand, 0);
     return;
   }
   CCustomUIMiniWnd::OnSysCommand(id, lParam);
@@ -67,7 +68,7 @@ void CConferenceMiniWnd::OnSysCommand(UINT id, LPARAM lParam) {
 
 void CConferenceMiniWnd::OnMove(int x, int y) {
   CCustomUIMiniWnd::OnMove(x, y);
-  if (CWnd* owner = GetOwner()) owner->SendMessage(WM_MINIWND_MOVED, reinterpret_cast<WPARAM>(m_hWnd));
+  if (m_notify) ::SendMessageA(m_notify, WM_MINIWND_MOVED, reinterpret_cast<WPARAM>(m_hWnd), 0);
 }
 
 /////////////////////////////////////////////////////////////////////////////

@@ -21,11 +21,12 @@ constexpr UINT kStatisticsCommand = 32925;
 
 // A mini window that follows the rules both share: hidden at creation, its
 // placement remembered under its title, close box and moves reported to the
-// owner.
+// window that made it (its owner, or the top-level window that owns it for
+// a child window).
 class CConferenceMiniWnd : public CCustomUIMiniWnd {
  public:
   CConferenceMiniWnd(const char* title, UINT closeCommand);
-  // Creates the window hidden, owned by the owner.
+  // Creates the window hidden, owned by the owner, which gets its notices.
   BOOL Create(CWnd* owner);
 
  protected:
@@ -37,6 +38,7 @@ class CConferenceMiniWnd : public CCustomUIMiniWnd {
 
   CString m_title;
   UINT m_closeCommand;
+  HWND m_notify = nullptr;
 };
 
 // The mirror: a 160 x 120 client area with nothing but its background, into

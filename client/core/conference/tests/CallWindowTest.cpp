@@ -10,9 +10,8 @@
 #include <functional>
 #include <memory>
 
-#include "FakeCallPorts.h"
+#include "ConferenceTestSupport.h"
 #include "MasterTestSupport.h"
-#include "call/CallNetTransport.h"
 #include "conference/ConferenceFrm.h"
 #include "conference/ConferenceResource.h"
 #include "conference/ConferenceRules.h"
@@ -24,52 +23,10 @@ sessiontest::CTestApp theApp;
 
 namespace {
 
+using namespace conferencetest;
+
 constexpr uint32_t kAlice = 12;
 constexpr uint32_t kBob = 57;
-const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
-constexpr char kCamera[] = "Lumaro Test Camera";
-constexpr char kMicrophone[] = "Lumaro Test Microphone";
-constexpr char kSpeakers[] = "Lumaro Test Speakers";
-
-// A UDP port that the system hands out now, for a filter that binds it later.
-uint16_t FreeUdpPort() {
-  SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int size = sizeof address;
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-  closesocket(s);
-  return ntohs(address.sin_port);
-}
-
-// A plain window of the test's thread that hands its messages to a handler.
-class MessageWindow {
- public:
-  using Handler = std::function<bool(UINT, WPARAM, LPARAM, LRESULT&)>;
-  explicit MessageWindow(Handler handler) : m_handler(std::move(handler)) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = Proc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "LmCallWindowTestHost";
-    RegisterClassA(&windowClass);
-    window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 160, 120, nullptr, nullptr,
-                             windowClass.hInstance, nullptr);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~MessageWindow() { DestroyWindow(window); }
-  HWND window;
-
- private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<MessageWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    LRESULT result = 0;
-    if (self && self->m_handler(message, wParam, lParam, result)) return result;
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-  Handler m_handler;
-};
 
 // The signed-in view as the call window sees it: a window that counts the
 // notifications passed on to it, the selection, and a visible mirror.
@@ -91,6 +48,7 @@ class TestHost : public IConferenceHost {
     return selected ? m_master.GetContactList()->FindContact(selected) : nullptr;
   }
   HWND GetSelfViewWindow() override { return window.window; }
+  std::string GetHomePage() override { return "http://home.test/"; }
 
   uint32_t selected = 0;
   int statistics = 0;
@@ -102,42 +60,6 @@ class TestHost : public IConferenceHost {
 
  public:
   MessageWindow window;
-};
-
-// The other party: the call engine with fake media, view and master on a
-// window of its own, over the real transport.
-struct Peer {
-  Peer(uint32_t own, uint16_t videoPort, uint16_t audioPort)
-      : window([this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT&) {
-          if (message == WM_TRANSPORT_RECORD) {
-            engine->OnChannelRecord(static_cast<CallChannel>(lParam));
-            return true;
-          }
-          if (message == WM_TIMER) return engine->OnTimer(static_cast<unsigned>(wParam));
-          return false;
-        }),
-        transport(window.window),
-        timers(window.window) {
-    media.captureWidth = 160;
-    media.captureHeight = 120;
-    master.videoPort = videoPort;
-    master.audioPort = audioPort;
-    CALL_TIMINGS timings;
-    timings.listenPort = 0;
-    engine = std::make_unique<CCallEngine>(
-        CALL_PORTS{&transport, &media, &timers, &master, &view, &environment}, timings);
-    engine->SetOwnUserId(own);
-  }
-  ~Peer() { engine->OnDestroy(); }
-
-  MessageWindow window;
-  CCallNetTransport transport;
-  CCallWindowTimers timers;
-  calltest::FakeMedia media;
-  calltest::FakeMaster master;
-  calltest::FakeView view;
-  calltest::FakeEnvironment environment;
-  std::unique_ptr<CCallEngine> engine;
 };
 
 std::string Text(CWnd* window) {
@@ -158,13 +80,7 @@ class CallWindowTest : public MasterTest {
   void SetUp() override {
     MasterTest::SetUp();
     if (HasFatalFailure()) return;
-    App()->WriteProfileString("Devices", "Video", kCamera);
-    App()->WriteProfileString("Devices", "Audio", kMicrophone);
-    App()->WriteProfileString("Devices", "AudioOut", kSpeakers);
-    videoPort = FreeUdpPort();
-    audioPort = FreeUdpPort();
-    WriteProfileStringA("LmTestNetSource", "VideoPort", std::to_string(videoPort).c_str());
-    WriteProfileStringA("LmTestNetSource", "AudioPort", std::to_string(audioPort).c_str());
+    ports = SelectStandInDevices();
     SetMediaSource(&GetLmCoreMediaSource());
     ASSERT_TRUE(LogOn("alice@example.test", "alice-pw"));
     ASSERT_NE(GetMediaHelper(), nullptr);
@@ -195,31 +111,23 @@ class CallWindowTest : public MasterTest {
 
   // The peer listens, the call window connects to it.
   void Call(uint32_t peerId, uint32_t callType = CALL_AUDIO_VIDEO) {
-    peer = std::make_unique<Peer>(peerId, videoPort, audioPort);
-    ASSERT_EQ(peer->engine->OnStartCall(CALL_START_INFO{kAlice, callType, 0, 0}), 1);
-    const uint16_t port = peer->transport.ListenPort();
+    peer = std::make_unique<Peer>(peerId, ports);
+    const uint16_t port = peer->Listen(kAlice, callType);
     ASSERT_NE(port, 0);
-    CALL_START_INFO start{peerId, callType, kLoopback, port};
+    CALL_START_INFO start{peerId, callType, Loopback(), port};
     ASSERT_EQ(view->SendMessage(WM_START_CALL, 0, reinterpret_cast<LPARAM>(&start)), 1);
     EXPECT_EQ(Text(view->GetDlgItem(IDC_CONF_CAPTION)), "Calling...");
     EXPECT_EQ(Text(view->GetDlgItem(IDC_CONF_CALL)), "Hang up");
   }
 
   bool InSession() {
-    return PumpUntil([&] { return view->IsStarted() && peer->engine->Session() && peer->engine->Session()->started; },
-                     20000);
-  }
-
-  STREAM_STATISTICS Statistics(int kind) {
-    STREAM_STATISTICS s{};
-    GetMediaHelper()->GetStatistics(s, kind);
-    return s;
+    return PumpUntil([&] { return view->IsStarted() && peer->InSession(); }, 20000);
   }
 
   // The received bytes of the kind grow within the time.
   bool Grows(int kind) {
-    const DWORD first = Statistics(kind).bytes;
-    return PumpUntil([&] { return Statistics(kind).bytes > first + 1000; }, 30000);
+    const DWORD first = Statistics(*GetMediaHelper(), kind).bytes;
+    return PumpUntil([&] { return Statistics(*GetMediaHelper(), kind).bytes > first + 1000; }, 30000);
   }
 
   bool Running(int kind) {
@@ -239,8 +147,7 @@ class CallWindowTest : public MasterTest {
     return rect.Height();
   }
 
-  uint16_t videoPort = 0;
-  uint16_t audioPort = 0;
+  MEDIA_PORTS ports{};
   std::unique_ptr<TestHost> host;
   std::unique_ptr<Peer> peer;
   KZConferenceFrm* frame = nullptr;
@@ -278,6 +185,11 @@ TEST_F(CallWindowTest, IdleWindowIsTheHookAndLooksIdle) {
   ::MapDialogRect(view->m_hWnd, &form);
   const CRect video = ChildRect(view->GetDlgItem(IDC_CONF_VIDEO));
   EXPECT_EQ(client.Height(), view->GetFormSize().cy - (form.Height() - video.Height()));
+
+  // The link label opens the home page by the client's link rules.
+  CRecordingShell shell;
+  view->GetDlgItem(IDC_CONF_LINK)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  EXPECT_EQ(shell.opened, std::vector<std::string>{"http://home.test/"});
 
   // The master's audio-only message reaches the engine through the hook.
   Send(WM_MASTER_SET_CALL_AUDIO_ONLY, 1);
