@@ -1,5 +1,6 @@
 #include "app/ClientWindows.h"
 
+#include "FeatureWindows.h"
 #include "app/ConnectDlg.h"
 #include "app/ConnectedViewCalls.h"
 #include "conference/MediaBinding.h"
@@ -13,8 +14,8 @@ CLoginPrompt g_loginPrompt;
 void RegisterClientWindows(CMasterWindow& master) {
   master.SetLoginPrompt(&g_loginPrompt);
   SetMediaSource(&GetLmCoreMediaSource());
+  RegisterFeatureWindows(master);
   RegisterConnectedViewCalls();
-  // The feature windows, the message and history windows and the
-  // invitations window register here as their modules join the program
-  // (SetChildWindowFactory, SetSystemMessageFactory, SetFileTransferFactory).
+  // The message and history windows and the invitations window register
+  // here as their modules join the program (SetChildWindowFactory).
 }
