@@ -56,3 +56,14 @@ lm_stop_xvfb() {
     LM_XVFB_PID=
   fi
 }
+
+# A copy of the template prefix $1 at $2: hard links, except the files Wine
+# rewrites in place, which are copied for real.
+lm_copy_prefix() {
+  local tpl=$1 prefix=$2 f
+  cp -al "$tpl" "$prefix" || return 1
+  for f in system.reg user.reg userdef.reg drive_c/windows/win.ini drive_c/windows/system.ini; do
+    [ -e "$tpl/$f" ] && { cp --remove-destination "$tpl/$f" "$prefix/$f" || return 1; }
+  done
+  return 0
+}
