@@ -130,7 +130,8 @@ lm_demo_prefix() {
     lm_stop_wineserver "$prefix"
     rm -rf "$prefix"
   fi
-  lm_copy_prefix "$tpl" "$prefix" || return 1
+  lm_copy_prefix "$tpl" "$prefix"
+  [ -f "$prefix/system.reg" ] || { echo "run: copying the template prefix to $prefix failed" >&2; return 1; }
   if [ "$role" = second ]; then
     printf '[LmTestNetSource]\r\nVideoPort=2976\r\nAudioPort=2977\r\n' >>"$prefix/drive_c/windows/win.ini"
   fi
