@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev googletest libbenchmark-dev libgcrypt20-dev libogg-dev libvorbis-dev
   imagemagick
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 as_root() {

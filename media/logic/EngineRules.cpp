@@ -42,6 +42,13 @@ PictureRect FitPicture(int clientWidth, int clientHeight, int width, int height)
     return r;
 }
 
+CaptureSize CaptureSizeOf(int formatWidth, int formatHeight, bool dv)
+{
+    if (dv)
+        return {88, formatHeight / 8};
+    return {formatWidth, formatHeight};
+}
+
 std::string DottedAddress(uint32_t value)
 {
     char text[16];

@@ -23,6 +23,13 @@ struct PictureRect {
 // area; empty when the area or the picture has no size.
 PictureRect FitPicture(int clientWidth, int clientHeight, int width, int height);
 
+// The picture size a camera delivers to the call: its format's size, or
+// for a DV camera the DV decoder's eighth (88 wide, an eighth as high).
+struct CaptureSize {
+    int width = 0, height = 0;
+};
+CaptureSize CaptureSizeOf(int formatWidth, int formatHeight, bool dv);
+
 // The dotted text of a 32-bit address value as the address interfaces take
 // it: the value's bytes in memory order (so a value in network byte order
 // reads as the address it holds).

@@ -31,6 +31,8 @@ void SuggestSpeechBuffers(IPin* capturePin, IBaseFilter* encoder)
 
 }  // namespace
 
+// ---- steps of the audio, video and video-mail graphs ---------------------
+
 void CDShowHelper::ConfigureNetworkSource(GraphBuild& b, IBaseFilter* source, uint32_t ipv4, int replyWait,
                                           uint32_t relayId, uint16_t port, bool video, int width, int height)
 {
@@ -55,87 +57,109 @@ void CDShowHelper::ConfigureNetworkSource(GraphBuild& b, IBaseFilter* source, ui
     }
 }
 
+void CDShowHelper::ConfigureRenderFilter(GraphBuild& b, IBaseFilter* render, uint32_t ipv4, int replyWait,
+                                         uint16_t port, uint32_t relayId, bool video)
+{
+    IRenderAddressPtr address = QueryOptional<IRenderAddressPtr>(render);
+    const char* addressCode = video ? "SET_VREND" : "SET_AREND";
+    b.Require(address, addressCode);
+    // The filter refuses a broadcast or unreadable destination.
+    b.Check(address->SetAddress(DottedAddress(ipv4).c_str()), addressCode);
+    if (IRenderReplyWaitPtr wait = QueryOptional<IRenderReplyWaitPtr>(render))
+        wait->SetReplyWait(replyWait);
+    IRenderPortsPtr ports = QueryOptional<IRenderPortsPtr>(render);
+    b.Require(ports, video ? "SET_VPORTS" : "SET_APORTS");
+    if (video)
+        ports->SetVideoPort(port);
+    else
+        ports->SetAudioPort(port);
+    if (relayId != 0) {
+        IRenderTargetPtr target = QueryOptional<IRenderTargetPtr>(render);
+        b.Require(target, "SET_VPORTS");
+        target->SetTarget(ipv4, port);
+        if (video)
+            target->SetVideoPrefix(relayId);
+        else
+            target->SetAudioPrefix(relayId);
+    }
+}
+
+CDShowHelper::AudioCapture CDShowHelper::AddAudioCapture(GraphBuild& b, const std::string& device)
+{
+    AudioCapture audio;
+    std::string name = device;
+    m_audioIn.GetDevice(name, audio.capture);
+    b.Require(audio.capture, "CR_ACAP");
+    b.Add(audio.capture, L"AudioCapture", "AF_ACAP");
+    audio.encoder = b.Create(CLSID_VorbisCompressor, L"AudioEncoder", "CR_AENC", "AF_AENC");
+    IPinPtr capturePin =
+        b.FindPin(audio.capture, PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, &MEDIATYPE_Audio, 0, "SET_CAPNOPIN");
+    SuggestSpeechBuffers(capturePin, audio.encoder);
+    return audio;
+}
+
+void CDShowHelper::ConnectAudioCapture(GraphBuild& b, const AudioCapture& audio, IBaseFilter* sink)
+{
+    b.Render(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Audio, audio.capture, nullptr, audio.encoder, "CONN_ACAP2ENC");
+    IPinPtr out = b.FindPin(audio.encoder, PINDIR_OUTPUT, nullptr, &MEDIATYPE_Audio, 0, "CONN_AENCNOPIN");
+    IPinPtr in = b.FindPin(sink, PINDIR_INPUT, nullptr, nullptr, 1, "CONN_ARENDNOPIN");
+    b.Connect(out, in, "CONN_AENC2REND");
+}
+
+IBaseFilterPtr CDShowHelper::AddAudioOutput(GraphBuild& b, IBaseFilter* source, const std::string& device,
+                                            bool framing, int mute)
+{
+    IBaseFilterPtr decoder = b.Create(CLSID_VorbisDecompressor, L"AudioDecoder", "CR_ADEC", "AF_ADEC");
+    if (framing) {
+        if (ISpeechFramingPtr speech = QueryOptional<ISpeechFramingPtr>(decoder))
+            speech->SetFramesPerPacket(kFramesPerPacket);
+    }
+    IBaseFilterPtr renderer;
+    if (!device.empty()) {
+        std::string name = device;
+        m_audioOut.GetDevice(name, renderer);
+        b.Require(renderer, "CR_APB");
+        b.Add(renderer, L"AudioPlayback", "AF_APB");
+    }
+    IPinPtr out = b.FindPin(source, PINDIR_OUTPUT, nullptr, nullptr, 1, "CONN_ASRCNOPIN");
+    IPinPtr in = b.FindPin(decoder, PINDIR_INPUT, nullptr, nullptr, 0, "CONN_ADECNOPIN");
+    b.Connect(out, in, "CONN_ASRC2DEC");
+    // Without a named renderer the graph takes the system's default one.
+    b.Render(nullptr, &MEDIATYPE_Audio, decoder, nullptr, renderer, "CONN_ADEC2PB");
+    if (!renderer)
+        renderer = FindAudioRenderer(b.graph);
+    if (renderer)
+        m_audioOut.SetMute(mute, renderer);
+    return renderer;
+}
+
+// ---- the call's audio graphs ---------------------------------------------
+
 HRESULT CDShowHelper::BuildAudioReceiveGraph()
 {
-    AUDIO_RECEIVE_PARAMS p;
-    {
-        Locked lock(m_paramLock);
-        p = m_audioReceive;
-    }
+    const AUDIO_RECEIVE_PARAMS p = CopyBlock(m_audioReceive);
     return Rebuild(kAudioReceiveRoute, p.enable != 0, [&](GraphBuild& b) {
         IBaseFilterPtr source = b.Create(CLSID_NetworkSourceFilter, L"AudioSource", "CR_ASRC", "AF_ASRC");
         ConfigureNetworkSource(b, source, p.ipv4, p.replyWait, p.relayId, p.port, false, 0, 0);
-        IBaseFilterPtr decoder = b.Create(CLSID_VorbisDecompressor, L"AudioDecoder", "CR_ADEC", "AF_ADEC");
-        if (PeerVersion() >= 2) {
-            if (ISpeechFramingPtr framing = QueryOptional<ISpeechFramingPtr>(decoder))
-                framing->SetFramesPerPacket(kFramesPerPacket);
-        }
-        IBaseFilterPtr renderer;
-        if (!p.device.empty()) {
-            m_audioOut.GetDevice(p.device, renderer);
-            b.Require(renderer, "CR_APB");
-            b.Add(renderer, L"AudioPlayback", "AF_APB");
-            b.live.namedRenderer = true;
-        }
-        IPinPtr out = b.FindPin(source, PINDIR_OUTPUT, nullptr, nullptr, 1, "CONN_ASRCNOPIN");
-        IPinPtr in = b.FindPin(decoder, PINDIR_INPUT, nullptr, nullptr, 0, "CONN_ADECNOPIN");
-        b.Connect(out, in, "CONN_ASRC2DEC");
-        b.Render(nullptr, &MEDIATYPE_Audio, decoder, nullptr, renderer, "CONN_ADEC2PB");
-        if (!renderer) {
-            // The system's default renderer plays at the stored level and mute too.
-            renderer = DownstreamFilter(decoder);
-            if (renderer)
-                m_audioOut.SetMute(m_audioOut.GetMute(), renderer);
-        }
-        b.live.renderer = renderer;
+        b.live.renderer = AddAudioOutput(b, source, p.device, PeerVersion() >= 2, m_audioOut.GetMute());
         b.Run("AMCR_NOIFACE", "AMC_RUN");
     });
 }
 
 HRESULT CDShowHelper::BuildAudioSendGraph()
 {
-    AUDIO_SEND_PARAMS p;
-    {
-        Locked lock(m_paramLock);
-        p = m_audioSend;
-    }
+    const AUDIO_SEND_PARAMS p = CopyBlock(m_audioSend);
     return Rebuild(kAudioSendRoute, p.enable != 0, [&](GraphBuild& b) {
-        IBaseFilterPtr capture;
-        m_audioIn.GetDevice(p.device, capture);
-        b.Require(capture, "CR_ACAP");
-        b.Add(capture, L"AudioCapture", "AF_ACAP");
-        IBaseFilterPtr encoder = b.Create(CLSID_VorbisCompressor, L"AudioEncoder", "CR_AENC", "AF_AENC");
-        IPinPtr capturePin =
-            b.FindPin(capture, PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, &MEDIATYPE_Audio, 0, "SET_CAPNOPIN");
-        SuggestSpeechBuffers(capturePin, encoder);
-        if (ILevelHintWindowPtr hint = QueryOptional<ILevelHintWindowPtr>(encoder))
+        const AudioCapture audio = AddAudioCapture(b, p.device);
+        if (ILevelHintWindowPtr hint = QueryOptional<ILevelHintWindowPtr>(audio.encoder))
             hint->SetLevelWindow(p.automaticVolume ? HWND(m_owner) : nullptr, kLevelHintMessage);
-        if (ISpeechNoiseSuppressionPtr noise = QueryOptional<ISpeechNoiseSuppressionPtr>(encoder))
+        if (ISpeechNoiseSuppressionPtr noise = QueryOptional<ISpeechNoiseSuppressionPtr>(audio.encoder))
             noise->SetNoiseSuppression(p.speechDetector);
-
         IBaseFilterPtr render = b.Create(CLSID_KOVIRRender, L"AudioRender", "CR_AREND", "AF_AREND");
-        IRenderAddressPtr address = QueryOptional<IRenderAddressPtr>(render);
-        b.Require(address, "SET_AREND");
-        // The filter refuses a broadcast or unreadable destination.
-        b.Check(address->SetAddress(DottedAddress(p.ipv4).c_str()), "SET_AREND");
-        if (IRenderReplyWaitPtr wait = QueryOptional<IRenderReplyWaitPtr>(render))
-            wait->SetReplyWait(p.replyWait);
-        IRenderPortsPtr ports = QueryOptional<IRenderPortsPtr>(render);
-        b.Require(ports, "SET_APORTS");
-        ports->SetAudioPort(p.port);
-        if (p.relayId != 0) {
-            IRenderTargetPtr target = QueryOptional<IRenderTargetPtr>(render);
-            b.Require(target, "SET_VPORTS");
-            target->SetTarget(p.ipv4, p.port);
-            target->SetAudioPrefix(p.relayId);
-        }
-
-        b.Render(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Audio, capture, nullptr, encoder, "CONN_ACAP2ENC");
-        IPinPtr out = b.FindPin(encoder, PINDIR_OUTPUT, nullptr, &MEDIATYPE_Audio, 0, "CONN_AENCNOPIN");
-        IPinPtr in = b.FindPin(render, PINDIR_INPUT, nullptr, nullptr, 1, "CONN_ARENDNOPIN");
-        b.Connect(out, in, "CONN_AENC2REND");
-        b.live.capture = capture;
-        b.live.encoder = encoder;
+        ConfigureRenderFilter(b, render, p.ipv4, p.replyWait, p.port, p.relayId, false);
+        ConnectAudioCapture(b, audio, render);
+        b.live.capture = audio.capture;
+        b.live.encoder = audio.encoder;
         b.Run("MCR_NOIFACE", "MC_RUN");
     });
 }

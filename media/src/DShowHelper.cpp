@@ -187,6 +187,13 @@ void CDShowHelper::HandleThreadMessage(UINT message)
         switch (message) {
         case CORE_MSG_AUDIO_RECEIVE: BuildAudioReceiveGraph(); break;
         case CORE_MSG_AUDIO_SEND: BuildAudioSendGraph(); break;
+        case CORE_MSG_VIDEO_RECEIVE: BuildVideoReceiveGraph(); break;
+        case CORE_MSG_VIDEO_SEND: BuildVideoSendGraph(); break;
+        case CORE_MSG_FILE_PREVIEW: BuildPreviewGraph(); break;
+        case CORE_MSG_MAIL_PLAYBACK: BuildMailPlaybackGraph(); break;
+        case CORE_MSG_MAIL_RECORD: BuildMailRecordGraph(); break;
+        case CORE_MSG_RECEIVE_WINDOW: LayoutReceiveVideo(); break;
+        case CORE_MSG_RECORD_WINDOW: LayoutRecordPreview(); break;
         case CORE_MSG_POLL_STATISTICS:
         case WM_TIMER: PollStatistics(); break;
         default: break;

@@ -79,7 +79,6 @@ struct LiveGraph {
     IBaseFilterPtr capture;   // "AudioCapture" of the audio send graph
     IBaseFilterPtr encoder;   // "AudioEncoder" or "VideoEncoder"
     IBaseFilterPtr renderer;  // the audio renderer of a receive or preview graph
-    bool namedRenderer = false;
 };
 
 class GraphBuild;
@@ -136,6 +135,12 @@ public:
     static HRESULT StopGraph(ICaptureGraphBuilder2* builder);
     static IBaseFilterPtr FindGraphFilter(ICaptureGraphBuilder2* builder, LPCWSTR name);
     static void FitVideoRect(RECT& rect, HWND window, int width, int height);
+    // The compressor's preset of a bandwidth class and preference (the codec
+    // mode is left to GetCodecMode): 0 or E_FAIL.
+    static HRESULT ApplyEncoderPreset(IBaseFilter* compressor, int bandwidthClass, int preference);
+    // Connects the compressor's video output to the render filter's first
+    // input; stores its own codes.
+    HRESULT ConnectEncoderToRender(ICaptureGraphBuilder2* builder, IBaseFilter* encoder, IBaseFilter* render);
 
     // The graph builders and refits (graph thread).
     HRESULT BuildAudioReceiveGraph();
@@ -188,8 +193,49 @@ private:
     void NotifyState(StateSlot slot, unsigned state);
     void SetError(const char* code, HRESULT hr);
 
+    // The codes of the steps that place a video window.
+    struct WindowCodes {
+        const char* owner;
+        const char* drain;  // null: no message drain is set
+        const char* style;
+        const char* position;
+        const char* visible;
+    };
+    static const WindowCodes kSelfViewCodes, kReceiveCodes, kPlaybackCodes;
+    void PlaceVideoWindow(GraphBuild& build, HWND window, const RECT& rect, const WindowCodes& codes);
+    void RefitVideoWindow(GraphSlot slot, HWND window, int width, int height);
+
+    // A copy of a parameter block, taken under the parameter lock.
+    template <class Block>
+    Block CopyBlock(const Block& block)
+    {
+        Locked lock(m_paramLock);
+        return block;
+    }
+
+    // Steps the builders share.
     void ConfigureNetworkSource(GraphBuild& build, IBaseFilter* source, uint32_t ipv4, int replyWait,
                                 uint32_t relayId, uint16_t port, bool video, int width, int height);
+    void ConfigureRenderFilter(GraphBuild& build, IBaseFilter* render, uint32_t ipv4, int replyWait, uint16_t port,
+                               uint32_t relayId, bool video);
+    struct AudioCapture {
+        IBaseFilterPtr capture;
+        IBaseFilterPtr encoder;
+    };
+    // The bound microphone and the Vorbis encoder, added to the graph.
+    AudioCapture AddAudioCapture(GraphBuild& build, const std::string& device);
+    // Microphone to encoder, encoder to the sink's second (audio) input.
+    void ConnectAudioCapture(GraphBuild& build, const AudioCapture& audio, IBaseFilter* sink);
+    // The bound camera, added and set to its capture format; `dv` tells a
+    // DV camera (which keeps its format).
+    IBaseFilterPtr AddCamera(GraphBuild& build, const std::string& name, bool& dv);
+    // The DV decoder at a DC-only display size.
+    IBaseFilterPtr AddDVDecoder(GraphBuild& build);
+    // The Vorbis decoder after the source's audio pin and the renderer (the
+    // named one, else the system's default), which gets the stored level and
+    // the given mute; the renderer.
+    IBaseFilterPtr AddAudioOutput(GraphBuild& build, IBaseFilter* source, const std::string& device, bool framing,
+                                  int mute);
     void ApplyLevelHint(int automaticVolume);
     void ApplyNoiseSuppression(int speechDetector);
     unsigned PeerVersion() const { return unsigned(m_peerVersion.load()); }

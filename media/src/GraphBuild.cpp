@@ -88,28 +88,6 @@ void StopEachFilter(IFilterGraph* graph)
         filter->Stop();
 }
 
-IBaseFilterPtr DownstreamFilter(IBaseFilter* filter)
-{
-    IEnumPinsPtr pins;
-    if (!filter || FAILED(filter->EnumPins(&pins)) || !pins)
-        return nullptr;
-    IPinPtr pin;
-    while (pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION direction;
-        IPinPtr peer;
-        if (FAILED(pin->QueryDirection(&direction)) || direction != PINDIR_OUTPUT ||
-            FAILED(pin->ConnectedTo(&peer)) || !peer)
-            continue;
-        PIN_INFO info{};
-        if (FAILED(peer->QueryPinInfo(&info)))
-            continue;
-        IBaseFilterPtr next;
-        next.Attach(info.pFilter);
-        return next;
-    }
-    return nullptr;
-}
-
 IBaseFilterPtr FindAudioRenderer(IFilterGraph* graph)
 {
     IEnumFiltersPtr filters;

@@ -32,6 +32,12 @@ public:
             Fail(E_FAIL, code);
     }
     [[noreturn]] void Fail(HRESULT hr, const char* code);
+    // Ends the build on a failure of a step that stored its own code.
+    void Propagate(HRESULT hr)
+    {
+        if (FAILED(hr))
+            throw StepFailure{hr};
+    }
 
     // Creates a filter by class identifier and adds it under that name.
     IBaseFilterPtr Create(REFCLSID clsid, LPCWSTR name, const char* createCode, const char* addCode);
@@ -59,9 +65,8 @@ private:
 
 // Stops every filter of a graph one by one.
 void StopEachFilter(IFilterGraph* graph);
-// The filter behind the first connected output pin of a filter.
-IBaseFilterPtr DownstreamFilter(IBaseFilter* filter);
-// The first filter of the graph that answers IBasicAudio.
+// The first filter of the graph that answers IBasicAudio: its audio
+// renderer.
 IBaseFilterPtr FindAudioRenderer(IFilterGraph* graph);
 // A graph has a renderer that reports the end of its stream.
 bool HasCountedRenderer(IFilterGraph* graph);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <lmtest/RelayStandIn.h>
-#include <lmtest/TestDevices.h>
 
 #include "GraphBuild.h"
 #include "support/EngineTestSupport.h"
@@ -17,48 +16,8 @@ using core::CDShowHelper;
 using core::GraphSlot;
 using core::StateSlot;
 
-long long SpeakersPlayed()
-{
-    LmTestSpeakersState state{};
-    return LmReadTestSpeakersState(&state) ? state.bytesPlayed : 0;
-}
-
-long SpeakersVolume()
-{
-    LmTestSpeakersState state{};
-    return LmReadTestSpeakersState(&state) ? state.volume : 1;
-}
-
-STREAM_STATISTICS Statistics(CDShowHelperAbstr* engine, int kind)
-{
-    STREAM_STATISTICS s{};
-    engine->GetStatistics(s, kind);
-    return s;
-}
-
-bool Moving(const STREAM_STATISTICS& s)
-{
-    return s.bytes > 0 && s.frameRate > 0.0f && s.bitRate > 0.0f && s.elapsed > 0;
-}
-
-class AudioTest : public ::testing::Test {
+class AudioTest : public EngineTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        AfxGetApp()->WriteProfileString("Devices", nullptr, nullptr);
-        WriteProfileStringA("KVNetwork", "AddressTo", nullptr);
-        engine = static_cast<CDShowHelper*>(CreateCDShowHelper());
-        ASSERT_NE(engine, nullptr);
-    }
-    void TearDown() override
-    {
-        if (engine) {
-            EXPECT_EQ(engine->Stop(), 1);
-        }
-        CoUninitialize();
-    }
-
     void EnableReceive(const std::string& device, DWORD ipv4 = kPeerLoopback, WORD port = 0, DWORD relay = 0,
                        int replyWait = 1)
     {
@@ -69,14 +28,6 @@ protected:
     {
         engine->SetAudioSendParams(0xFF, 1, device, 2400, replyWait, port, ipv4, 0, 0, relay);
     }
-    bool Running(int kind)
-    {
-        return PumpUntil([&] { return engine->GetStreamState(kind) == 2 || engine->GetStreamState(kind) == 4; }) &&
-               engine->GetStreamState(kind) == 2;
-    }
-
-    NoteWindow notes;
-    CDShowHelper* engine = nullptr;
 };
 
 class AudioCall : public AudioTest {};
@@ -90,8 +41,8 @@ TEST_F(AudioCall, LoopbackCallPlaysAndStopEndsItAtOnce)
     ASSERT_EQ(engine->Start(notes.Handle()), 1);
     EnableReceive(kSpeakers);
     EnableSend(port);
-    ASSERT_TRUE(Running(STREAM_AUDIO_RECEIVE)) << notes.FailureCode(StateSlot::AudioReceive);
-    ASSERT_TRUE(Running(STREAM_AUDIO_SEND)) << notes.FailureCode(StateSlot::AudioSend);
+    ASSERT_TRUE(Settles(STREAM_AUDIO_RECEIVE)) << notes.FailureCode(StateSlot::AudioReceive);
+    ASSERT_TRUE(Settles(STREAM_AUDIO_SEND)) << notes.FailureCode(StateSlot::AudioSend);
 
     const long long before = SpeakersPlayed();
     EXPECT_TRUE(PumpUntil([&] { return SpeakersPlayed() > before + 8000; }));
@@ -121,8 +72,8 @@ TEST_F(AudioCall, ThroughTheRelay)
     ASSERT_EQ(engine->Start(notes.Handle()), 1);
     EnableReceive(kSpeakers, kRelayLoopback, relay.ReceivePort(), kStream, 0);
     EnableSend(relay.SendPort(), kRelayLoopback, kStream, 0);
-    ASSERT_TRUE(Running(STREAM_AUDIO_RECEIVE)) << notes.FailureCode(StateSlot::AudioReceive);
-    ASSERT_TRUE(Running(STREAM_AUDIO_SEND)) << notes.FailureCode(StateSlot::AudioSend);
+    ASSERT_TRUE(Settles(STREAM_AUDIO_RECEIVE)) << notes.FailureCode(StateSlot::AudioReceive);
+    ASSERT_TRUE(Settles(STREAM_AUDIO_SEND)) << notes.FailureCode(StateSlot::AudioSend);
     const long long before = SpeakersPlayed();
     EXPECT_TRUE(PumpUntil([&] { return SpeakersPlayed() > before + 8000; }));
     EXPECT_TRUE(PumpUntil([&] { return Moving(Statistics(engine, 1)) && Moving(Statistics(engine, 3)); }));
@@ -224,7 +175,7 @@ TEST_F(AudioLevels, MuteAndVolumeReachTheDefaultRenderer)
     SetNetSourcePort(false, port);
     ASSERT_EQ(engine->Start(notes.Handle()), 1);
     EnableReceive("");
-    ASSERT_TRUE(Running(STREAM_AUDIO_RECEIVE)) << notes.FailureCode(StateSlot::AudioReceive);
+    ASSERT_TRUE(Settles(STREAM_AUDIO_RECEIVE)) << notes.FailureCode(StateSlot::AudioReceive);
     IFilterGraphPtr graph = engine->LiveGraphOf(core::kGraphAudioReceive);
     ASSERT_TRUE(graph);
     IBasicAudioPtr audio;
@@ -258,7 +209,7 @@ TEST_F(AudioLevels, NamedSpeakersTakeTheStoredLevelAndMute)
     SetNetSourcePort(false, port);
     ASSERT_EQ(engine->Start(notes.Handle()), 1);
     EnableReceive(kSpeakers);
-    ASSERT_TRUE(Running(STREAM_AUDIO_RECEIVE)) << notes.FailureCode(StateSlot::AudioReceive);
+    ASSERT_TRUE(Settles(STREAM_AUDIO_RECEIVE)) << notes.FailureCode(StateSlot::AudioReceive);
     EXPECT_EQ(SpeakersVolume(), -2000);
     engine->SetPlaybackMute(1);
     EXPECT_EQ(SpeakersVolume(), -10000);
@@ -284,7 +235,7 @@ TEST_F(AudioLevels, CaptureLevelReachesTheRunningMicrophone)
     AfxGetApp()->WriteProfileString("Devices", "AudioLine", "Mic Boost");
     ASSERT_EQ(engine->Start(notes.Handle()), 1);
     EnableSend(FreeUdpPort(), kPeerLoopback, 0, 0);
-    ASSERT_TRUE(Running(STREAM_AUDIO_SEND)) << notes.FailureCode(StateSlot::AudioSend);
+    ASSERT_TRUE(Settles(STREAM_AUDIO_SEND)) << notes.FailureCode(StateSlot::AudioSend);
     IBaseFilterPtr microphone = EngineFilter(engine, core::kGraphAudioSend, L"AudioCapture");
     ASSERT_TRUE(microphone);
     auto line = [&](LPCWSTR id) {

@@ -43,6 +43,23 @@ TEST(FitPicture, CentredInTheWindow)
     }
 }
 
+TEST(CaptureSize, DVCamerasDeliverAnEighth)
+{
+    struct Case {
+        int width, height;
+        bool dv;
+        int outWidth, outHeight;
+    } cases[] = {
+        {720, 480, true, 88, 60}, {720, 576, true, 88, 72}, {720, 487, true, 88, 60},
+        {160, 120, false, 160, 120}, {320, -240, false, 320, -240},
+    };
+    for (const Case& c : cases) {
+        const CaptureSize size = CaptureSizeOf(c.width, c.height, c.dv);
+        EXPECT_EQ(size.width, c.outWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(size.height, c.outHeight) << c.width << "x" << c.height;
+    }
+}
+
 TEST(DottedAddress, BytesInMemoryOrder)
 {
     EXPECT_EQ(DottedAddress(0x0100007F), "127.0.0.1");  // 127.0.0.1 in network order

@@ -11,14 +11,26 @@
 //   lmshell/Progress.h      progress bar, slider and splitters
 //   lmshell/RichEditViewEx.h  rich-edit view with smileys
 //   lmshell/Pickers.h       smiley and colour pickers
+//   lmshell/FlatHeaderCtrl.h  flat header: extended items, auto-size, column drag
+//   lmshell/FlatListCtrl.h  list control with a flat header and stored columns
+//   lmshell/ReportCtrl.h    report control: items, tree, virtual mode, editing
+//   lmshell/FlatDateTimeCtrl.h  flat date-time picker
+//   lmshell/MacSliderCtrl.h shaded slider
+//   lmshell/ShellTree.h     item-id lists and the shell folder tree
 
 #include "lmshell/BmpMenu.h"
 #include "lmshell/Buttons.h"
 #include "lmshell/CustomUI.h"
 #include "lmshell/Edits.h"
+#include "lmshell/FlatDateTimeCtrl.h"
+#include "lmshell/FlatHeaderCtrl.h"
+#include "lmshell/FlatListCtrl.h"
+#include "lmshell/MacSliderCtrl.h"
 #include "lmshell/MessageDlg.h"
 #include "lmshell/Pickers.h"
 #include "lmshell/Progress.h"
+#include "lmshell/ReportCtrl.h"
 #include "lmshell/RichEditViewEx.h"
 #include "lmshell/SHFileInfo.h"
+#include "lmshell/ShellTree.h"
 #include "lmshell/SmileyCodes.h"

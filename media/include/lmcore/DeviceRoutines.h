@@ -19,3 +19,11 @@ HRESULT EnumDeviceNames(REFCLSID category, CStringArray& names);
 // E_FAIL when the bind fails. No match, no enumerator or an empty category:
 // E_FAIL with `filter` unchanged.
 HRESULT BindDeviceByName(REFCLSID category, const char* name, IBaseFilterPtr& filter);
+
+// Applies the encoder preset of a bandwidth class (0..4) and preference
+// (0 image quality, 1 balance, 2 frame rate) to a video compressor through
+// its settings interface: the eleven settings are read, the preset's values
+// replace theirs, RateControl becomes 1, and they are written back. With
+// setCodecMode (the tuning wizard's use) the compressor's codec mode is set
+// first as well. 0, or E_FAIL when the interface is missing or a call fails.
+HRESULT ApplyEncoderPreset(IBaseFilter* compressor, int bandwidthClass, int preference, bool setCodecMode);

@@ -2,6 +2,7 @@
 
 #include "support/EngineTestSupport.h"
 
+#include <lmtest/TestDevices.h>
 #include <support/MediaTestSupport.h>
 
 namespace {
@@ -94,6 +95,26 @@ int NoteWindow::Count(UINT message) const
     return count;
 }
 
+VideoHost::VideoHost(int clientWidth, int clientHeight)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = "LmCoreTestVideoHost";
+    RegisterClassA(&wc);
+    RECT rect = {0, 0, clientWidth, clientHeight};
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    AdjustWindowRect(&rect, style, FALSE);
+    m_window = CreateWindowA(wc.lpszClassName, "video", style | WS_VISIBLE, 10, 10, rect.right - rect.left,
+                             rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+VideoHost::~VideoHost()
+{
+    DestroyWindow(m_window);
+}
+
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 {
     const DWORD start = GetTickCount();
@@ -144,4 +165,84 @@ bool ModuleIdle(const char* module)
     using CanUnload = HRESULT(STDAPICALLTYPE*)();
     auto proc = reinterpret_cast<CanUnload>(reinterpret_cast<void*>(GetProcAddress(handle, "DllCanUnloadNow")));
     return proc && proc() == S_OK;
+}
+
+STREAM_STATISTICS Statistics(CDShowHelperAbstr* engine, int kind)
+{
+    STREAM_STATISTICS s{};
+    engine->GetStatistics(s, kind);
+    return s;
+}
+
+bool Moving(const STREAM_STATISTICS& s)
+{
+    return s.bytes > 0 && s.frameRate > 0.0f && s.bitRate > 0.0f && s.elapsed > 0;
+}
+
+long long SpeakersPlayed()
+{
+    LmTestSpeakersState state{};
+    return LmReadTestSpeakersState(&state) ? state.bytesPlayed : 0;
+}
+
+long SpeakersVolume()
+{
+    LmTestSpeakersState state{};
+    return LmReadTestSpeakersState(&state) ? state.volume : 1;
+}
+
+IBaseFilterPtr PeerOf(IBaseFilter* filter, LPCWSTR pinName)
+{
+    IPinPtr pin, peer;
+    if (!filter || FAILED(filter->FindPin(pinName, &pin)) || !pin || FAILED(pin->ConnectedTo(&peer)) || !peer)
+        return nullptr;
+    PIN_INFO info{};
+    peer->QueryPinInfo(&info);
+    IBaseFilterPtr owner;
+    owner.Attach(info.pFilter);
+    return owner;
+}
+
+HWND RendererWindow(HWND host)
+{
+    return GetWindow(host, GW_CHILD);
+}
+
+RECT PlaceInHost(HWND host)
+{
+    RECT r{-1, -1, -1, -1};
+    HWND child = RendererWindow(host);
+    if (child && IsWindowVisible(child)) {
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&r), 2);
+    }
+    return r;
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return EqualRect(&a, &b) != FALSE;
+}
+
+void EngineTest::SetUp()
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    AfxGetApp()->WriteProfileString("Devices", nullptr, nullptr);
+    WriteProfileStringA("KVNetwork", "AddressTo", nullptr);
+    engine = static_cast<core::CDShowHelper*>(CreateCDShowHelper());
+    ASSERT_NE(engine, nullptr);
+}
+
+void EngineTest::TearDown()
+{
+    if (engine) {
+        EXPECT_EQ(engine->Stop(), 1);
+    }
+    CoUninitialize();
+}
+
+bool EngineTest::Settles(int kind)
+{
+    return PumpUntil([&] { return engine->GetStreamState(kind) == 2 || engine->GetStreamState(kind) == 4; }) &&
+           engine->GetStreamState(kind) == 2;
 }

@@ -5,6 +5,8 @@
 
 #include <afxwin.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +43,18 @@ private:
     std::vector<Note> m_notes;
 };
 
+// A visible top-level window of the test's thread with a client area of
+// that size, the host of a video picture.
+class VideoHost {
+public:
+    VideoHost(int clientWidth, int clientHeight);
+    ~VideoHost();
+    HWND Handle() const { return m_window; }
+
+private:
+    HWND m_window = nullptr;
+};
+
 // Dispatches this thread's messages until the condition holds or the time
 // is up; the condition's last value.
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
@@ -66,3 +80,35 @@ bool ModuleIdle(const char* module);
 inline const std::string kCamera = "Lumaro Test Camera";
 inline const std::string kMicrophone = "Lumaro Test Microphone";
 inline const std::string kSpeakers = "Lumaro Test Speakers";
+
+// The four numbers of one statistics kind.
+STREAM_STATISTICS Statistics(CDShowHelperAbstr* engine, int kind);
+// The numbers show a running stream.
+bool Moving(const STREAM_STATISTICS& s);
+
+// Bytes the stand-in speakers of this process have played, and the volume
+// they were last given.
+long long SpeakersPlayed();
+long SpeakersVolume();
+
+// The filter at the other end of a pin's connection; null when unconnected.
+IBaseFilterPtr PeerOf(IBaseFilter* filter, LPCWSTR pinName);
+
+// The video renderer's window inside a host window, and where it shows in
+// the host's client area (-1s while it is hidden or missing).
+HWND RendererWindow(HWND host);
+RECT PlaceInHost(HWND host);
+bool SameRect(const RECT& a, const RECT& b);
+
+// A test with the process's engine, made fresh and stopped at the end.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The stream reaches running (true) or fails (false).
+    bool Settles(int kind);
+
+    NoteWindow notes;
+    core::CDShowHelper* engine = nullptr;
+};

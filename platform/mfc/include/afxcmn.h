@@ -42,6 +42,9 @@ public:
     int Replace(int nImage, HICON hIcon);
     HICON ExtractIcon(int nImage);
     BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
+    BOOL DrawIndirect(IMAGELISTDRAWPARAMS* pimldp);
+    BOOL DrawIndirect(CDC* pDC, int nImage, POINT pt, SIZE sz, POINT ptOrigin, UINT fStyle = ILD_NORMAL,
+                      DWORD dwRop = SRCCOPY, COLORREF rgbBack = CLR_DEFAULT, COLORREF rgbFore = CLR_DEFAULT);
     BOOL SetOverlayImage(int nImage, int nOverlay);
 };
 
@@ -200,6 +203,7 @@ public:
     HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
     HTREEITEM HitTest(TVHITTESTINFO* pHitTestInfo) const;
     BOOL SortChildren(HTREEITEM hItem);
+    BOOL SortChildrenCB(LPTVSORTCB pSort);
     CEdit* EditLabel(HTREEITEM hItem);
 };
 
@@ -243,6 +247,7 @@ public:
     UINT GetNumTics() const;
     void SetSelection(int nMin, int nMax);
     void ClearSel(BOOL bRedraw = FALSE);
+    void GetSelection(int& nMin, int& nMax) const;
     void GetChannelRect(LPRECT lprc) const;
     void GetThumbRect(LPRECT lprc) const;
     CWnd* SetBuddy(CWnd* pWndBuddy, BOOL fLocation = TRUE);

@@ -131,6 +131,8 @@ struct AfxMsgFn {
 #define ON_WM_WINDOWPOSCHANGED() AFX_WM_ENTRY(WM_WINDOWPOSCHANGED, vPOS, &ThisClass::OnWindowPosChanged)
 #define ON_WM_STYLECHANGED() AFX_WM_ENTRY(WM_STYLECHANGED, viSS, &ThisClass::OnStyleChanged)
 #define ON_WM_GETMINMAXINFO() AFX_WM_ENTRY(WM_GETMINMAXINFO, vMMI, &ThisClass::OnGetMinMaxInfo)
+#define ON_WM_QUERYNEWPALETTE() AFX_WM_ENTRY(WM_QUERYNEWPALETTE, bv, &ThisClass::OnQueryNewPalette)
+#define ON_WM_PALETTECHANGED() AFX_WM_ENTRY(WM_PALETTECHANGED, vW, &ThisClass::OnPaletteChanged)
 // All WM_CTLCOLORxxx messages, with their CTLCOLOR_ kind.
 #define ON_WM_CTLCOLOR() AFX_WM_ENTRY(WM_CTLCOLOR, hDWw, &ThisClass::OnCtlColor)
 #define ON_WM_DRAWITEM() AFX_WM_ENTRY(WM_DRAWITEM, vOWNER, &ThisClass::OnDrawItem)

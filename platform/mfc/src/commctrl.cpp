@@ -109,6 +109,28 @@ HICON CImageList::ExtractIcon(int nImage) { return ImageList_GetIcon(m_hImageLis
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle) {
     return ImageList_Draw(m_hImageList, nImage, pDC->GetSafeHdc(), pt.x, pt.y, nStyle);
 }
+BOOL CImageList::DrawIndirect(IMAGELISTDRAWPARAMS* pimldp) {
+    pimldp->cbSize = sizeof(IMAGELISTDRAWPARAMS);
+    pimldp->himl = m_hImageList;
+    return ImageList_DrawIndirect(pimldp);
+}
+BOOL CImageList::DrawIndirect(CDC* pDC, int nImage, POINT pt, SIZE sz, POINT ptOrigin, UINT fStyle, DWORD dwRop,
+                              COLORREF rgbBack, COLORREF rgbFore) {
+    IMAGELISTDRAWPARAMS p = {};
+    p.hdcDst = pDC->GetSafeHdc();
+    p.i = nImage;
+    p.x = pt.x;
+    p.y = pt.y;
+    p.cx = sz.cx;
+    p.cy = sz.cy;
+    p.xBitmap = ptOrigin.x;
+    p.yBitmap = ptOrigin.y;
+    p.fStyle = fStyle;
+    p.dwRop = dwRop;
+    p.rgbBk = rgbBack;
+    p.rgbFg = rgbFore;
+    return DrawIndirect(&p);
+}
 BOOL CImageList::SetOverlayImage(int nImage, int nOverlay) {
     return ImageList_SetOverlayImage(m_hImageList, nImage, nOverlay);
 }
@@ -565,6 +587,7 @@ HTREEITEM CTreeCtrl::HitTest(TVHITTESTINFO* pHitTestInfo) const {
 }
 
 BOOL CTreeCtrl::SortChildren(HTREEITEM hItem) { return Send<BOOL>(m_hWnd, TVM_SORTCHILDREN, 0, Ptr(hItem)); }
+BOOL CTreeCtrl::SortChildrenCB(LPTVSORTCB pSort) { return Send<BOOL>(m_hWnd, TVM_SORTCHILDRENCB, 0, Ptr(pSort)); }
 CEdit* CTreeCtrl::EditLabel(HTREEITEM hItem) {
     return reinterpret_cast<CEdit*>(FromHandle(reinterpret_cast<HWND>(Send(m_hWnd, TVM_EDITLABELA, 0, Ptr(hItem)))));
 }
@@ -625,6 +648,10 @@ void CSliderCtrl::SetSelection(int nMin, int nMax) {
     Send(m_hWnd, TBM_SETSELEND, TRUE, nMax);
 }
 void CSliderCtrl::ClearSel(BOOL bRedraw) { Send(m_hWnd, TBM_CLEARSEL, bRedraw); }
+void CSliderCtrl::GetSelection(int& nMin, int& nMax) const {
+    nMin = Send<int>(m_hWnd, TBM_GETSELSTART);
+    nMax = Send<int>(m_hWnd, TBM_GETSELEND);
+}
 void CSliderCtrl::GetChannelRect(LPRECT lprc) const { Send(m_hWnd, TBM_GETCHANNELRECT, 0, Ptr(lprc)); }
 void CSliderCtrl::GetThumbRect(LPRECT lprc) const { Send(m_hWnd, TBM_GETTHUMBRECT, 0, Ptr(lprc)); }
 CWnd* CSliderCtrl::SetBuddy(CWnd* pWndBuddy, BOOL fLocation) {

@@ -1,17 +1,5 @@
 #include "UiTestSupport.h"
 
-namespace {
-
-// The client's company and title, so the profile lies where the client's does.
-class CUiTestApp : public CWinApp {
- public:
-  CUiTestApp() : CWinApp("Tarvo Video Network Client") { SetRegistryKey("Tarvo Labs"); }
-};
-
-CUiTestApp theApp;
-
-}  // namespace
-
 namespace uitest {
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {

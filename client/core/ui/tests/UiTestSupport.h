@@ -1,6 +1,7 @@
-// Shared by the client's window tests: the application object with the
-// client's profile key, message pumping with deadlines, and keys delivered
-// the way the message loop delivers them.
+// Shared by the client's window tests: message pumping with deadlines
+// through the application's PreTranslateMessage, keys delivered the way the
+// message loop delivers them, the cursor, and profile values. The test
+// program brings the application object.
 #pragma once
 
 #include <afxwin.h>

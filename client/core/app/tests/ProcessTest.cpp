@@ -1,0 +1,150 @@
+// The client program in processes of its own, run from a hard-linked copy of
+// the install folder: a second start brings the first forward and ends
+// without a window; a fault in the message loop gives the crash report and
+// the exit code -1.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ChildProcess.h"
+#include "lmtest/TempDir.h"
+
+namespace {
+
+const char kProfile[] = "Software\\Tarvo Labs\\Tarvo Video Network Client";
+const char kTitle[] = "Tarvo Lumaro";
+constexpr int kStatusBarId = 59393;
+
+void SetProfileInt(const char* section, const char* entry, DWORD value) {
+  HKEY key = nullptr;
+  const std::string path = std::string(kProfile) + "\\" + section;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+}
+
+struct WindowSearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<WindowSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char title[64] = {};
+  GetWindowTextA(window, title, sizeof title);
+  if (owner == search->process && std::string(title) == kTitle) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+template <class Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs = 20000) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > timeoutMs)
+      return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+class ClientProcess : public testing::Test {
+ protected:
+  // The install folder's programs and libraries, hard-linked (or copied).
+  void SetUp() override {
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Tarvo Labs");
+    SetProfileInt("Connect3", "AutoLogon", 0);
+    SetProfileInt("Answers", "Hide", IDOK);
+    const std::filesystem::path bin = lmcomtest::ProgramFolder();
+    for (const auto& entry : std::filesystem::directory_iterator(bin)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".dll" && entry.path().filename() != "Lumaro.exe" &&
+          entry.path().filename() != "lumaro_crashing_client.exe")
+        continue;
+      const std::filesystem::path target = dir / entry.path().filename().string();
+      if (!CreateHardLinkA(target.string().c_str(), entry.path().string().c_str(), nullptr))
+        CopyFileA(entry.path().string().c_str(), target.string().c_str(), TRUE);
+    }
+  }
+
+  std::string Folder() const { return dir.path().string(); }
+  std::string Program(const char* name = "Lumaro.exe") const { return (dir / name).string(); }
+
+  bool Start(PROCESS_INFORMATION& process) {
+    std::string command = "\"" + Program() + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, Folder().c_str(), &startup,
+                          &process) != FALSE;
+  }
+
+  static HWND MainWindowOf(DWORD process) {
+    WindowSearch search = {process, nullptr};
+    EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  lmtest::TempDir dir{"lumaro-install"};
+};
+
+TEST_F(ClientProcess, SecondStartBringsTheFirstForward) {
+  PROCESS_INFORMATION first = {};
+  ASSERT_TRUE(Start(first));
+  HWND main = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (main = MainWindowOf(first.dwProcessId)) && IsWindowVisible(main); }));
+
+  // Another process reads the status the main window shows.
+  HWND bar = GetDlgItem(main, kStatusBarId);
+  ASSERT_NE(bar, nullptr);
+  char status[64] = {};
+  SendMessageA(bar, WM_GETTEXT, sizeof status, reinterpret_cast<LPARAM>(status));
+  EXPECT_STREQ(status, "Disconnected");
+  EXPECT_EQ(SendMessageA(bar, WM_GETTEXTLENGTH, 0, 0), 12);
+
+  // Hidden in the tray: a second start shows it and ends without a window.
+  PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(main); }));
+  lmcomtest::ChildRun second = lmcomtest::RunChild(Program(), "", Folder(), IDOK, 30000);
+  ASSERT_TRUE(second.ended);
+  EXPECT_EQ(second.exitCode, 0u);
+  EXPECT_TRUE(second.boxes.empty());
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }));
+
+  // Minimised: a third start restores it.
+  ShowWindow(main, SW_MINIMIZE);
+  ASSERT_TRUE(WaitFor([&] { return IsIconic(main) != FALSE; }));
+  lmcomtest::ChildRun third = lmcomtest::RunChild(Program(), "", Folder(), IDOK, 30000);
+  ASSERT_TRUE(third.ended);
+  EXPECT_TRUE(WaitFor([&] { return !IsIconic(main) && IsWindowVisible(main); }));
+
+  // Exit ends the first.
+  PostMessageA(main, WM_COMMAND, 57665, 0);
+  EXPECT_EQ(WaitForSingleObject(first.hProcess, 20000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(first.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  CloseHandle(first.hThread);
+  CloseHandle(first.hProcess);
+}
+
+TEST_F(ClientProcess, FaultInTheMessageLoopGivesTheCrashReport) {
+  lmcomtest::ChildRun run = lmcomtest::RunChild(Program("lumaro_crashing_client.exe"), "", Folder(), IDNO, 60000);
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, static_cast<DWORD>(-1));
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_NE(run.boxes[0].text.find("error report"), std::string::npos) << run.boxes[0].text;
+  const std::string report = lmtest::TempDir::read(dir / "Lumoro bug report.txt");
+  EXPECT_NE(report.find("lumaro_crashing_client.exe caused an EXCEPTION_ACCESS_VIOLATION"), std::string::npos)
+      << report.substr(0, 400);
+}
+
+}  // namespace
