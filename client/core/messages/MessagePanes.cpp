@@ -16,6 +16,14 @@ LPCTSTR PaneClass() {
                              reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
 }
 
+// The focus goes to a pane's control at creation only while its window is
+// the active one: a window made in the background takes nothing from the
+// window the user works in (its activation focuses the active view later).
+void FocusIfActive(CWnd* control) {
+  CWnd* top = control->GetTopLevelParent();
+  if (top && ::GetActiveWindow() == top->m_hWnd) control->SetFocus();
+}
+
 bool FrameIsMinimised(CWnd* pane) {
   CFrameWnd* frame = pane->GetParentFrame();
   return frame && frame->IsIconic();
@@ -81,7 +89,7 @@ void CMessageViewInput::OnInitialUpdate() {
   m_send.SetFont(CFont::FromHandle(look.hFont));
   m_toolTip.AddTool(&m_send, IDC_MESSAGE_SEND);
   m_toolTip.Activate(TRUE);
-  m_pInput->SetFocus();
+  FocusIfActive(m_pInput);
   m_pInput->GetRichEditCtrl().SetAutoURLDetect(TRUE);
   UpdateFormatButtons();
   m_send.EnableWindow(FALSE);
@@ -325,7 +333,7 @@ void CMessageViewOutput::OnInitialUpdate() {
     return;
   }
   m_pOutput = output;
-  m_pOutput->SetFocus();
+  FocusIfActive(m_pOutput);
   m_pOutput->GetRichEditCtrl().SetAutoURLDetect(TRUE);
   m_bCreated = true;
   Layout();
@@ -349,7 +357,7 @@ void CMessageViewOutput::Layout() {
 
 void CMessageViewOutput::OnSetFocus(CWnd* old) {
   if (m_pOutput && m_pOutput->m_hWnd)
-    m_pOutput->SetFocus();
+    FocusIfActive(m_pOutput);
   else
     CCustomUIView::OnSetFocus(old);
 }
