@@ -187,19 +187,25 @@ BOOL CMessageFrame::PreCreateWindow(CREATESTRUCT& cs) {
 
 BOOL CMessageFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
   m_splitter.SetCustomUIData(&GetCustomUIData());
-  if (!m_splitter.CreateStatic(this, 2, 1)) return FALSE;
-  const int split = GetAppProfile().GetInt(kSection, "Split", -1);
-  const int ideal = split < 0 ? kSplitAsLargeAsPossible : split;
-  if (!m_splitter.CreateView(0, 0, RUNTIME_CLASS(CMessageViewOutput), CSize(0, ideal), context) ||
+  // The splitter's background never paints over its panes.
+  if (!m_splitter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN)) return FALSE;
+  // The rows' sizes follow once the panes show their font (SetRowMinimums).
+  if (!m_splitter.CreateView(0, 0, RUNTIME_CLASS(CMessageViewOutput), CSize(0, kSplitAsLargeAsPossible), context) ||
       !m_splitter.CreateView(1, 0, RUNTIME_CLASS(CMessageViewInput), CSize(0, 0), context))
     return FALSE;
   m_pOutputPane = DYNAMIC_DOWNCAST(CMessageViewOutput, m_splitter.GetPane(0, 0));
   m_pInputPane = DYNAMIC_DOWNCAST(CMessageViewInput, m_splitter.GetPane(1, 0));
-  if (!m_pOutputPane || !m_pInputPane) return FALSE;
+  return m_pOutputPane && m_pInputPane;
+}
+
+void CMessageFrame::SetRowMinimums() {
+  // The input pane's preferred height, in the font the panes show.
   const int minimum = m_pInputPane->GetPreferredSize().cy;
+  const int split = GetAppProfile().GetInt(kSection, "Split", -1);
+  const int ideal = split < 0 ? kSplitAsLargeAsPossible : split;
   m_splitter.SetRowInfo(0, ideal, minimum);
   m_splitter.SetRowInfo(1, minimum, minimum);
-  return TRUE;
+  m_splitter.RecalcLayout();
 }
 
 int CMessageFrame::OnCreate(LPCREATESTRUCT cs) {
@@ -234,6 +240,7 @@ int CMessageFrame::OnCreate(LPCREATESTRUCT cs) {
   }
   GetOutput()->ModifyStyleEx(0, WS_EX_STATICEDGE, SWP_FRAMECHANGED);
   PushFontToDescendants(this);
+  SetRowMinimums();
 
   RefreshPeerState();
   m_history = OpenHistoryWriter(m_ownId, m_peer.userId);

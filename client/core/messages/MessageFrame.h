@@ -101,6 +101,9 @@ class CMessageFrame : public CCustomUIFrameWnd {
   bool FindPeerContact() const;
   // A button's action runs only while connected; otherwise it beeps.
   bool CheckConnected();
+  // Row 0 gets "Split" as its ideal height; both rows the input pane's
+  // preferred height as their minimum.
+  void SetRowMinimums();
   bool IsServiceAccount() const { return m_peer.userId == 1 || m_peer.userId == 2; }
 
   HWND m_master;

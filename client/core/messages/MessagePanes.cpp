@@ -9,6 +9,8 @@ namespace {
 constexpr DWORD kInputStyle = 0x50211044;   // child, visible, v-scroll, tab stop, want-return, auto v-scroll, multi-line
 constexpr DWORD kOutputStyle = 0x50210844;  // child, visible, v-scroll, tab stop, read-only, auto v-scroll, multi-line
 constexpr WORD kMainEnterFlags = 28;        // the main Enter key's scan code, no other key flag
+constexpr int kToolImageSize = 16;
+constexpr COLORREF kToolImageField = RGB(192, 192, 192);
 
 // The panes' window class: redrawn on size changes, arrow cursor, window colour.
 LPCTSTR PaneClass() {
@@ -86,6 +88,7 @@ void CMessageViewInput::OnInitialUpdate() {
     TRACE("CMessageViewInput: the controls cannot be created\n");
     return;
   }
+  UseMaskedImages();
   m_send.SetFont(CFont::FromHandle(look.hFont));
   m_toolTip.AddTool(&m_send, IDC_MESSAGE_SEND);
   m_toolTip.Activate(TRUE);
@@ -95,6 +98,20 @@ void CMessageViewInput::OnInitialUpdate() {
   m_send.EnableWindow(FALSE);
   m_bCreated = true;
   Layout();
+}
+
+void CMessageViewInput::UseMaskedImages() {
+  // The pictures' light grey field shows the bar's own face.
+  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_FORMAT_TOOLBAR), RT_BITMAP);
+  HBITMAP strip = static_cast<HBITMAP>(
+      ::LoadImageA(module, MAKEINTRESOURCEA(IDR_FORMAT_TOOLBAR), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (!strip) return;
+  BITMAP info = {};
+  ::GetObjectA(strip, sizeof info, &info);
+  if (m_images.Create(kToolImageSize, kToolImageSize, ILC_COLOR24 | ILC_MASK, info.bmWidth / kToolImageSize, 1) &&
+      ::ImageList_AddMasked(m_images.GetSafeHandle(), strip, kToolImageField) >= 0)
+    m_toolBar.SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_images.GetSafeHandle()));
+  ::DeleteObject(strip);
 }
 
 void CMessageViewInput::OnDraw(CDC*) {}
@@ -147,8 +164,15 @@ CSize CMessageViewInput::GetSendButtonSize() {
 }
 
 CSize CMessageViewInput::GetPreferredSize() {
+  // The height below the tool bar, so that the Send button is never cut.
   const CSize send = GetSendButtonSize();
-  return CSize(send.cx + 106, send.cy + 6);
+  return CSize(send.cx + 106, GetToolBarHeight() + send.cy + 6);
+}
+
+int CMessageViewInput::GetToolBarHeight() {
+  if (!m_toolBar.m_hWnd) return 0;
+  const DWORD buttonSize = static_cast<DWORD>(m_toolBar.SendMessage(TB_GETBUTTONSIZE));
+  return HIWORD(buttonSize) + m_toolBar.m_cyTopBorder + m_toolBar.m_cyBottomBorder;
 }
 
 void CMessageViewInput::Layout() {
@@ -156,7 +180,7 @@ void CMessageViewInput::Layout() {
   CRect rect;
   GetClientRect(&rect);
   rect.DeflateRect(1, 1);
-  const int toolHeight = m_toolBar.CalcFixedLayout(FALSE, TRUE).cy;
+  const int toolHeight = GetToolBarHeight();
   const CRect toolRect(rect.left, rect.top, rect.right, rect.top + toolHeight);
   const CSize send = GetSendButtonSize();
   const CRect sendRect(rect.right - 2 - send.cx, toolRect.bottom + 2, rect.right - 2, toolRect.bottom + 2 + send.cy);

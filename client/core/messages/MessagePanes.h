@@ -44,8 +44,10 @@ class CMessageViewInput : public CCustomUIView {
   void UpdateSendButton();
   void Layout();
   CSize GetSendButtonSize();
-  // The Send button's width + 106 by its height + 6.
+  // The Send button's width + 106 by the tool bar's height + its height + 6.
   CSize GetPreferredSize();
+  // The tool bar's fixed height: its buttons and borders.
+  int GetToolBarHeight();
 
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -75,9 +77,12 @@ class CMessageViewInput : public CCustomUIView {
   // The screen point below the tool bar button's left edge.
   CPoint BelowButton(UINT id);
   void PressButton(UINT id, BOOL pressed);
+  // The tool bar's pictures as a masked image list.
+  void UseMaskedImages();
 
   CRichViewInputImpl* m_pInput;  // deleted with its window
   CFormatToolBar m_toolBar;
+  CImageList m_images;
   CButton m_send;
   CToolTipCtrl m_toolTip;
   LOGFONTA m_logFont;

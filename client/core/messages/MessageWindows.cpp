@@ -2,6 +2,7 @@
 
 #include "messages/MessageWindows.h"
 
+#include "messages/HistoryFrame.h"
 #include "messages/MessageFrame.h"
 #include "messages/MessageResources.h"
 
@@ -13,6 +14,14 @@ HWND CreateMessageWindow(const CHILD_WINDOW_REQUEST& request) {
   return frame->m_hWnd;
 }
 
+HWND CreateHistoryWindow(const CHILD_WINDOW_REQUEST& request) {
+  if (!request.user) return nullptr;
+  auto* frame = new CHistoryFrame(request.masterWindow, request.ownUserId, *request.user);
+  if (!frame->LoadFrame(IDR_HISTORY_FRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr)) return nullptr;
+  return frame->m_hWnd;
+}
+
 void RegisterMessageWindowFactories(CMasterWindow& master) {
   master.SetChildWindowFactory(CHILD_MESSAGE, &CreateMessageWindow);
+  master.SetChildWindowFactory(CHILD_HISTORY, &CreateHistoryWindow);
 }

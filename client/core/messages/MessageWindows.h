@@ -14,3 +14,4 @@ void RegisterMessageWindowFactories(CMasterWindow& master);
 // The factories: the window created from its frame resource (overlapped
 // style, not shown), or null when it cannot be created.
 HWND CreateMessageWindow(const CHILD_WINDOW_REQUEST& request);
+HWND CreateHistoryWindow(const CHILD_WINDOW_REQUEST& request);

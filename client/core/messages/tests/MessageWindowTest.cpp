@@ -362,14 +362,14 @@ TEST_F(MessageWindowTest, InputFormatAndSplitLiveInTheProfile) {
 
   SetProfileInt("Message", "MessageFontEffects", 4);
   SetProfileInt("Message", "MessageFontColor", static_cast<int>(0xFF000000));
-  SetProfileInt("Message", "Split", 60);
+  SetProfileInt("Message", "Split", 100);
   bob = Open(57);
   ASSERT_NE(bob, nullptr);
   EXPECT_TRUE(bob->GetInput()->IsItalic());
   EXPECT_FALSE(bob->GetInput()->IsBold());
   EXPECT_FALSE(bob->GetInput()->IsCustomColor());
   bob->GetSplitter().GetRowInfo(0, split, minimum);
-  EXPECT_EQ(split, 60);
+  EXPECT_EQ(split, 100);
   EXPECT_EQ(minimum, bob->GetInputPane()->GetPreferredSize().cy);
 }
 
