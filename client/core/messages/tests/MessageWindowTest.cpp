@@ -103,7 +103,9 @@ TEST_F(MessageWindowTest, AnIncomingMessageOpensTheWindowInTheBackground) {
   ::ShowWindow(mainWindow->hwnd, SW_SHOW);
   ::SetForegroundWindow(mainWindow->hwnd);
   ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == mainWindow->hwnd; }));
-  const size_t sounds = sound.played.size(), alerts = presenter.alerts.size();  // the logon's own
+  // The logon's own notice (alice has unread video mail) comes first.
+  ASSERT_TRUE(PumpUntil([&] { return Master().GetUnreadVideoMail() == 2 && !presenter.alerts.empty(); }));
+  const size_t sounds = sound.played.size(), alerts = presenter.alerts.size();
 
   ASSERT_TRUE(PushMessage(57, 12, 86400 + 37056, "hello :)", 2));
   ASSERT_TRUE(PumpUntil([&] { return Window(57) != nullptr && presenter.alerts.size() > alerts; }));
