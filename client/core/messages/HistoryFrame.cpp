@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "messages/Conversation.h"
+#include "messages/FrameSupport.h"
 #include "messages/MessageResources.h"
 #include "model/MasterMessages.h"
 #include "session/ClientHelpers.h"
@@ -17,12 +18,6 @@ constexpr int kPreviewLeft = 40;
 constexpr int kPreviewExtra = 6;
 constexpr int kMinReportHeight = 150;
 constexpr UINT kPreviewFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
-
-CString LoadText(UINT id) {
-  CString text;
-  if (!text.LoadString(id)) text.Empty();
-  return text;
-}
 
 int BarHeight(CWnd& bar) {
   if (!bar.m_hWnd || !(bar.GetStyle() & WS_VISIBLE)) return 0;
@@ -60,18 +55,14 @@ CHistoryFrame::CHistoryFrame(HWND master, uint32_t ownId, const USER_DETAILS& co
   m_strPlacementSection = kSection;
   m_bRememberPlacement = TRUE;
   m_bWithHeaderBar = TRUE;
-  m_inContactList =
-      master && ::SendMessageA(master, WM_MASTER_FIND_CONTACT, 0, static_cast<LPARAM>(contact.userId)) != 0;
+  m_inContactList = IsUserContact(master, contact.userId);
 }
 
 CHistoryFrame::~CHistoryFrame() = default;
 
 BOOL CHistoryFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CCustomUIFrameWnd::PreCreateWindow(cs)) return FALSE;
-  cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
-  LPCTSTR iconName = MAKEINTRESOURCEA(IDR_HISTORY_FRAME);
-  HICON icon = ::LoadIconA(AfxFindResourceHandle(iconName, RT_GROUP_ICON), iconName);
-  cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), nullptr, icon);
+  PrepareFrameClass(cs, IDR_HISTORY_FRAME);
   return TRUE;
 }
 
@@ -81,10 +72,7 @@ int CHistoryFrame::OnCreate(LPCREATESTRUCT cs) {
   LoadHeaderTitle(IDS_HISTORY_TITLE);
   LoadHeaderSubtitle(IDS_HISTORY_SUBTITLE);
 
-  static const UINT kIndicators[] = {ID_SEPARATOR};
-  if (!m_statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP) ||
-      !m_statusBar.SetIndicators(kIndicators, 1))
-    return -1;
+  if (!CreateFrameStatusBar(m_statusBar, this)) return -1;
   m_buttonBar.SetCustomUIData(&look);
   if (!m_buttonBar.Create(this, 0, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), AFX_IDW_CONTROLBAR_FIRST))
     return -1;
@@ -152,7 +140,7 @@ void CHistoryFrame::OnSetFocus(CWnd*) {
 }
 
 void CHistoryFrame::UpdateTitle() {
-  SetWindowText(FormatWindowTitle(LoadText(IDR_HISTORY_FRAME).GetString(), m_contact.displayName).c_str());
+  SetWindowText(FormatWindowTitle(LoadResourceText(IDR_HISTORY_FRAME).GetString(), m_contact.displayName).c_str());
 }
 
 void CHistoryFrame::UpdateButtons() {
@@ -264,8 +252,7 @@ LRESULT CHistoryFrame::OnUserDetails(WPARAM details, LPARAM replyCode) {
 LRESULT CHistoryFrame::OnContactsChanged(WPARAM, LPARAM userId) {
   if (static_cast<uint32_t>(userId) != m_contact.userId) return 0;
   // Asked again: the notice's wParam is 1 for the ignore-list actions too.
-  m_inContactList =
-      m_master && ::SendMessageA(m_master, WM_MASTER_FIND_CONTACT, 0, static_cast<LPARAM>(m_contact.userId)) != 0;
+  m_inContactList = IsUserContact(m_master, m_contact.userId);
   if (!m_inContactList) PostMessage(WM_CLOSE);
   return 0;
 }

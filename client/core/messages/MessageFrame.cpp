@@ -6,6 +6,7 @@
 
 #include "messages/ConferenceType.h"
 #include "messages/Conversation.h"
+#include "messages/FrameSupport.h"
 #include "messages/MessageResources.h"
 #include "model/Lookup.h"
 #include "model/MasterMessages.h"
@@ -40,12 +41,6 @@ const struct {
 // The info bar's height: the font height + 12, or 25 for a font height
 // outside 13 to 0x7FFFFFF3.
 int InfoBarHeight(int fontHeight) { return fontHeight >= 13 && fontHeight <= 0x7FFFFFF3 ? fontHeight + 12 : 25; }
-
-CString LoadText(UINT id) {
-  CString text;
-  if (!text.LoadString(id)) text.Empty();
-  return text;
-}
 
 // The pattern with its first two "%s" replaced by the values, which are
 // taken as they are (a "%" in a name formats nothing).
@@ -104,7 +99,7 @@ void CMessageInfoBar::SetInfo(LPCTSTR text, UINT iconId) {
   if (m_hWnd) Invalidate();
 }
 
-void CMessageInfoBar::SetInfoId(UINT stringId, UINT iconId) { SetInfo(LoadText(stringId), iconId); }
+void CMessageInfoBar::SetInfoId(UINT stringId, UINT iconId) { SetInfo(LoadResourceText(stringId), iconId); }
 
 BOOL CMessageInfoBar::OnEraseBkgnd(CDC*) { return TRUE; }
 
@@ -172,16 +167,11 @@ CMessageFrame::CMessageFrame(HWND master, uint32_t ownId, const USER_DETAILS& pe
 
 CMessageFrame::~CMessageFrame() = default;
 
-bool CMessageFrame::FindPeerContact() const {
-  return m_master && ::SendMessageA(m_master, WM_MASTER_FIND_CONTACT, 0, static_cast<LPARAM>(m_peer.userId)) != 0;
-}
+bool CMessageFrame::FindPeerContact() const { return IsUserContact(m_master, m_peer.userId); }
 
 BOOL CMessageFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CCustomUIFrameWnd::PreCreateWindow(cs)) return FALSE;
-  cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
-  LPCTSTR iconName = MAKEINTRESOURCEA(IDR_MESSAGE_FRAME);
-  HICON icon = ::LoadIconA(AfxFindResourceHandle(iconName, RT_GROUP_ICON), iconName);
-  cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), nullptr, icon);
+  PrepareFrameClass(cs, IDR_MESSAGE_FRAME);
   return TRUE;
 }
 
@@ -214,10 +204,7 @@ int CMessageFrame::OnCreate(LPCREATESTRUCT cs) {
   if (!m_pInputPane || !m_pInputPane->IsCreated() || !m_pOutputPane || !m_pOutputPane->IsCreated()) return -1;
   mfc::CUSTOM_UI_DATA& look = GetCustomUIData();
 
-  static const UINT kIndicators[] = {ID_SEPARATOR};
-  if (!m_statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP) ||
-      !m_statusBar.SetIndicators(kIndicators, 1))
-    return -1;
+  if (!CreateFrameStatusBar(m_statusBar, this)) return -1;
   LoadStatusText(IDS_MESSAGE_IDLE);
 
   m_buttonBar.SetCustomUIData(&look);
@@ -321,7 +308,7 @@ void CMessageFrame::SaveSettings() {
 void CMessageFrame::RefreshPeerState() {
   const bool connected = m_connection == SESSION_CONNECTED;
   const std::string status = connected && m_inContactList ? StatusNameOf(m_peer.status) : "Unknown status";
-  const CString windowTitle = LoadText(IDR_MESSAGE_FRAME);
+  const CString windowTitle = LoadResourceText(IDR_MESSAGE_FRAME);
   const int newline = windowTitle.Find('\n');
   const std::string title(newline < 0 ? windowTitle.GetString() : windowTitle.Left(newline).GetString());
   SetWindowText(FormatWindowTitle(title, m_peer.displayName + " (" + status + ")").c_str());
@@ -335,7 +322,7 @@ void CMessageFrame::RefreshPeerState() {
   } else if (OnlineState(m_peer.status) == STATUS_ONLINE) {
     show = false;
   } else {
-    m_infoBar.SetInfo(FillIn(LoadText(IDS_MAY_NOT_REPLY), m_peer.displayName, status).c_str(),
+    m_infoBar.SetInfo(FillIn(LoadResourceText(IDS_MAY_NOT_REPLY), m_peer.displayName, status).c_str(),
                       static_cast<UINT>(GetStatusIconId(m_peer.status)));
   }
   if (show != ((m_infoBar.GetStyle() & WS_VISIBLE) != 0)) {

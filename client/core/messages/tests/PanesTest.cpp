@@ -320,6 +320,37 @@ TEST_F(PanesTest, FontDialog) {
   EXPECT_NE(after, before);
 }
 
+// Reads the items of the context menu that the thread shows, then closes it.
+std::vector<std::string> g_menuItems;
+void CALLBACK ReadContextMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND menuWindow = ::FindWindowA("#32768", nullptr);
+  if (!menuWindow || !::IsWindowVisible(menuWindow)) return;
+  ::KillTimer(nullptr, timer);
+  HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+  for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+    char text[64] = {};
+    ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    g_menuItems.push_back(::GetMenuItemID(menu, i) == 0 ? "-" : text);
+  }
+  ::EndMenu();
+}
+
+TEST_F(PanesTest, ContextMenus) {
+  const struct {
+    HWND view;
+    std::vector<std::string> items;
+  } cases[] = {
+      {input->m_hWnd, {"Undo", "-", "Cut", "Copy", "Paste", "Delete", "-", "Select All"}},
+      {output->m_hWnd, {"Copy", "Select All"}},
+  };
+  for (const auto& c : cases) {
+    g_menuItems.clear();
+    ::SetTimer(nullptr, 0, 50, &ReadContextMenu);
+    ::SendMessageA(c.view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(g_menuItems, c.items);
+  }
+}
+
 /////////////////////////////////////////////////////////////////////////////
 // The conversation operations
 
