@@ -269,7 +269,8 @@ TEST_F(MessageWindowTest, ContactButtons) {
   const testserver::JsonValue removal = WaitIn(MSG_CONTACT_EDIT, static_cast<long long>(LastSeq() - 1));
   std::vector<double> actions;
   for (const testserver::JsonValue& record : ServerRecords("in"))
-    if (record.Find("type")->number() == MSG_CONTACT_EDIT) actions.push_back(record.Find("action")->number());
+    if (record.Find("type")->number() == static_cast<double>(MSG_CONTACT_EDIT))
+      actions.push_back(record.Find("action")->number());
   EXPECT_EQ(actions, (std::vector<double>{2, 0}));
   ASSERT_EQ(Window(57), bob);
   EXPECT_FALSE(bob->IsPeerContact());

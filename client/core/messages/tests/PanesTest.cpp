@@ -2,13 +2,13 @@
 // button, the paste and drop filter, colours, smileys and the font dialog;
 // and the conversation operations: entries with captions, pictures and
 // formats, and sending through a stand-in master window.
-#include <gtest/gtest.h>
+#include "MasterTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <richole.h>
 
 #include <string>
 
-#include "MasterTestSupport.h"
 #include "MessagesTestSupport.h"
 #include "messages/Conversation.h"
 #include "messages/MessageResources.h"
@@ -295,16 +295,18 @@ TEST_F(PanesTest, SmileyPicker) {
   EXPECT_EQ(EmbeddedObjects(input->m_hWnd).size(), 2u);
 }
 
+BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+  char name[16] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  if (strcmp(name, "#32770") != 0 || !::IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
 // Presses OK in the first dialog that the thread shows.
 void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND dialog = nullptr;
-  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND window, LPARAM found) -> BOOL {
-    char name[16] = {};
-    ::GetClassNameA(window, name, sizeof name);
-    if (strcmp(name, "#32770") != 0 || !::IsWindowVisible(window)) return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }, reinterpret_cast<LPARAM>(&dialog));
+  ::EnumThreadWindows(::GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&dialog));
   if (!dialog) return;
   ::KillTimer(nullptr, timer);
   ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
