@@ -1,15 +1,21 @@
 // Encodes and decodes a video sequence with the wavelet codec core and
-// reports encoder and decoder frames per second, the average luma PSNR of the
-// coded frames and the coded bytes per frame.
+// reports encoder and decoder frames per second (CPU time), the PSNR over
+// every frame shown (a skipped frame repeats the last picture) in luma and in
+// RGB (from the mean squared error of R, G and B), and the coded bytes per
+// input frame.
 //
 //   bench_video [--input FILE --size WxH] [--frames N] [--config current|older]
 //               [--mode 0|1] [--version 3|4] [--class 0-4] [--preference 0-2]
-//               [--level 0|2|4] [Google Benchmark flags]
+//               [--level 0|2|4] [--output FILE] [Google Benchmark flags]
+//   bench_video --input FILE --size WxH --score DECODED
 //
 // FILE holds raw RGB24 frames (red, green, blue, rows top-down), for example
 // from ffmpeg -pix_fmt rgb24 -f rawvideo. Without it a synthetic 160 x 120
 // scene serves. Every frame is handed to the encoder (no rate gate); the
-// preset's budgets, frame rate and scene thresholds apply.
+// preset's budgets, frame rate and scene thresholds apply. --output writes
+// the picture shown for every input frame in the same raw form. --score only
+// measures the PSNRs of DECODED (raw frames of any codec) against FILE, so
+// that one tool scores every codec.
 #include "codec/ColourConversion.h"
 #include "codec/CpuFeatures.h"
 #include "codec/FrameCoder.h"
@@ -56,6 +62,8 @@ struct Options {
     int bandwidthClass = 2;
     int preference = 2;
     int level = -1;
+    std::string output;
+    std::string score;
 };
 
 size_t Stride(int width) { return (3 * static_cast<size_t>(width) + 3) & ~size_t{3}; }
@@ -116,18 +124,30 @@ Sequence Synthetic(const Options& o) {
     return frames;
 }
 
-double LumaPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
-    double se = 0;
+// Squared errors of one picture against its source: luma (BT.601 weights)
+// and the three colour bytes together.
+struct Errors {
+    double luma = 0, rgb = 0;
+};
+
+Errors PictureErrors(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
+    Errors e;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = a.data() + Stride(w) * y + 3 * x;
             const uint8_t* q = b.data() + Stride(w) * y + 3 * x;
             const double d = 0.114 * (p[0] - q[0]) + 0.587 * (p[1] - q[1]) + 0.299 * (p[2] - q[2]);
-            se += d * d;
+            e.luma += d * d;
+            for (int k = 0; k < 3; ++k)
+                e.rgb += static_cast<double>((p[k] - q[k]) * (p[k] - q[k]));
         }
-    const double mse = se / (static_cast<double>(w) * h);
-    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
+    const double n = static_cast<double>(w) * h;
+    e.luma /= n;
+    e.rgb /= 3 * n;
+    return e;
 }
+
+double Psnr(double mse) { return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0; }
 
 class Bench {
 public:
@@ -231,6 +251,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::vector<char*>& rest) {
             o.preference = std::atoi(value.c_str());
         } else if (takes("--level")) {
             o.level = std::atoi(value.c_str());
+        } else if (takes("--output")) {
+            o.output = value;
+        } else if (takes("--score")) {
+            o.score = value;
         } else {
             rest.push_back(argv[i]);
         }
@@ -250,6 +274,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     ForceSearchLevel(o.level);
+    if (!o.score.empty()) {
+        Options other = o;
+        other.input = o.score;
+        Sequence source, decoded;
+        if (!LoadRaw(o, source) || !LoadRaw(other, decoded) || decoded.size() < source.size()) {
+            std::fprintf(stderr, "bench_video: cannot read %dx%d frames to score\n", o.width, o.height);
+            return 2;
+        }
+        double luma = 0, rgb = 0;
+        for (size_t i = 0; i < source.size(); ++i) {
+            const Errors e = PictureErrors(source[i], decoded[i], o.width, o.height);
+            luma += Psnr(e.luma);
+            rgb += Psnr(e.rgb);
+        }
+        std::printf("%zu frames, PSNR luma %.3f dB, RGB %.3f dB\n", source.size(), luma / source.size(),
+                    rgb / source.size());
+        return 0;
+    }
     Sequence frames;
     if (!o.input.empty()) {
         if (!LoadRaw(o, frames)) {
@@ -261,30 +303,59 @@ int main(int argc, char** argv) {
     }
     const Bench bench(o, std::move(frames));
 
-    // Quality and size, outside the timed runs.
+    // Quality and size, outside the timed runs: every input frame shows the
+    // last picture decoded (a skipped frame repeats it).
     std::vector<std::vector<uint8_t>> coded;
     if (!bench.Encode(&coded)) {
         std::fprintf(stderr, "bench_video: encoding failed\n");
         return 1;
     }
-    double psnr = 0, bytes = 0;
+    double bytes = 0;
     int decoded = 0, keys = 0;
     for (const auto& c : coded) {
         bytes += static_cast<double>(c.size());
         keys += !c.empty() && (c[0] & 1) == 0;
     }
+    std::vector<std::vector<uint8_t>> shown(coded.size());
     bench.Decode(coded, [&](size_t i, const std::vector<uint8_t>& picture) {
-        psnr += LumaPsnr(bench.Frames()[i], picture, o.width, o.height);
+        shown[i] = picture;
         ++decoded;
     });
+    double lumaPsnr = 0, rgbPsnr = 0;
+    std::FILE* out = o.output.empty() ? nullptr : std::fopen(o.output.c_str(), "wb");
+    if (!o.output.empty() && !out) {
+        std::fprintf(stderr, "bench_video: cannot write %s\n", o.output.c_str());
+        return 2;
+    }
+    std::vector<uint8_t> last(Stride(o.width) * o.height, 0), row(3 * static_cast<size_t>(o.width));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (!shown[i].empty())
+            last = shown[i];
+        const Errors e = PictureErrors(bench.Frames()[i], last, o.width, o.height);
+        lumaPsnr += Psnr(e.luma);
+        rgbPsnr += Psnr(e.rgb);
+        for (int y = 0; out && y < o.height; ++y) {
+            const uint8_t* src = last.data() + Stride(o.width) * (o.height - 1 - y);
+            for (int x = 0; x < o.width; ++x) {
+                row[3 * x] = src[3 * x + 2];
+                row[3 * x + 1] = src[3 * x + 1];
+                row[3 * x + 2] = src[3 * x];
+            }
+            std::fwrite(row.data(), 1, row.size(), out);
+        }
+    }
+    if (out)
+        std::fclose(out);
+    const double shownCount = static_cast<double>(shown.size());
     const int level = o.config == CodecConfig::Older ? 0 : SelectSearchLevel();
     std::printf("%s configuration, version %d, mode %d, class %d preference %d, search level %d, %dx%d, %zu frames%s\n",
                 o.config == CodecConfig::Older ? "older" : "current", o.config == CodecConfig::Older ? 3 : o.version,
                 o.mode, o.bandwidthClass, o.preference, level, o.width, o.height, bench.Frames().size(),
                 o.input.empty() ? " (synthetic)" : "");
-    std::printf("coded %d (key %d, skipped %zu), %.0f bytes per coded frame, average luma PSNR %.2f dB\n", decoded,
-                keys, coded.size() - static_cast<size_t>(decoded), decoded ? bytes / decoded : 0.0,
-                decoded ? psnr / decoded : 0.0);
+    std::printf("coded %d (key %d, skipped %zu), %.1f bytes per input frame, PSNR over every frame shown: "
+                "luma %.2f dB, RGB %.2f dB\n",
+                decoded, keys, coded.size() - static_cast<size_t>(decoded), bytes / shownCount, lumaPsnr / shownCount,
+                rgbPsnr / shownCount);
     std::fflush(stdout);
 
     const double frameCount = static_cast<double>(bench.Frames().size());
@@ -298,8 +369,8 @@ int main(int argc, char** argv) {
             bench.Decode(coded, [](size_t, const std::vector<uint8_t>& picture) { benchmark::DoNotOptimize(picture.data()); });
         state.counters["fps"] =
             benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kIsIterationInvariantRate);
-        state.counters["PSNR"] = decoded ? psnr / decoded : 0.0;
-        state.counters["bytes/frame"] = decoded ? bytes / decoded : 0.0;
+        state.counters["PSNR"] = lumaPsnr / shownCount;
+        state.counters["bytes/frame"] = bytes / shownCount;
     })->Unit(benchmark::kMillisecond);
 
     int count = static_cast<int>(rest.size());

@@ -14,6 +14,9 @@ packages=(
   dpkg-dev googletest libbenchmark-dev libgcrypt20-dev libogg-dev libvorbis-dev
   imagemagick
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # Measurement tools of the benchmarks only (bench/compare-video): peer
+  # codecs and the profiler; nothing of the product links them.
+  ffmpeg linux-perf
 )
 
 as_root() {

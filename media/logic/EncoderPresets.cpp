@@ -22,7 +22,8 @@ void ApplyPresetValues(CompressorValues& v, int bandwidthClass, int preference)
 
 int PresetCodecMode(int bandwidthClass, int preference)
 {
-    if (bandwidthClass > 4)
+    // Taken as unsigned: a class below 0 (no list selection) counts as above 4.
+    if (static_cast<unsigned>(bandwidthClass) > 4)
         return 1;
     if (bandwidthClass == 2)
         return preference == 2 ? 1 : 0;

@@ -53,7 +53,7 @@ void ApplyPresetValues(CompressorValues& values, int bandwidthClass, int prefere
 
 // The codec mode the wizard's copy sets with a preset: 1 for class 2 with
 // preference 2, classes 3 and 4 with preference 1 or 2, and any class above
-// 4; else 0.
+// 4 taken as unsigned (-1 included); else 0.
 int PresetCodecMode(int bandwidthClass, int preference);
 
 // A compressor's settings as the preset routine reaches them.

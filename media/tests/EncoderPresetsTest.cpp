@@ -117,7 +117,7 @@ TEST(EncoderPresets, TheWizardsCopySetsTheCodecModeFirst)
     struct Case {
         int bandwidthClass, preference, mode;
     } cases[] = {{0, 2, 0}, {1, 2, 0}, {2, 1, 0}, {2, 2, 1}, {3, 0, 0}, {3, 1, 1}, {3, 2, 1},
-                 {4, 1, 1}, {4, 2, 1}, {4, 0, 0}, {5, 0, 1}, {9, 2, 1}, {3, 3, 0}};
+                 {4, 1, 1}, {4, 2, 1}, {4, 0, 0}, {5, 0, 1}, {9, 2, 1}, {3, 3, 0}, {-1, 0, 1}};
     for (const Case& k : cases) {
         FakeCompressor c;
         EXPECT_TRUE(ApplyEncoderPresetTo(c, k.bandwidthClass, k.preference, true));

@@ -33,7 +33,6 @@ CMessageDlgAnswerer g_answerer;
 CAlertWindowPresenter g_presenter;
 
 constexpr const char* kWebSection = "Connect3";
-constexpr const char* kDefaultWebSite = "http://www.tarvo.invalid/";
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -76,15 +75,6 @@ bool StartMixer(HWND owner) {
   ShowError(owner, "Cannot find the mixer module.");
   return false;
 }
-
-std::string GetWebSitePage(const char* path) {
-  std::string site = GetAppProfile().GetString(kWebSection, "WebSite", kDefaultWebSite);
-  if (!site.empty() && site.back() != '/')
-    site += '/';
-  return site + path;
-}
-
-std::string GetHomePage() { return GetAppProfile().GetString(kWebSection, "HomePage", GetWebSitePage("").c_str()); }
 
 std::string GetSignUpPage() {
   return GetAppProfile().GetString(kWebSection, "SignUpPage", GetWebSitePage("signup.aspx").c_str());

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "session/ClientHelpers.h"
 #include "session/ClientSeams.h"
 
 // Starts a program and does not wait for it.
@@ -48,8 +49,7 @@ bool RunTuningWizard(HWND owner);
 bool StartMixer(HWND owner);
 
 // The maker's web pages, settings of the installation (section "Connect3":
-// "WebSite" the site root, "HomePage", "SignUpPage", "PasswordPage").
-std::string GetWebSitePage(const char* path);  // the site root and the path
-std::string GetHomePage();
+// "SignUpPage", "PasswordPage"; the site root and "HomePage" in
+// session/ClientHelpers.h).
 std::string GetSignUpPage();
 std::string GetPasswordPage();

@@ -12,6 +12,7 @@
 #include <afxwin.h>
 
 #include "com/trace.h"
+#include "session/AppProfile.h"
 #include "session/ClientSeams.h"
 
 std::string GetExeFolder() {
@@ -273,6 +274,14 @@ void OpenClickedLink(const ENLINK* link, HWND richEdit, LRESULT* result) {
                         nullptr);
   OpenExternalLink(narrow, LINK_FROM_TEXT, ::GetParent(richEdit));
 }
+
+std::string GetWebSitePage(const char* path) {
+  std::string site = GetAppProfile().GetString("Connect3", "WebSite", "http://www.tarvo.invalid/");
+  if (!site.empty() && site.back() != '/') site += '/';
+  return site + path;
+}
+
+std::string GetHomePage() { return GetAppProfile().GetString("Connect3", "HomePage", GetWebSitePage("").c_str()); }
 
 void LogLine(const std::string& text) {
   if (!g_pLogTracer || !g_pLogTracer->enabled) return;

@@ -79,5 +79,11 @@ bool OpenExternalLink(const std::string& text, LINK_SOURCE source, HWND window =
 // from a text. The result is 0 in every case.
 void OpenClickedLink(const ENLINK* link, HWND richEdit, LRESULT* result);
 
+// The maker's web site, settings of the installation: the site root
+// ("Connect3"\"WebSite") with the path appended, and the home page
+// ("Connect3"\"HomePage", the site root by default).
+std::string GetWebSitePage(const char* path);
+std::string GetHomePage();
+
 // One line in the client's log (the log tracer, when it is enabled).
 void LogLine(const std::string& text);

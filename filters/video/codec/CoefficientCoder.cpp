@@ -1,6 +1,7 @@
 #include "codec/CoefficientCoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace lmvideo {
@@ -103,6 +104,12 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
         node.childCount = static_cast<int8_t>(nc * nr);
     }
     nodes_.resize(pending.size());
+    indices_.resize(nodes_.size());
+    childCounts_.resize(nodes_.size());
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        indices_[i] = nodes_[i].index;
+        childCounts_[i] = nodes_[i].childCount;
+    }
 }
 
 // ---------------------------------------------------------------- thresholds
@@ -132,25 +139,31 @@ void CLevelThresholds::EndPass() {
 
 CPlaneEncoder::CPlaneEncoder(const CSpatialTree& tree, const CSubbandLayout& layout, int width, int dcOffset)
     : tree_(tree),
+      layout_(layout),
       width_(width),
       dcOffset_(dcOffset),
       levels_(layout.Levels()),
       llWidth_(layout.LowBandWidth()),
-      llHeight_(layout.LowBandHeight()) {
-    const size_t nodes = tree.Nodes().size();
-    magnitude_.resize(nodes);
-    negative_.resize(nodes);
-    descendant_.resize(nodes);
-    lowBand_.resize(static_cast<size_t>(llWidth_) * llHeight_);
-    lsp_.reserve(nodes);
-    lspKept_.reserve(nodes);
-    lip_.reserve(nodes);
-    lipKept_.reserve(nodes);
-    lis_.reserve(nodes);
-    lisKept_.reserve(nodes);
-}
+      llHeight_(layout.LowBandHeight()) {}
 
 void CPlaneEncoder::Begin(const int16_t* plane) {
+    // Buffers are made on the first picture, so that a coder that only
+    // decodes never holds them.
+    const size_t nodes = tree_.Nodes().size();
+    const size_t positions = static_cast<size_t>(width_) * (layout_.Levels() > 0
+                                 ? layout_.Level(layout_.Levels() - 1).lowHeight + layout_.Level(layout_.Levels() - 1).highHeight
+                                 : 0);
+    if (magnitude_.size() != positions) {
+        magnitude_.resize(positions);
+        descendant_.resize(positions);
+        lowBand_.resize(static_cast<size_t>(llWidth_) * llHeight_);
+        lsp_.reserve(nodes);
+        lspKept_.reserve(nodes);
+        lip_.reserve(nodes);
+        lipKept_.reserve(nodes);
+        lis_.reserve(nodes);
+        lisKept_.reserve(nodes);
+    }
     int maxLow = 0;
     for (int y = 0; y < llHeight_; ++y)
         for (int x = 0; x < llWidth_; ++x) {
@@ -160,34 +173,46 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
         }
     lowBits_ = BitLength(static_cast<uint32_t>(maxLow));
 
-    // v(n) = |c(n)| OR (OR of the children's v) >> 1, children first; the
-    // descendant slots hold v until the second walk replaces it with D(n).
-    const std::vector<CSpatialTree::Node>& nodes = tree_.Nodes();
-    std::vector<uint16_t>& value = descendant_;
-    for (size_t i = nodes.size(); i-- > 0;) {
-        const int c = plane[nodes[i].index];
-        const int m = std::min(c < 0 ? -c : c, 0x7FFF);
-        magnitude_[i] = static_cast<uint16_t>(m);
-        negative_[i] = c < 0;
-        unsigned children = 0;
-        for (int k = 0; k < nodes[i].childCount; ++k)
-            children |= value[static_cast<size_t>(nodes[i].firstChild + k)];
-        value[i] = static_cast<uint16_t>(static_cast<unsigned>(m) | (children >> 1));
-    }
+    // Per coefficient position, band by band from the finest level up:
+    // D = (OR of the children's v) >> 1 and v = |c| OR D, each v ORed into
+    // its parent's slot (a child's parent is (x / 2, y / 2), the band's last
+    // column or row taking the children beyond). Raster walks of the planes.
+    plane_ = plane;
+    index_ = tree_.Indices();
+    uint16_t* magnitude = magnitude_.data();
+    uint16_t* descendant = descendant_.data();  // the children's OR until its level is walked
+    std::fill(descendant_.begin(), descendant_.end(), uint16_t{0});
+    const int levels = layout_.Levels();
     unsigned top = 0, highHigh = 0;
-    for (int i = 0; i < tree_.FirstRoots(); ++i)
-        top |= value[static_cast<size_t>(i)];
-    for (int i = 0; i < tree_.HighHighRoots(); ++i)
-        highHigh |= value[static_cast<size_t>(tree_.FirstRoots() + i)];
+    for (int kind = 0; kind < 3; ++kind)
+        for (int d = levels - 1; d >= 0; --d) {
+            const BandGeometry band = BandAt(layout_, kind, d);
+            const BandGeometry parent = d > 0 ? BandAt(layout_, kind, d - 1) : BandGeometry{};
+            for (int y = 0; y < band.height; ++y) {
+                const size_t row = static_cast<size_t>(band.row + y) * width_ + band.column;
+                const size_t parentRow =
+                    d > 0 ? static_cast<size_t>(parent.row + std::min(y >> 1, parent.height - 1)) * width_ + parent.column
+                          : 0;
+                for (int x = 0; x < band.width; ++x) {
+                    const size_t at = row + x;
+                    const int c = plane[at];
+                    const unsigned m = static_cast<unsigned>(std::min(c < 0 ? -c : c, 0x7FFF));
+                    const unsigned dn = d + 1 < levels ? descendant[at] >> 1 : 0;
+                    const unsigned v = m | dn;
+                    magnitude[at] = static_cast<uint16_t>(m);
+                    descendant[at] = static_cast<uint16_t>(dn);
+                    if (d > 0) {
+                        uint16_t& slot = descendant[parentRow + std::min(x >> 1, parent.width - 1)];
+                        slot = static_cast<uint16_t>(slot | v);
+                    } else if (kind == kHH) {
+                        highHigh |= v;
+                    } else {
+                        top |= v;
+                    }
+                }
+            }
+        }
     top |= highHigh >> 1;
-    // D(n) = (OR of the children's v) >> 1, parents first: a node's v is read
-    // by its parent before its own slot is rewritten.
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        unsigned children = 0;
-        for (int k = 0; k < nodes[i].childCount; ++k)
-            children |= value[static_cast<size_t>(nodes[i].firstChild + k)];
-        descendant_[i] = static_cast<uint16_t>(children >> 1);
-    }
     planes_ = BitLength(top);
 
     words_.clear();
@@ -227,10 +252,10 @@ void CPlaneEncoder::RunUntil(size_t words) {
 // Codes a child against its threshold: significant children go to the LSP,
 // insignificant ones to the LIP, both only while the threshold exceeds 1.
 void CPlaneEncoder::CodeChild(int32_t child, int threshold) {
-    const bool significant = magnitude_[static_cast<size_t>(child)] >= threshold;
+    const bool significant = Magnitude(child) >= threshold;
     if (threshold > 1) {
         if (significant)
-            lsp_.push_back({magnitude_[static_cast<size_t>(child)], tree_.Nodes()[static_cast<size_t>(child)].weight});
+            lsp_.push_back({Magnitude(child), tree_.Nodes()[static_cast<size_t>(child)].weight});
         else
             lip_.push_back(child);
     }
@@ -303,12 +328,12 @@ void CPlaneEncoder::Step() {
         } else {
             const int32_t n = lip_[cursor_++];
             const int t = thresholds_[nodes[static_cast<size_t>(n)].weight];
-            const bool significant = magnitude_[static_cast<size_t>(n)] >= t;
+            const bool significant = Magnitude(n) >= t;
             PutBit(significant);
             if (significant) {
-                PutBit(negative_[static_cast<size_t>(n)]);
+                PutBit(Negative(n));
                 if (t > 1)
-                    lsp_.push_back({magnitude_[static_cast<size_t>(n)], nodes[static_cast<size_t>(n)].weight});
+                    lsp_.push_back({Magnitude(n), nodes[static_cast<size_t>(n)].weight});
             } else if (t > 1) {
                 lipKept_.push_back(n);
             }
@@ -331,36 +356,36 @@ void CPlaneEncoder::Step() {
         const int tc = thresholds_[node.weight + 1];
         bool significant;
         if (!e.typeB) {
-            significant = descendant_[static_cast<size_t>(e.node)] >= t;
+            significant = Descendant(e.node) >= t;
             PutBit(significant);
             if (significant) {
                 const int32_t first = node.firstChild;
                 if (node.childCount == 4) {
                     int count = 0, only = 0;
                     for (int k = 0; k < 4; ++k)
-                        if (magnitude_[static_cast<size_t>(first + k)] >= tc) {
+                        if (Magnitude(first + k) >= tc) {
                             ++count;
                             only = k;
                         }
                     if (count == 1) {
                         PutBit(1);
                         PutBits(static_cast<uint32_t>(3 - only), 2);
-                        PutBit(negative_[static_cast<size_t>(first + only)]);
+                        PutBit(Negative(first + only));
                     } else {
                         PutBit(0);
                         for (int k = 0; k < 4; ++k) {
-                            const bool s = magnitude_[static_cast<size_t>(first + k)] >= tc;
+                            const bool s = Magnitude(first + k) >= tc;
                             PutBit(s);
                             if (s)
-                                PutBit(negative_[static_cast<size_t>(first + k)]);
+                                PutBit(Negative(first + k));
                         }
                     }
                 } else {
                     for (int k = 0; k < node.childCount; ++k) {
-                        const bool s = magnitude_[static_cast<size_t>(first + k)] >= tc;
+                        const bool s = Magnitude(first + k) >= tc;
                         PutBit(s);
                         if (s)
-                            PutBit(negative_[static_cast<size_t>(first + k)]);
+                            PutBit(Negative(first + k));
                     }
                 }
                 for (int k = 0; k < node.childCount; ++k)
@@ -371,7 +396,7 @@ void CPlaneEncoder::Step() {
         } else {
             significant = false;
             for (int k = 0; k < node.childCount && !significant; ++k)
-                significant = descendant_[static_cast<size_t>(node.firstChild + k)] >= tc;
+                significant = Descendant(node.firstChild + k) >= tc;
             PutBit(significant);
             if (significant) {
                 for (int k = 0; k < node.childCount; ++k)
@@ -412,6 +437,12 @@ int CCoefficientCoder::Encode(const int16_t* const planes[3], uint8_t* output, s
     const size_t quota = limit >= 12 ? (limit - 12) / 4 : 0;
     for (int s = 0; s < 3; ++s)
         encoders_[s].Begin(planes[s]);
+    // The streams' word counts are the encoder's: flat chroma (its top bit
+    // plane at least kFlatChromaPlanes below luma's) stops at
+    // kFlatChromaPercent of the words each and hands the rest to luma.
+    const bool flatChroma = std::max(encoders_[1].PlaneCount(), encoders_[2].PlaneCount()) + kFlatChromaPlanes <=
+                            encoders_[0].PlaneCount();
+    const size_t chromaCap = flatChroma ? quota * kFlatChromaPercent / 100 : SIZE_MAX;
 
     const size_t roundWords[3] = {kWordsY, kWordsChroma, kWordsChroma};
     size_t position[3] = {0, 0, 0};
@@ -422,7 +453,7 @@ int CCoefficientCoder::Encode(const int16_t* const planes[3], uint8_t* output, s
     // begun words of a finished one.
     auto available = [&](int s, size_t round) {
         const size_t p = position[s];
-        if (p >= (round + 1) * roundWords[s])
+        if (p >= (round + 1) * roundWords[s] || (s > 0 && p >= chromaCap))
             return false;
         CPlaneEncoder& e = encoders_[s];
         e.RunUntil(p + 1);
@@ -452,7 +483,8 @@ int CCoefficientCoder::Encode(const int16_t* const planes[3], uint8_t* output, s
         }
         bool more = false;
         for (int s = 0; s < 3; ++s)
-            more = more || !(encoders_[s].Finished() && position[s] >= encoders_[s].BegunWords());
+            more = more || !((encoders_[s].Finished() && position[s] >= encoders_[s].BegunWords()) ||
+                             (s > 0 && position[s] >= chromaCap));
         if (!more)
             break;
     }

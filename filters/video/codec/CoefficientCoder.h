@@ -32,9 +32,14 @@ public:
     // follow up to FirstRoots() + HighHighRoots().
     int FirstRoots() const { return firstRoots_; }
     int HighHighRoots() const { return highHighRoots_; }
+    // The nodes' coefficient indices and child counts as compact arrays.
+    const int32_t* Indices() const { return indices_.data(); }
+    const int8_t* ChildCounts() const { return childCounts_.data(); }
 
 private:
     std::vector<Node> nodes_;
+    std::vector<int32_t> indices_;
+    std::vector<int8_t> childCounts_;
     int firstRoots_ = 0;
     int highHighRoots_ = 0;
 };
@@ -62,6 +67,8 @@ public:
     // Codes until at least `words` complete words exist or the plane is done.
     void RunUntil(size_t words);
     bool Finished() const { return phase_ == Phase::Done; }
+    // The plane count N of the plane begun last.
+    int PlaneCount() const { return planes_; }
     size_t CompleteWords() const { return words_.size(); }
     size_t BegunWords() const { return words_.size() + (used_ > 0 ? 1 : 0); }
     uint32_t Word(size_t i) const { return i < words_.size() ? words_[i] : current_; }
@@ -84,15 +91,21 @@ private:
     void EndPass();
 
     const CSpatialTree& tree_;
+    const CSubbandLayout& layout_;
     int width_;
     int dcOffset_;
     int levels_;
     int llWidth_;
     int llHeight_;
 
-    std::vector<uint16_t> magnitude_;  // per node, |coefficient| limited to 0x7FFF
-    std::vector<uint8_t> negative_;    // per node
-    std::vector<uint16_t> descendant_;  // per node: weighted OR of the descendants
+    // By coefficient position (row * width + column) of the picture begun.
+    std::vector<uint16_t> magnitude_;   // |coefficient| limited to 0x7FFF
+    std::vector<uint16_t> descendant_;  // weighted OR of the descendants
+    const int16_t* plane_ = nullptr;
+    const int32_t* index_ = nullptr;  // the tree's coefficient index of each node
+    uint16_t Magnitude(int32_t node) const { return magnitude_[static_cast<size_t>(index_[node])]; }
+    bool Negative(int32_t node) const { return plane_[index_[node]] < 0; }
+    uint16_t Descendant(int32_t node) const { return descendant_[static_cast<size_t>(index_[node])]; }
     std::vector<int32_t> lowBand_;     // LL values minus the DC offset
 
     Phase phase_ = Phase::Done;
@@ -116,6 +129,8 @@ public:
     static constexpr int kRunLength = 8;
     static constexpr size_t kWordsY = 2048;
     static constexpr size_t kWordsChroma = 256;
+    static constexpr int kFlatChromaPlanes = 2;
+    static constexpr size_t kFlatChromaPercent = 5;
 
     CCoefficientCoder(int width, int height);
 

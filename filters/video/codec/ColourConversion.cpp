@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lmvideo {
 
 namespace {
@@ -105,6 +109,87 @@ void ConvertYCbCrOffsetToRgb565(const int16_t* in, uint8_t* out, size_t pixels) 
         Store565(c, out);
     }
 }
+
+#if defined(__SSE2__)
+
+namespace {
+
+// (v * k) >> 14 of eight 16-bit samples, in 32-bit lanes: low and high halves.
+inline void ScaledProduct(__m128i v, __m128i k, __m128i& low, __m128i& high) {
+    const __m128i lo = _mm_mullo_epi16(v, k), hi = _mm_mulhi_epi16(v, k);
+    low = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 14);
+    high = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 14);
+}
+
+// y + the two halves, clamped to 0...255 by the saturating packs.
+inline __m128i AddAndPack(__m128i y, __m128i low, __m128i high) {
+    const __m128i sign = _mm_srai_epi16(y, 15);
+    const __m128i yLow = _mm_unpacklo_epi16(y, sign), yHigh = _mm_unpackhi_epi16(y, sign);
+    const __m128i sum = _mm_packs_epi32(_mm_add_epi32(yLow, low), _mm_add_epi32(yHigh, high));
+    return _mm_packus_epi16(sum, sum);
+}
+
+// Eight pixels a step: the samples are gathered into planes, converted in
+// 32-bit lanes (exact products and sums) and written back as bytes.
+template <bool Offset>
+void InverseSse2(const int16_t* in, uint8_t* out, size_t pixels) {
+    alignas(16) int16_t planes[3][8];
+    alignas(16) uint8_t bytes[3][16];
+    const __m128i kCr0 = _mm_set1_epi16(22970), kCb2 = _mm_set1_epi16(29032);
+    const __m128i kCbCr1 = _mm_set_epi16(-11700, -5638, -11700, -5638, -11700, -5638, -11700, -5638);
+    size_t i = 0;
+    for (; i + 8 <= pixels; i += 8, in += 24, out += 24) {
+        for (int p = 0; p < 8; ++p) {
+            planes[0][p] = in[3 * p];
+            planes[1][p] = in[3 * p + 1];
+            planes[2][p] = in[3 * p + 2];
+        }
+        __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[0]));
+        __m128i cb = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[1]));
+        __m128i cr = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[2]));
+        if (Offset) {
+            // Y - 64 wraps as a 16-bit value; (c - 32) >> 1 = (c >> 1) - 16.
+            const __m128i sixteen = _mm_set1_epi16(16);
+            y = _mm_sub_epi16(y, _mm_set1_epi16(64));
+            cb = _mm_sub_epi16(_mm_srai_epi16(cb, 1), sixteen);
+            cr = _mm_sub_epi16(_mm_srai_epi16(cr, 1), sixteen);
+        }
+        __m128i low, high;
+        ScaledProduct(cr, kCr0, low, high);
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes[0]), AddAndPack(y, low, high));
+        low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), kCbCr1), 14);
+        high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), kCbCr1), 14);
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes[1]), AddAndPack(y, low, high));
+        ScaledProduct(cb, kCb2, low, high);
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes[2]), AddAndPack(y, low, high));
+        for (int p = 0; p < 8; ++p) {
+            out[3 * p] = bytes[0][p];
+            out[3 * p + 1] = bytes[1][p];
+            out[3 * p + 2] = bytes[2][p];
+        }
+    }
+    (Offset ? ConvertYCbCrOffsetToRgb : ConvertYCbCrToRgb)(in, out, pixels - i);
+}
+
+}  // namespace
+
+#endif
+
+namespace {
+
+const InverseKernel kInversePlain{"plain", ConvertYCbCrToRgb, ConvertYCbCrOffsetToRgb};
+#if defined(__SSE2__)
+const InverseKernel kInverseSse2{"sse2", InverseSse2<false>, InverseSse2<true>};
+const KernelSet<InverseKernel> kInverseKernels{kInversePlain, &kInverseSse2};
+#else
+const KernelSet<InverseKernel> kInverseKernels{kInversePlain, nullptr};
+#endif
+
+}  // namespace
+
+const InverseKernel& InverseKernelFor(CodecConfig config) { return kInverseKernels.For(config); }
+int InverseKernelCount() { return kInverseKernels.Count(); }
+const InverseKernel& InverseKernelAt(int index) { return kInverseKernels.At(index); }
 
 size_t OutputStride(int kind, int width) {
     if (width <= 0)

@@ -4,6 +4,8 @@
 // luma bytes of the scene test and motion search, and the writer that places
 // decoded rows into an output sample.
 
+#include "codec/CodecTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +29,20 @@ void ConvertYCbCrOffsetToRgb(const int16_t* in, uint8_t* out, size_t pixels);
 // 5-6-5 pixels, little-endian: bits 0-4 c0 >> 3, 5-10 c1 >> 2, 11-15 c2 >> 3.
 void ConvertYCbCrToRgb565(const int16_t* in, uint8_t* out, size_t pixels);
 void ConvertYCbCrOffsetToRgb565(const int16_t* in, uint8_t* out, size_t pixels);
+
+// The inverse conversions to RGB24 behind a table chosen once by the
+// processor's flags: the plain loops, or SSE2 for the current configuration
+// (the older one keeps one plain path). Every kernel gives the plain bytes.
+using InverseFunction = void (*)(const int16_t* in, uint8_t* out, size_t pixels);
+struct InverseKernel {
+    const char* name;
+    InverseFunction plain;   // ConvertYCbCrToRgb
+    InverseFunction offset;  // ConvertYCbCrOffsetToRgb
+};
+const InverseKernel& InverseKernelFor(CodecConfig config);
+// Every kernel this build has (tests compare them).
+int InverseKernelCount();
+const InverseKernel& InverseKernelAt(int index);
 
 // Row stride of an output sample of the given kind and width (rows padded to
 // four bytes); 0 for an unknown kind.

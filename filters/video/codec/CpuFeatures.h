@@ -2,6 +2,8 @@
 // Processor features read once per process, and the motion search level that
 // follows from them. Tests force a level to exercise every search kernel.
 
+#include "codec/CodecTypes.h"
+
 namespace lmvideo {
 
 struct CpuFeatures {
@@ -20,5 +22,20 @@ int SelectSearchLevel();
 // Forces levels 0, 2 or 4 for motion units created afterwards; -1 returns to
 // the processor's level.
 void ForceSearchLevel(int level);
+
+// A kernel table: the plain kernel, and the SSE2 one where the build has it
+// (null otherwise). The current configuration takes SSE2 when the processor
+// has it; the older one keeps its one plain path. Tests walk every kernel.
+template <typename Kernel>
+struct KernelSet {
+    const Kernel& plain;
+    const Kernel* sse2;
+
+    const Kernel& For(CodecConfig config) const {
+        return sse2 && config == CodecConfig::Current && DetectCpuFeatures().sse2 ? *sse2 : plain;
+    }
+    int Count() const { return sse2 && DetectCpuFeatures().sse2 ? 2 : 1; }
+    const Kernel& At(int index) const { return index == 1 && sse2 ? *sse2 : plain; }
+};
 
 }  // namespace lmvideo

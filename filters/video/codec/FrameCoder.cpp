@@ -33,6 +33,26 @@ uint64_t IntegerSqrt(uint64_t v) {
 // DampChroma flags between delta frames: luma untouched, both chroma planes damped.
 constexpr int kDeltaChromaFlags[3] = {0, 1, 1};
 
+// A mode 1 key frame follows once the reconstruction's luma error has grown
+// by this factor over the smallest since the last key frame.
+constexpr double kDriftFactor = 1.25;
+
+// Weight of a motion vector's distance from the one the vector coder codes
+// cheapest, in SAD units per pixel: vectors take most of a small budget, and
+// a near-equal match that codes cheaper leaves the residual more bytes.
+constexpr int kVectorRate = 32;
+
+// A decoder reads a coded picture's words up to its length minus 12 bytes,
+// never its last six: each picture ends with six bytes that only keep its
+// last words readable, and the coefficient coder, which counts 12 bytes for
+// its count record, gets the whole budget but the header byte.
+constexpr size_t kPictureTail = 6;
+
+size_t EndPicture(uint8_t* picture, int coded) {
+    std::memset(picture + coded, 0, kPictureTail);
+    return static_cast<size_t>(coded) + kPictureTail;
+}
+
 }  // namespace
 
 CFrameCoder::CFrameCoder(CodecConfig config, float frameRate)
@@ -117,7 +137,10 @@ int32_t CFrameCoder::Configure(int width, int height, int kind, int32_t channel,
     }
     if (width <= 0 || height <= 0 || width > kMaxPictureDimension || height > kMaxPictureDimension)
         return kCodecBadPictureSize;
-    const int align = mode_ == 1 ? 8 : 4;
+    // Mode 1 works on whole 8 x 8 blocks in both configurations; mode 0 of
+    // the older configuration codes the full picture, the current one aligns
+    // it down to multiples of 4.
+    const int align = mode_ == 1 ? 8 : config_ == CodecConfig::Older ? 1 : 4;
     const int w = width & ~(align - 1);
     const int h = height & ~(align - 1);
     const int minimum = mode_ == 1 ? kMotionModeMinimum : 4;
@@ -193,8 +216,9 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         if (frameBytes < frameStride * static_cast<size_t>(height_ - 1) + rowBytes)
             return kCodecBadArgument;
         const uint8_t* source = frame;
-        if (frameWidth_ != width_) {
-            // Only the first W x 3 bytes of the first H rows are coded.
+        if (frameStride != rowBytes) {
+            // Only the first W x 3 bytes of the first H rows are coded, packed
+            // (also when a full-width row of the older mode 0 is padded).
             if (repack_.size() != rowBytes * height_)
                 repack_.assign(rowBytes * height_, 0);
             for (int y = 0; y < height_; ++y)
@@ -204,7 +228,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         const size_t pixels = static_cast<size_t>(width_) * height_;
         const bool offset = UseOffsetForm();
 
-        bool key = keyRequest_;
+        bool key = keyRequest_ || driftKeyDue_;
         int64_t keyBudget = keySize_;
         if (frameCounter_ < 2) {
             key = true;
@@ -233,14 +257,16 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         const size_t payloadCapacity = outputCapacity > 0 ? outputCapacity - 1 : 0;
         size_t coded = 0;
         if (key) {
-            const size_t limit = PictureLimit(keyBudget - 8, 1, outputCapacity);
+            const size_t limit = PictureLimit(keyBudget - 1, 1 + kPictureTail, outputCapacity);
             if (limit == 0)
                 return kCodecBadArgument;
-            const int n = imageCoder_->EncodeImage(source, payload, payloadCapacity, limit, nullptr);
+            const int n = imageCoder_->EncodeImage(source, payload, payloadCapacity - kPictureTail, limit, nullptr);
             if (n < 0)
                 return n;
-            coded = static_cast<size_t>(n);
+            coded = EndPicture(payload, n);
             keyRequest_ = false;
+            driftKeyDue_ = false;
+            driftBase_ = -1;
             budget_ = diffSize_;
             if (settings_.kps >= std::ceil(frameRate_)) {
                 // Every frame becomes a key frame; no reference is kept.
@@ -258,6 +284,13 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         } else {
             const int32_t r = mode_ == 0 ? EncodeDeltaWavelet(source, payload, payloadCapacity, &coded)
                                          : EncodeDeltaMotion(source, payload, payloadCapacity, &coded);
+            if (r == kCodecSkipped) {
+                // A delta that changes nothing is not sent, and its budget
+                // is not carried over (carrying it spent more bytes for less
+                // at the larger sizes).
+                AdvanceFrameCounter();
+                return kCodecSkipped;
+            }
             if (r != kCodecOk) {
                 keyRequest_ = true;  // the stream recovers with a key frame
                 return r;
@@ -277,19 +310,28 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
 }
 
 int32_t CFrameCoder::EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length) {
+    const size_t limit = PictureLimit(int64_t{budget_} - 1, 1 + kPictureTail, capacity + 1);
+    if (limit == 0)
+        return kCodecBadArgument;
+    for (int c = 0; c < 3; ++c)
+        savedPlanes_[c].assign(referencePlanes_[c].begin(), referencePlanes_[c].end());
     int16_t* const* planes = ReferencePlanes();
     imageCoder_->DecodePlanes(store_.data(), storeLength_, planes, referenceIsKey_);
     if (!referenceIsKey_)
         DampChroma(planes, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(), kDeltaChromaFlags);
-    const size_t limit = PictureLimit(int64_t{budget_} - 8, 1, capacity + 1);
-    if (limit == 0)
-        return kCodecBadArgument;
-    const int n = imageCoder_->EncodeImage(frame, payload, capacity, limit, planes);
+    const int n = imageCoder_->EncodeImage(frame, payload, capacity - kPictureTail, limit, planes);
     if (n < 0)
         return n;
-    std::memcpy(store_.data(), payload, static_cast<size_t>(n));
-    storeLength_ = static_cast<size_t>(n);
-    *length = static_cast<size_t>(n);
+    const size_t coded = EndPicture(payload, n);
+    if (imageCoder_->DecodesToNothing(payload, coded)) {
+        // The reference stays as it was, for the decoder sees nothing.
+        for (int c = 0; c < 3; ++c)
+            referencePlanes_[c].swap(savedPlanes_[c]);
+        return kCodecSkipped;
+    }
+    std::memcpy(store_.data(), payload, coded);
+    storeLength_ = coded;
+    *length = coded;
     return kCodecOk;
 }
 
@@ -302,9 +344,29 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
         for (size_t i = 0; i < pixels * 3; ++i)
             working[i] = static_cast<int16_t>(working[i] + prediction_[i]);
 
+    // Drift: the residuals of mode 1 pass the integer lifting again at every
+    // frame and the finest levels' rounding is never coded, so the
+    // reconstruction drifts away from the source between key frames. The
+    // luma error of the previous frame's reconstruction against its source
+    // (the spare luma) is compared with the smallest since the last key
+    // frame; a key frame follows once it has grown by a quarter (1 dB).
+    if (!referenceIsKey_) {
+        uint64_t squares = 0;
+        for (size_t i = 0; i < pixels; ++i) {
+            const int d = std::clamp<int>(working[3 * i], 0, 255) - lumaSpare_[i];
+            squares += static_cast<uint64_t>(d * d);
+        }
+        const double error = static_cast<double>(squares) / static_cast<double>(pixels);
+        if (driftBase_ < 0 || error < driftBase_)
+            driftBase_ = std::max(error, 1.0);
+        else if (error > kDriftFactor * driftBase_)
+            driftKeyDue_ = true;
+    }
+
     // The scene test made the new luma the reference; the old one is the spare.
     try {
         motion_->SetSearchFrames(lumaReference_.data(), lumaSpare_.data());
+        motion_->SetVectorRate(kVectorRate);
         motion_->Search();
     } catch (const std::bad_alloc&) {
         return kCodecSearchFailed;
@@ -332,16 +394,18 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
     for (size_t i = 0; i < pixels * 3; ++i)
         working[i] = static_cast<int16_t>(working[i] - prediction_[i]);
 
-    const int64_t wanted = std::max<int64_t>(int64_t{budget_} - static_cast<int64_t>(vectors) - 8, 250);
-    const size_t limit = PictureLimit(wanted, 1 + vectors, capacity + 1);
+    const int64_t wanted = std::max<int64_t>(int64_t{budget_} - static_cast<int64_t>(vectors) - 1, 250);
+    const size_t limit = PictureLimit(wanted, 1 + vectors + kPictureTail, capacity + 1);
     if (limit == 0)
         return kCodecVectorFailed;
-    const int n = imageCoder_->EncodeResidual(working, payload + vectors, capacity - vectors, limit);
+    const int n =
+        imageCoder_->EncodeResidual(working, payload + vectors, capacity - vectors - kPictureTail, limit);
     if (n < 0)
         return n;
-    std::memcpy(store_.data(), payload + vectors, static_cast<size_t>(n));
-    storeLength_ = static_cast<size_t>(n);
-    *length = vectors + static_cast<size_t>(n);
+    const size_t coded = EndPicture(payload + vectors, n);
+    std::memcpy(store_.data(), payload + vectors, coded);
+    storeLength_ = coded;
+    *length = vectors + coded;
     return kCodecOk;
 }
 
@@ -381,8 +445,10 @@ const int16_t* CFrameCoder::DecodedPicture() const {
 
 void CFrameCoder::ConvertOutput(const int16_t* samples, bool offset) {
     const size_t pixels = static_cast<size_t>(width_) * height_;
-    if (kind_ == kPictureRgb24)
-        (offset ? ConvertYCbCrOffsetToRgb : ConvertYCbCrToRgb)(samples, picture_.data(), pixels);
+    if (kind_ == kPictureRgb24) {
+        const InverseKernel& kernel = InverseKernelFor(config_);
+        (offset ? kernel.offset : kernel.plain)(samples, picture_.data(), pixels);
+    }
     else if (kind_ == kPictureRgb565)
         (offset ? ConvertYCbCrOffsetToRgb565 : ConvertYCbCrToRgb565)(samples, picture_.data(), pixels);
 }

@@ -56,7 +56,8 @@ public:
     void StartStream();
 
     // Keeps the frame size, aligns it (down to multiples of 8 in mode 1, of 4
-    // in mode 0) and (re)allocates when the aligned size or the mode's objects
+    // in mode 0 of the current configuration; the older one's mode 0 keeps
+    // the full size) and (re)allocates when the aligned size or the mode's objects
     // require it. kind: the input kind (3) or the decoder's output kind.
     // Returns 0, kCodecBadPictureSize, or kCodecOutOfMemory.
     int32_t Configure(int width, int height, int kind, int32_t channel, uint32_t keySize, uint32_t diffSize,
@@ -125,11 +126,14 @@ private:
     bool keyRequest_ = true;
     bool keySeen_ = false;
     bool previousWasKey_ = true;
+    double driftBase_ = -1;  // mode 1 encoder: reconstruction error after the last key frame
+    bool driftKeyDue_ = false;
 
     std::unique_ptr<CImageCoder> imageCoder_;
     std::unique_ptr<CMotionUnit> motion_;
     std::unique_ptr<CBlurFilter> blur_;
     std::vector<int16_t> referencePlanes_[3];  // mode 0 reconstruction (wavelet domain)
+    std::vector<int16_t> savedPlanes_[3];      // mode 0: the planes before a delta that may be dropped
     int16_t* referencePlanePointers_[3] = {};
     std::vector<uint8_t> store_;  // last coded picture or residual
     size_t storeLength_ = 0;

@@ -94,6 +94,14 @@ int CImageCoder::DecodePlanes(const uint8_t* input, size_t length, int16_t* cons
     return ok ? 0 : -2;
 }
 
+bool CImageCoder::DecodesToNothing(const uint8_t* input, size_t length) {
+    DecodeIntoPlanes(input, length);
+    for (const auto& p : planes_)
+        if (std::any_of(p.begin(), p.end(), [](int16_t v) { return v != 0; }))
+            return false;
+    return true;
+}
+
 int CImageCoder::DecodePicture(const uint8_t* input, size_t length, int16_t* const reference[3], bool isKey) {
     if (!DecodeIntoPlanes(input, length))
         return -2;

@@ -36,6 +36,9 @@ public:
     // result over the reference planes and inverse-transforms it into the
     // working buffer. 0, or -2 with the reference untouched.
     int DecodePicture(const uint8_t* input, size_t length, int16_t* const reference[3], bool isKey);
+    // True when a coded picture decodes to three zero planes: a delta that
+    // would change nothing.
+    bool DecodesToNothing(const uint8_t* input, size_t length);
 
     int16_t* Pixels() { return working_.data(); }
     const int16_t* Pixels() const { return working_.data(); }

@@ -7,6 +7,7 @@
 
 #include "codec/CodecTypes.h"
 #include "codec/SadKernels.h"
+#include "codec/WeightedAdd.h"
 #include "codec/VectorCoder.h"
 
 #include <array>
@@ -43,6 +44,9 @@ public:
     // Keeps the current luma (not owned) and pads the previous one.
     void SetSearchFrames(const uint8_t* current, const uint8_t* previous);
     void Search();
+    // Weight of a vector's distance from the one that codes cheapest, in
+    // SAD units per pixel of distance; 0 searches for the smallest SAD alone.
+    void SetVectorRate(int rate) { vectorRate_ = rate; }
     // Writes the vector block in the byte-array form; returns its size, or 0
     // when it does not fit `capacity`.
     size_t EncodeVectors(uint8_t* output, size_t capacity);
@@ -63,7 +67,8 @@ public:
     const SadKernel& Kernel() const { return kernel_; }
 
 private:
-    int SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy) const;
+    // px, py: the vector that codes cheapest, which a vector rate favours.
+    int SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy, int px, int py) const;
 
     int width_;
     int height_;
@@ -71,13 +76,19 @@ private:
     int rows_;
     CodecConfig config_;
     const SadKernel& kernel_;
+    const WeightedAddKernel& weightedAdd_;
     ptrdiff_t stride_;  // padded stride: width + 64
+    int vectorRate_ = 0;
 
     std::vector<CBlockRecord> blocks_;
     std::vector<uint8_t> paddedLuma_;
     std::vector<int16_t> paddedPicture_;  // three samples per pixel
     const uint8_t* currentLuma_ = nullptr;
-    std::vector<int32_t> accumulator_;
+    // Overlapped-block weights: for each pair of horizontal and vertical
+    // profile kinds, each window row's weights (three samples per pixel).
+    static constexpr int kMaxWindow = 14;
+    static constexpr int kWindowRowSamples = 3 * kMaxWindow;
+    static const int16_t* WindowRow(int hKind, int vKind, int row);
     std::vector<uint8_t> vectorBytes_;  // all dx (or rdx) then all dy (or rdy)
     CBitWriter writer_;
     CBitReader reader_;

@@ -123,82 +123,156 @@ void LiftInverse53(int16_t* x, int n, int stride, LiftRounding rounding) {
         LiftRowsInverse(x, n & ~1, static_cast<size_t>(stride), 1, rounding);
 }
 
-namespace {
-
-// Destination position of sample i of a lifted run of n samples: even samples
-// first, then the passed-through last sample of an odd run, then odd samples.
-inline int LowHighPosition(int i, int n) {
-    const int m = n & ~1;
-    if (i >= m)
-        return m / 2;
-    return (i & 1) ? (n + 1) / 2 + i / 2 : i / 2;
-}
-
-}  // namespace
-
 CWaveletTransform::CWaveletTransform(int width, int height, LiftRounding rounding)
     : width_(width), height_(height), rounding_(rounding), layout_(width, height) {
     run_.resize(static_cast<size_t>(std::max(width, 1)) * 3);
     block_.resize(static_cast<size_t>(std::max(width, 1)) * static_cast<size_t>(std::max(height, 1)) * 3);
 }
 
+// Row passes work on the even and odd positions of a run as two separate
+// arrays of three-sample pixels, so that every lifting step is one straight
+// loop over neighbouring samples (t - 3 and t + 3 are the neighbouring
+// pixels' same component) and the low and high parts need no gathering.
 void CWaveletTransform::ForwardRows(int16_t* buffer, int c, int d) {
     const size_t stride = static_cast<size_t>(width_) * 3;
-    const int m = c & ~1;
-    int16_t* s = run_.data();
+    const int half = c / 2;               // pixels of the high part
+    const int low = (c + 1) / 2;          // pixels of the low part
+    const int n = 3 * half;               // samples of each lifted part
+    int16_t* even = run_.data();
+    int16_t* odd = run_.data() + 3 * static_cast<size_t>(low);
+    const bool current = rounding_ == LiftRounding::Current;
     for (int r = 0; r < d; ++r) {
         int16_t* p = buffer + stride * static_cast<size_t>(r);
-        std::memcpy(s, p, sizeof(int16_t) * 3 * static_cast<size_t>(c));
-        LiftRowsForward<3>(s, m, 3, 3, rounding_);
-        for (int i = 0; i < c; ++i) {
-            int16_t* dst = p + 3 * LowHighPosition(i, c);
-            dst[0] = s[3 * i];
-            dst[1] = s[3 * i + 1];
-            dst[2] = s[3 * i + 2];
-        }
+        for (int j = 0; j < half; ++j)
+            for (int k = 0; k < 3; ++k) {
+                even[3 * j + k] = p[6 * j + k];
+                odd[3 * j + k] = p[6 * j + 3 + k];
+            }
+        int16_t* lowPart = p;
+        int16_t* highPart = p + 3 * static_cast<size_t>(low);
+        if (c & 1)  // the last pixel of an odd run passes through after the low part
+            for (int k = 0; k < 3; ++k)
+                lowPart[n + k] = p[3 * (c - 1) + k];
+        for (int t = 0; t < n - 3; ++t)
+            highPart[t] = static_cast<int16_t>(odd[t] - ((even[t] + even[t + 3]) >> 1));
+        for (int t = n - 3; t < n; ++t)
+            highPart[t] = static_cast<int16_t>(odd[t] - even[t]);
+        for (int t = 0; t < 3; ++t)
+            lowPart[t] = static_cast<int16_t>(even[t] + (current ? (highPart[t] + 1) >> 1 : highPart[t] >> 1));
+        for (int t = 3; t < n; ++t)
+            lowPart[t] = static_cast<int16_t>(even[t] + ((highPart[t - 3] + highPart[t] + 2) >> 2));
     }
 }
 
+// Column passes lift whole rows at a time, reading the source rows of the
+// level and writing the lifted rows straight to their de-interleaved (or,
+// inverse, interleaved) places in the block, which is then copied back once.
 void CWaveletTransform::ForwardColumns(int16_t* buffer, int c, int d) {
     const size_t stride = static_cast<size_t>(width_) * 3;
-    const size_t rowBytes = sizeof(int16_t) * 3 * static_cast<size_t>(c);
-    const size_t blockStride = static_cast<size_t>(c) * 3;
-    int16_t* b = block_.data();
+    const size_t n = static_cast<size_t>(c) * 3;  // samples of a row of the level
+    const int half = d / 2, low = (d + 1) / 2;
+    const bool current = rounding_ == LiftRounding::Current;
+    auto x = [buffer, stride](int r) { return buffer + stride * static_cast<size_t>(r); };
+    auto out = [this, n](int r) { return block_.data() + n * static_cast<size_t>(r); };
+    for (int j = 0; j < half; ++j) {  // high rows: odd rows less their neighbours' mean
+        const int16_t* a = x(2 * j);
+        const int16_t* m = x(2 * j + 1);
+        int16_t* h = out(low + j);
+        if (j + 1 < half) {
+            const int16_t* b = x(2 * j + 2);
+            for (size_t t = 0; t < n; ++t)
+                h[t] = static_cast<int16_t>(m[t] - ((a[t] + b[t]) >> 1));
+        } else {
+            for (size_t t = 0; t < n; ++t)
+                h[t] = static_cast<int16_t>(m[t] - a[t]);
+        }
+    }
+    for (int j = 0; j < half; ++j) {  // low rows: even rows plus the high rows around them
+        const int16_t* e = x(2 * j);
+        const int16_t* h1 = out(low + j);
+        int16_t* l = out(j);
+        if (j == 0) {
+            for (size_t t = 0; t < n; ++t)
+                l[t] = static_cast<int16_t>(e[t] + (current ? (h1[t] + 1) >> 1 : h1[t] >> 1));
+        } else {
+            const int16_t* h0 = out(low + j - 1);
+            for (size_t t = 0; t < n; ++t)
+                l[t] = static_cast<int16_t>(e[t] + ((h0[t] + h1[t] + 2) >> 2));
+        }
+    }
+    if (d & 1)
+        std::memcpy(out(half), x(d - 1), sizeof(int16_t) * n);
     for (int r = 0; r < d; ++r)
-        std::memcpy(b + blockStride * static_cast<size_t>(r), buffer + stride * static_cast<size_t>(r), rowBytes);
-    LiftRowsForward(b, d & ~1, blockStride, c * 3, rounding_);
-    for (int r = 0; r < d; ++r)
-        std::memcpy(buffer + stride * static_cast<size_t>(LowHighPosition(r, d)), b + blockStride * static_cast<size_t>(r),
-                    rowBytes);
+        std::memcpy(x(r), out(r), sizeof(int16_t) * n);
 }
 
 void CWaveletTransform::InverseColumns(int16_t* buffer, int c, int d) {
     const size_t stride = static_cast<size_t>(width_) * 3;
-    const size_t rowBytes = sizeof(int16_t) * 3 * static_cast<size_t>(c);
-    const size_t blockStride = static_cast<size_t>(c) * 3;
-    int16_t* b = block_.data();
+    const size_t n = static_cast<size_t>(c) * 3;
+    const int half = d / 2, low = (d + 1) / 2;
+    const bool current = rounding_ == LiftRounding::Current;
+    auto x = [buffer, stride](int r) { return buffer + stride * static_cast<size_t>(r); };
+    auto out = [this, n](int r) { return block_.data() + n * static_cast<size_t>(r); };
+    for (int j = 0; j < half; ++j) {  // even rows: low rows less the high rows around them
+        const int16_t* l = x(j);
+        const int16_t* h1 = x(low + j);
+        int16_t* e = out(2 * j);
+        if (j == 0) {
+            for (size_t t = 0; t < n; ++t)
+                e[t] = static_cast<int16_t>(l[t] - (current ? (h1[t] + 1) >> 1 : h1[t] >> 1));
+        } else {
+            const int16_t* h0 = x(low + j - 1);
+            for (size_t t = 0; t < n; ++t)
+                e[t] = static_cast<int16_t>(l[t] - ((h0[t] + h1[t] + 2) >> 2));
+        }
+    }
+    for (int j = 0; j < half; ++j) {  // odd rows: high rows plus their neighbours' mean
+        const int16_t* h = x(low + j);
+        const int16_t* a = out(2 * j);
+        int16_t* o = out(2 * j + 1);
+        if (j + 1 < half) {
+            const int16_t* b = out(2 * j + 2);
+            for (size_t t = 0; t < n; ++t)
+                o[t] = static_cast<int16_t>(h[t] + ((a[t] + b[t]) >> 1));
+        } else {
+            for (size_t t = 0; t < n; ++t)
+                o[t] = static_cast<int16_t>(h[t] + a[t]);
+        }
+    }
+    if (d & 1)
+        std::memcpy(out(d - 1), x(half), sizeof(int16_t) * n);
     for (int r = 0; r < d; ++r)
-        std::memcpy(b + blockStride * static_cast<size_t>(r), buffer + stride * static_cast<size_t>(LowHighPosition(r, d)),
-                    rowBytes);
-    LiftRowsInverse(b, d & ~1, blockStride, c * 3, rounding_);
-    for (int r = 0; r < d; ++r)
-        std::memcpy(buffer + stride * static_cast<size_t>(r), b + blockStride * static_cast<size_t>(r), rowBytes);
+        std::memcpy(x(r), out(r), sizeof(int16_t) * n);
 }
 
 void CWaveletTransform::InverseRows(int16_t* buffer, int c, int d) {
     const size_t stride = static_cast<size_t>(width_) * 3;
-    const int m = c & ~1;
-    int16_t* s = run_.data();
+    const int half = c / 2;
+    const int low = (c + 1) / 2;
+    const int n = 3 * half;
+    int16_t* even = run_.data();
+    int16_t* odd = run_.data() + 3 * static_cast<size_t>(low);
+    const bool current = rounding_ == LiftRounding::Current;
     for (int r = 0; r < d; ++r) {
         int16_t* p = buffer + stride * static_cast<size_t>(r);
-        for (int i = 0; i < c; ++i) {
-            const int16_t* src = p + 3 * LowHighPosition(i, c);
-            s[3 * i] = src[0];
-            s[3 * i + 1] = src[1];
-            s[3 * i + 2] = src[2];
-        }
-        LiftRowsInverse<3>(s, m, 3, 3, rounding_);
-        std::memcpy(p, s, sizeof(int16_t) * 3 * static_cast<size_t>(c));
+        const int16_t* lowPart = p;
+        const int16_t* highPart = p + 3 * static_cast<size_t>(low);
+        for (int t = 0; t < 3; ++t)
+            even[t] = static_cast<int16_t>(lowPart[t] - (current ? (highPart[t] + 1) >> 1 : highPart[t] >> 1));
+        for (int t = 3; t < n; ++t)
+            even[t] = static_cast<int16_t>(lowPart[t] - ((highPart[t - 3] + highPart[t] + 2) >> 2));
+        for (int t = 0; t < n - 3; ++t)
+            odd[t] = static_cast<int16_t>(highPart[t] + ((even[t] + even[t + 3]) >> 1));
+        for (int t = n - 3; t < n; ++t)
+            odd[t] = static_cast<int16_t>(highPart[t] + even[t]);
+        if (c & 1)
+            for (int k = 0; k < 3; ++k)
+                p[3 * (c - 1) + k] = lowPart[n + k];
+        for (int j = 0; j < half; ++j)
+            for (int k = 0; k < 3; ++k) {
+                p[6 * j + k] = even[3 * j + k];
+                p[6 * j + 3 + k] = odd[3 * j + k];
+            }
     }
 }
 

@@ -203,3 +203,39 @@ TEST(CoefficientCoder, LowBandBitLengthAbove16AndPlaneCountAbove15AreIgnored) {
         for (int16_t v : p)
             ASSERT_EQ(v, 0);
 }
+
+TEST(CoefficientCoder, FlatChromaHandsItsWordsToLuma) {
+    // Busy luma, chroma with small values (top bit planes well below luma's):
+    // each chroma stream stops at 5% of the words; chroma as busy as luma
+    // keeps the interleaver's share. Either picture decodes.
+    const int w = 64, h = 48;
+    const size_t budget = 12 + 4 * 200;
+    for (bool flat : {true, false}) {
+        Planes planes = TexturedPlanes(w, h, 5);
+        std::mt19937 rng(6);
+        for (auto& v : planes.data[0])
+            v = static_cast<int16_t>(static_cast<int>(rng() % 801) - 400 + 128);
+        if (flat)
+            for (int c = 1; c < 3; ++c)
+                for (auto& v : planes.data[c])
+                    v = static_cast<int16_t>(static_cast<int>(rng() % 5) - 2);
+        else
+            for (int c = 1; c < 3; ++c)
+                planes.data[c] = planes.data[0];
+        CCoefficientCoder coder(w, h);
+        const std::vector<uint8_t> coded = Encode(coder, planes, budget);
+        const unsigned counts[3] = {(coded[0] & 0x7Fu) << 8 | coded[1], (coded[2] & 0x7Fu) << 8 | coded[3],
+                                    (coded[4] & 0x7Fu) << 8 | coded[5]};
+        EXPECT_EQ(counts[0] + counts[1] + counts[2], 200u);
+        if (flat) {
+            EXPECT_EQ(counts[1], 10u);
+            EXPECT_EQ(counts[2], 10u);
+        } else {
+            EXPECT_GE(counts[1], 19u);
+        }
+        Planes decoded(w, h);
+        std::vector<uint8_t> readable = coded;
+        readable.resize(coded.size() + 6);
+        EXPECT_TRUE(coder.Decode(decoded.Out(), readable.data(), readable.size()));
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -85,6 +86,28 @@ TEST(ColourConversion, InverseClampsAndPacks565) {
     EXPECT_EQ(v >> 11, 0u);
 }
 
+TEST(ColourConversion, EveryInverseKernelGivesThePlainBytes) {
+    // Samples over the whole 16-bit range and near the usual values, pixel
+    // counts with and without a tail.
+    std::mt19937 rng(33);
+    EXPECT_STREQ(InverseKernelFor(CodecConfig::Older).name, "plain");
+    for (int k = 0; k < InverseKernelCount(); ++k) {
+        const InverseKernel& kernel = InverseKernelAt(k);
+        for (int trial = 0; trial < 300; ++trial) {
+            const size_t pixels = 1 + rng() % 40;
+            std::vector<int16_t> samples(3 * pixels);
+            for (auto& v : samples)
+                v = static_cast<int16_t>(trial % 2 ? rng() : rng() % 700 - 200);
+            for (bool offset : {false, true}) {
+                std::vector<uint8_t> expected(3 * pixels), got(3 * pixels);
+                (offset ? ConvertYCbCrOffsetToRgb : ConvertYCbCrToRgb)(samples.data(), expected.data(), pixels);
+                (offset ? kernel.offset : kernel.plain)(samples.data(), got.data(), pixels);
+                ASSERT_EQ(got, expected) << kernel.name << (offset ? " offset" : "");
+            }
+        }
+    }
+}
+
 TEST(SubbandLayout, ListedSizes) {
     struct Case {
         int width, height, levels, llWidth, llHeight;
@@ -156,6 +179,58 @@ TEST(Wavelet, ForwardThenInverseIsLosslessForOddAndEvenSizes) {
             }
             ASSERT_EQ(transform.Inverse(picture.data()), 0);
             EXPECT_EQ(picture, original) << w << "x" << h << (rounding == LiftRounding::Older ? " older" : "");
+        }
+}
+
+TEST(Wavelet, TransformEqualsTheOneDimensionalLiftingRunByRun) {
+    // The transform's row and column passes against the plain run lifting
+    // with its de-interleaving, on full 16-bit samples (sums wrap).
+    auto forwardRun = [](std::vector<int16_t> run, LiftRounding rounding) {
+        const int n = static_cast<int>(run.size()), m = n & ~1;
+        LiftForward53(run.data(), m, 1, rounding);
+        std::vector<int16_t> out;
+        for (int i = 0; i < m; i += 2)
+            out.push_back(run[static_cast<size_t>(i)]);
+        if (n & 1)  // the passed-through last sample follows the low part
+            out.push_back(run[static_cast<size_t>(n - 1)]);
+        for (int i = 1; i < m; i += 2)
+            out.push_back(run[static_cast<size_t>(i)]);
+        return out;
+    };
+    std::mt19937 rng(17);
+    const int sizes[][2] = {{4, 4}, {5, 7}, {12, 9}, {19, 16}, {40, 33}};
+    for (const auto& size : sizes)
+        for (LiftRounding rounding : {LiftRounding::Current, LiftRounding::Older}) {
+            const int w = size[0], h = size[1];
+            std::vector<int16_t> picture(static_cast<size_t>(w) * h * 3);
+            for (auto& v : picture)
+                v = static_cast<int16_t>(rng());
+            std::vector<int16_t> expected = picture;
+            for (int c = w, d = h; c > 3 && d > 3; c = (c + 1) / 2, d = (d + 1) / 2)
+                for (int k = 0; k < 3; ++k) {
+                    for (int r = 0; r < d; ++r) {
+                        std::vector<int16_t> run;
+                        for (int x = 0; x < c; ++x)
+                            run.push_back(expected[(static_cast<size_t>(r) * w + x) * 3 + k]);
+                        run = forwardRun(run, rounding);
+                        for (int x = 0; x < c; ++x)
+                            expected[(static_cast<size_t>(r) * w + x) * 3 + k] = run[static_cast<size_t>(x)];
+                    }
+                    for (int x = 0; x < c; ++x) {
+                        std::vector<int16_t> run;
+                        for (int r = 0; r < d; ++r)
+                            run.push_back(expected[(static_cast<size_t>(r) * w + x) * 3 + k]);
+                        run = forwardRun(run, rounding);
+                        for (int r = 0; r < d; ++r)
+                            expected[(static_cast<size_t>(r) * w + x) * 3 + k] = run[static_cast<size_t>(r)];
+                    }
+                }
+            CWaveletTransform transform(w, h, rounding);
+            std::vector<int16_t> got = picture;
+            ASSERT_EQ(transform.Forward(got.data()), 0);
+            EXPECT_EQ(got, expected) << w << "x" << h;
+            ASSERT_EQ(transform.Inverse(got.data()), 0);
+            EXPECT_EQ(got, picture) << w << "x" << h;
         }
 }
 

@@ -4,7 +4,9 @@
 // version 4), one byte choosing the picture size, then frames, each behind a
 // two-byte little-endian length whose bit 15 toggles the codec mode first.
 // The first frame is made a key frame, so that the decoder gets past its
-// wait for one and reaches vector decoding and prediction.
+// wait for one and reaches vector decoding and prediction. Pictures stay
+// small and sequences short, so that a run tries many inputs a second; the
+// seeds (make_video_seeds) are real coded sequences in this form.
 
 #include "codec/ColourConversion.h"
 #include "codec/FrameCoder.h"
@@ -16,10 +18,15 @@
 
 namespace lmvideo {
 
+// Picture sizes: both block-aligned and odd ones (the older configuration's
+// mode 0 codes any size; the others align or refuse).
+inline constexpr int kFuzzPictureSizes[][2] = {{16, 16}, {24, 16}, {32, 24}, {40, 32}, {48, 17},
+                                               {18, 14}, {8, 8},   {12, 20}, {21, 19}};
+inline constexpr size_t kFuzzMaxFrames = 8;
+
 inline void FuzzDecodeSequence(CodecConfig config, const uint8_t* data, size_t size) {
-    static constexpr int kSizes[][2] = {{16, 16}, {24, 16}, {32, 24}, {40, 40}, {64, 48},  {88, 72},
-                                        {90, 70}, {8, 8},   {12, 20}, {48, 17}, {162, 122}, {176, 144}};
-    static constexpr size_t kMaxFrames = 24;
+    const auto& kSizes = kFuzzPictureSizes;
+    static constexpr size_t kMaxFrames = kFuzzMaxFrames;
     if (size < 2)
         return;
     const uint8_t options = data[0];

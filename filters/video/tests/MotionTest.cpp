@@ -1,5 +1,6 @@
 #include "codec/CpuFeatures.h"
 #include "codec/MotionUnit.h"
+#include "codec/WeightedAdd.h"
 #include "codec/SadKernels.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,29 @@ TEST(SadKernels, EachLevelAgreesWithThePlainRowSad) {
                     ASSERT_EQ(got, row) << kernel.name;
                 }
             }
+        }
+    }
+}
+
+TEST(WeightedAddKernels, EveryKernelGivesThePlainSums) {
+    // Full 16-bit samples, so that products and sums wrap; every length of a
+    // window row and the odd tails.
+    std::mt19937 rng(21);
+    EXPECT_STREQ(WeightedAddKernelFor(CodecConfig::Older).name, "plain");
+    for (int k = 0; k < WeightedAddKernelCount(); ++k) {
+        const WeightedAddKernel& kernel = WeightedAddKernelAt(k);
+        for (int trial = 0; trial < 2000; ++trial) {
+            const int count = 1 + static_cast<int>(rng() % 48);
+            std::vector<int16_t> acc(count), samples(count), weights(count);
+            for (int i = 0; i < count; ++i) {
+                acc[i] = static_cast<int16_t>(rng());
+                samples[i] = static_cast<int16_t>(trial % 2 ? rng() : rng() % 600);
+                weights[i] = static_cast<int16_t>(rng() % 65);
+            }
+            std::vector<int16_t> expected = acc;
+            WeightedAddPlain(expected.data(), samples.data(), weights.data(), count);
+            kernel.add(acc.data(), samples.data(), weights.data(), count);
+            ASSERT_EQ(acc, expected) << kernel.name << " count " << count;
         }
     }
 }
@@ -138,6 +162,33 @@ TEST(MotionUnit, SearchFindsAShiftAtEveryLevel) {
                 EXPECT_EQ(b.dx, -3) << "level " << level << " block " << i;
                 EXPECT_EQ(b.dy, 2) << "level " << level << " block " << i;
             }
+        }
+    }
+}
+
+TEST(MotionUnit, VectorRateFollowsThePreviousVectorAmongEqualMatches) {
+    // Texture on the left, a horizontal ramp on the right, all moved 3 to the
+    // right: on the ramp every vector (-3, dy) matches exactly. The plain
+    // search takes the first in spiral order, (-3, -3); with a vector rate
+    // the block takes the vector of the block before it, (-3, 0), which the
+    // vector model codes cheapest. True motion is found either way.
+    const int w = 48, h = 40;
+    std::vector<uint8_t> previous = RandomLuma(w, h, 8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 16; x < w; ++x)
+            previous[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(60 + 4 * x);
+    const std::vector<uint8_t> current = Shifted(previous, w, h, 3, 0);
+    for (int rate : {0, 32}) {
+        CMotionUnit unit(w, h, 4, CodecConfig::Current);
+        unit.SetVectorRate(rate);
+        unit.SetSearchFrames(current.data(), previous.data());
+        unit.Search();
+        for (int i = 0; i < unit.Blocks(); ++i) {
+            const CBlockRecord& b = unit.Block(i);
+            if (b.x < 8)
+                continue;
+            EXPECT_EQ(b.dx, -3) << "rate " << rate << " block " << i;
+            EXPECT_EQ(b.dy, b.x >= 24 && rate == 0 ? -3 : 0) << "rate " << rate << " block " << i;
         }
     }
 }

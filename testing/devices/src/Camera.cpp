@@ -55,14 +55,16 @@ CMediaType MakeCameraType(LONG width, LONG height, REFERENCE_TIME frameTime) {
     return mt;
 }
 
-CTestCamera::CTestCamera(LPUNKNOWN pUnk, HRESULT* phr) : CLiveSource("Test camera", pUnk, CLSID_LmTestCamera, phr) {
+CTestCamera::CTestCamera(LPUNKNOWN pUnk, HRESULT* phr)
+    : CLiveSource("Test camera", pUnk, CLSID_LmTestCamera, phr),
+      m_plain(GetProfileIntA("LmTestCamera", "Plain", 0) == 1) {
     new CCameraStream(this, phr);
 }
 
 CUnknown* CTestCamera::CreateInstance(LPUNKNOWN pUnk, HRESULT* phr) { return new CTestCamera(pUnk, phr); }
 
 HRESULT STDMETHODCALLTYPE CTestCamera::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
-    if (IsEqualIID(riid, IID_ISpecifyPropertyPages))
+    if (IsEqualIID(riid, IID_ISpecifyPropertyPages) && !m_plain)
         return GetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
     return CSource::NonDelegatingQueryInterface(riid, ppv);
 }
@@ -71,12 +73,13 @@ STDMETHODIMP CTestCamera::GetPages(CAUUID* pPages) { return AllocPageList(pPages
 
 CCameraStream::CCameraStream(CTestCamera* filter, HRESULT* phr)
     : CSourceStream("Test camera capture", phr, filter, L"Capture"),
-      m_format(MakeCameraType(160, 120, kDefaultFrameTime)) {
+      m_format(MakeCameraType(160, 120, kDefaultFrameTime)),
+      m_pCamera(filter) {
     m_bTryMyTypesFirst = TRUE;
 }
 
 HRESULT STDMETHODCALLTYPE CCameraStream::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
-    if (IsEqualIID(riid, IID_IAMStreamConfig))
+    if (IsEqualIID(riid, IID_IAMStreamConfig) && !m_pCamera->IsPlain())
         return GetInterface(static_cast<IAMStreamConfig*>(this), ppv);
     if (IsEqualIID(riid, IID_IKsPropertySet))
         return GetInterface(static_cast<IKsPropertySet*>(this), ppv);

@@ -1,5 +1,7 @@
 // The stand-in camera: a live source with one RGB24 capture pin that paints
-// moving bars and a travelling square at a steady frame rate.
+// moving bars and a travelling square at a steady frame rate. With WIN.INI
+// [LmTestCamera] Plain=1 at its creation it is a plain capture-only camera:
+// no IAMStreamConfig on its pin and no property pages.
 #pragma once
 
 #include <lmdshow/BaseClasses.h>
@@ -16,8 +18,12 @@ public:
 
     STDMETHODIMP GetPages(CAUUID* pPages) override;
 
+    bool IsPlain() const { return m_plain; }
+
 private:
     CTestCamera(LPUNKNOWN pUnk, HRESULT* phr);
+
+    bool m_plain;
 };
 
 class CCameraStream : public CSourceStream, public IAMStreamConfig, public IKsPropertySet {
@@ -47,6 +53,7 @@ public:
 
 private:
     CMediaType m_format;
+    CTestCamera* m_pCamera;
     LivePacer m_pacer;
     LONGLONG m_frame = 0;
 };

@@ -177,6 +177,26 @@ TEST_F(DeviceInterfaceTest, MicrophoneTakesSuggestedBuffersBeforeConnecting) {
     ASSERT_TRUE(sink->Allocator());
 }
 
+TEST_F(DeviceInterfaceTest, APlainCameraOffersNeitherStreamConfigNorPages) {
+    // Read when the camera is made: one made before the switch keeps both.
+    Ref<IBaseFilter> full;
+    Create(CLSID_LmTestCamera, full);
+    ASSERT_TRUE(WriteProfileStringA("LmTestCamera", "Plain", "1"));
+    Ref<IBaseFilter> plain;
+    Create(CLSID_LmTestCamera, plain);
+    ASSERT_TRUE(WriteProfileStringA("LmTestCamera", "Plain", nullptr));
+
+    Ref<ISpecifyPropertyPages> pages;
+    EXPECT_EQ(plain->QueryInterface(IID_ISpecifyPropertyPages, pages.outVoid()), E_NOINTERFACE);
+    EXPECT_EQ(full->QueryInterface(IID_ISpecifyPropertyPages, pages.outVoid()), S_OK);
+    Ref<IPin> plainPin(FindPinOf(plain.get(), L"Capture"));
+    Ref<IPin> fullPin(FindPinOf(full.get(), L"Capture"));
+    ASSERT_TRUE(plainPin && fullPin);
+    Ref<IAMStreamConfig> config;
+    EXPECT_EQ(plainPin->QueryInterface(IID_IAMStreamConfig, config.outVoid()), E_NOINTERFACE);
+    EXPECT_EQ(fullPin->QueryInterface(IID_IAMStreamConfig, config.outVoid()), S_OK);
+}
+
 TEST_F(DeviceInterfaceTest, CameraStreamConfigChangesOnlyToPaintableFormats) {
     Ref<IBaseFilter> camera;
     Create(CLSID_LmTestCamera, camera);

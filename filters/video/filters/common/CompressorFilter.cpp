@@ -12,7 +12,6 @@ namespace {
 constexpr char kSection[] = "RORovadado";
 constexpr ULONG kOutputFormatBytes = 1128;  // a VIDEOINFO
 constexpr DWORD kRefreshMode0 = 25000;
-constexpr DWORD kMeasureMilliseconds = 3000;
 
 float ProfileFloat(const char* key, const char* fallback) {
     char text[24] = "";
@@ -31,8 +30,6 @@ void WriteProfileNumber(const char* key, const char* format, double value, bool 
         std::snprintf(text, sizeof text, format, static_cast<int>(value));
     WriteProfileStringA(kSection, key, text);
 }
-
-DWORD MillisecondsPerFrame(float rate) { return static_cast<DWORD>(std::ceil(1000.0f / rate)); }
 
 LONG Stride(LONG width) { return (3 * width + 3) & ~3; }
 
@@ -75,7 +72,7 @@ CCompressorFilter::CCompressorFilter(LPCSTR name, LPUNKNOWN pUnk, const Compress
       m_traits(traits),
       m_settings(CompressorSettings::FromProfile()),
       m_lastRefresh(GetTickCount()),
-      m_lastDelivered(m_lastRefresh),
+      m_gate(m_lastRefresh, [] { return static_cast<uint32_t>(GetTickCount()); }),
       m_coder(traits.config, m_settings.frameRate) {
     InstallCodecTrace();
     m_coder.SetCodecMode(1);
@@ -246,47 +243,11 @@ HRESULT CCompressorFilter::TransformLocked(IMediaSample* pIn, IMediaSample* pOut
     if (m_windowStart == 0)
         m_windowStart = now;
 
-    bool measureOnly = false;
-    if (m_settings.rateControl == 0) {
-        m_gateOpen = false;
-    } else if (m_measureCount == 0) {
-        m_measureStart = now;
-        m_measureCount = 1;
-        measureOnly = true;
-    } else {
-        bool gate = m_measureCount < 0;
-        if (m_measureCount > 0) {
-            ++m_measureCount;
-            const DWORD elapsed = now - m_measureStart;
-            if (elapsed < kMeasureMilliseconds) {
-                measureOnly = true;
-                m_keyPending = true;
-            } else {
-                m_settings.maxFrameRate = static_cast<float>(m_measureCount) * 1000.0f / static_cast<float>(elapsed);
-                m_measureCount = -1;
-                gate = true;
-            }
-        }
-        if (gate) {
-            now = GetTickCount();
-            if (!m_gateOpen) {
-                m_gateOpen = true;
-                m_lastDelivered = now;
-            } else {
-                if (m_settings.frameRate == 0.0f)
-                    return EmptySample(pOut, false);
-                if (m_settings.frameRate < 0.01f)
-                    m_settings.frameRate = 0.01f;
-                const DWORD interval = MillisecondsPerFrame(m_settings.frameRate);
-                if (m_settings.maxFrameRate < 1.0f)
-                    m_settings.maxFrameRate = 25.0f;
-                const DWORD tolerance = MillisecondsPerFrame(m_settings.maxFrameRate) / 2;
-                if (static_cast<ULONGLONG>(now - m_lastDelivered) + tolerance <= interval)
-                    return EmptySample(pOut, false);
-                m_lastDelivered = now;
-            }
-        }
-    }
+    const lmvideo::CRateGate::Verdict verdict = m_gate.Admit(now, m_settings.rateControl != 0, m_settings.frameRate,
+                                                             m_settings.maxFrameRate, m_keyPending);
+    if (verdict == lmvideo::CRateGate::Verdict::Refuse)
+        return EmptySample(pOut, false);
+    const bool measureOnly = verdict == lmvideo::CRateGate::Verdict::MeasureOnly;
 
     BYTE* input = nullptr;
     HRESULT hr = pIn->GetPointer(&input);

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "codec/FrameCoder.h"
+#include "codec/RateGate.h"
 
 struct CompressorTraits {
     lmvideo::CodecConfig config;
@@ -125,10 +126,7 @@ private:
     std::atomic<bool> m_modeByte{false};
 
     DWORD m_lastRefresh;
-    LONG m_measureCount = 0;  // 0 not started, > 0 measuring, -1 done
-    DWORD m_measureStart = 0;
-    bool m_gateOpen = false;
-    DWORD m_lastDelivered;
+    lmvideo::CRateGate m_gate;
     bool m_keyPending = true;
     LONG m_lockedFrameSize = 0;
 

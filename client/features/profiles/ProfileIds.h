@@ -1,0 +1,34 @@
+// Resource and control ids of the profile and About windows.
+#pragma once
+
+#define IDR_USER_PROFILE 129  // frame title "User Profile", icon
+#define IDR_ABOUT 130         // frame title "About"; the icon is IDI_FEATURE_ABOUT
+#define IDS_VIEW_USER_PROFILE 32818
+#define IDS_VIEW_USER_PROFILE_HINT 32819
+#define IDS_ABOUT_HEADER 32821
+#define IDS_VIEW_MY_PROFILE_HINT 32854
+#define IDS_VIEW_MY_PROFILE 32855
+#define IDS_ADD_TO_ADDRESS_BOOK 32856
+#define IDS_MODIFY 32857
+
+#define IDD_USER_DETAILS_VIEW 143
+#define IDD_ABOUT_VIEW 100
+#define IDI_ANIMATION_LARGE 221
+#define IDI_ANIMATION_SMALL 222
+
+#define IDC_FIRST_NAME 1009
+#define IDC_LAST_NAME 1010
+#define IDC_USER_NAME 1315
+#define IDC_CITY 1012
+#define IDC_STATE 1013
+#define IDC_COUNTRY 1015
+#define IDC_EMAIL 1316
+#define IDC_PROFILE_ACTION 1080
+#define IDC_UPDATE_FROM_SERVER 1007
+#define IDC_PROFILE_CLOSE 1023
+
+#define IDC_ABOUT_SYSTEMS 1149
+#define IDC_ABOUT_VERSION 1136
+#define IDC_ABOUT_LINK 1107
+#define IDC_ABOUT_ANIMATION 1093
+#define IDC_ABOUT_OK 1023

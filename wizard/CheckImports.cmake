@@ -1,0 +1,13 @@
+# Fails when FILE imports any of the FORBIDDEN modules (comma separated).
+execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "CheckImports: cannot read the imports of ${FILE}")
+endif()
+string(REPLACE "," ";" forbidden "${FORBIDDEN}")
+foreach(module ${forbidden})
+  string(TOLOWER "${module}" lower)
+  string(TOLOWER "${dump}" lowerDump)
+  if(lowerDump MATCHES "dll name: ${lower}")
+    message(FATAL_ERROR "CheckImports: ${FILE} imports ${module}")
+  endif()
+endforeach()
