@@ -33,9 +33,9 @@ const struct {
   UINT id;
   const char* caption;
 } kButtons[] = {
-    {ID_MESSAGE_USER_PROFILE, "User Profile"}, {ID_MESSAGE_ADD_CONTACT, "Add Contact"},
-    {ID_MESSAGE_ARCHIVE, "Archive"},           {ID_MESSAGE_CALL, "Call"},
-    {ID_MESSAGE_VIDEO_MAIL, "Video Mail"},     {ID_MESSAGE_ADD_IGNORE, "Add Ignore"},
+    {ID_MESSAGE_BAR_USER_PROFILE, "User Profile"}, {ID_MESSAGE_BAR_ADD_CONTACT, "Add Contact"},
+    {ID_MESSAGE_BAR_ARCHIVE, "Archive"},           {ID_MESSAGE_BAR_CALL, "Call"},
+    {ID_MESSAGE_BAR_VIDEO_MAIL, "Video Mail"},     {ID_MESSAGE_BAR_ADD_IGNORE, "Add Ignore"},
 };
 
 // The info bar's height: the font height + 12, or 25 for a font height
@@ -138,12 +138,12 @@ BEGIN_MESSAGE_MAP(CMessageFrame, CCustomUIFrameWnd)
   ON_MESSAGE(WM_SESSION_CONTACTS_CHANGED, &CMessageFrame::OnContactsChanged)
   ON_MESSAGE(WM_MASTER_FIND_MESSAGE_WINDOW, &CMessageFrame::OnFindMessageWindow)
   ON_COMMAND(IDC_MESSAGE_SEND, &CMessageFrame::OnSendCommand)
-  ON_COMMAND(ID_MESSAGE_USER_PROFILE, &CMessageFrame::OnUserProfile)
-  ON_COMMAND(ID_MESSAGE_ADD_CONTACT, &CMessageFrame::OnAddContact)
-  ON_COMMAND(ID_MESSAGE_ARCHIVE, &CMessageFrame::OnArchive)
-  ON_COMMAND(ID_MESSAGE_CALL, &CMessageFrame::OnCall)
-  ON_COMMAND(ID_MESSAGE_VIDEO_MAIL, &CMessageFrame::OnVideoMail)
-  ON_COMMAND(ID_MESSAGE_ADD_IGNORE, &CMessageFrame::OnAddIgnore)
+  ON_COMMAND(ID_MESSAGE_BAR_USER_PROFILE, &CMessageFrame::OnUserProfile)
+  ON_COMMAND(ID_MESSAGE_BAR_ADD_CONTACT, &CMessageFrame::OnAddContact)
+  ON_COMMAND(ID_MESSAGE_BAR_ARCHIVE, &CMessageFrame::OnArchive)
+  ON_COMMAND(ID_MESSAGE_BAR_CALL, &CMessageFrame::OnCall)
+  ON_COMMAND(ID_MESSAGE_BAR_VIDEO_MAIL, &CMessageFrame::OnVideoMail)
+  ON_COMMAND(ID_MESSAGE_BAR_ADD_IGNORE, &CMessageFrame::OnAddIgnore)
   ON_EN_SETFOCUS(IDC_MESSAGE_OUTPUT, &CMessageFrame::OnOutputFocus)
   ON_EN_SETFOCUS(IDC_MESSAGE_INPUT, &CMessageFrame::OnInputFocus)
 END_MESSAGE_MAP()
@@ -334,13 +334,13 @@ void CMessageFrame::RefreshPeerState() {
 void CMessageFrame::UpdateButtons() {
   if (!m_buttonBar.m_hWnd) return;
   const bool connected = m_connection == SESSION_CONNECTED;
-  m_buttonBar.SetButtonVisible(ID_MESSAGE_ADD_CONTACT, !m_inContactList);
-  for (UINT id : {ID_MESSAGE_ARCHIVE, ID_MESSAGE_CALL, ID_MESSAGE_VIDEO_MAIL, ID_MESSAGE_ADD_IGNORE})
+  m_buttonBar.SetButtonVisible(ID_MESSAGE_BAR_ADD_CONTACT, !m_inContactList);
+  for (UINT id : {ID_MESSAGE_BAR_ARCHIVE, ID_MESSAGE_BAR_CALL, ID_MESSAGE_BAR_VIDEO_MAIL, ID_MESSAGE_BAR_ADD_IGNORE})
     m_buttonBar.SetButtonVisible(id, m_inContactList);
   for (const auto& button : kButtons) m_buttonBar.SetButtonEnable(button.id, connected);
-  m_buttonBar.SetButtonEnable(ID_MESSAGE_CALL, connected && OnlineState(m_peer.status) != STATUS_OFFLINE);
+  m_buttonBar.SetButtonEnable(ID_MESSAGE_BAR_CALL, connected && OnlineState(m_peer.status) != STATUS_OFFLINE);
   // The service's own accounts are never ignored.
-  m_buttonBar.SetButtonEnable(ID_MESSAGE_ADD_IGNORE, connected && !IsServiceAccount());
+  m_buttonBar.SetButtonEnable(ID_MESSAGE_BAR_ADD_IGNORE, connected && !IsServiceAccount());
 }
 
 LRESULT CMessageFrame::OnSessionState(WPARAM flags, LPARAM state) {

@@ -78,8 +78,8 @@ class MessageWindowTest : public MasterTest {
   // The buttons shown, in the bar's order, with a "-" after a disabled one.
   static string Buttons(CMessageFrame* frame) {
     string shown;
-    for (UINT id : {ID_MESSAGE_USER_PROFILE, ID_MESSAGE_ADD_CONTACT, ID_MESSAGE_ARCHIVE, ID_MESSAGE_CALL,
-                    ID_MESSAGE_VIDEO_MAIL, ID_MESSAGE_ADD_IGNORE}) {
+    for (UINT id : {ID_MESSAGE_BAR_USER_PROFILE, ID_MESSAGE_BAR_ADD_CONTACT, ID_MESSAGE_BAR_ARCHIVE, ID_MESSAGE_BAR_CALL,
+                    ID_MESSAGE_BAR_VIDEO_MAIL, ID_MESSAGE_BAR_ADD_IGNORE}) {
       if (!Visible(frame, id)) continue;
       if (!shown.empty()) shown += " ";
       shown += std::to_string(id) + (Enabled(frame, id) ? "" : "-");
@@ -237,7 +237,7 @@ TEST_F(MessageWindowTest, TitleInformationAndButtonsFollowThePeer) {
   // The service's own accounts are never ignored.
   CMessageFrame* service = Open(1);
   ASSERT_NE(service, nullptr);
-  EXPECT_FALSE(Enabled(service, ID_MESSAGE_ADD_IGNORE));
+  EXPECT_FALSE(Enabled(service, ID_MESSAGE_BAR_ADD_IGNORE));
 }
 
 TEST_F(MessageWindowTest, ContactButtons) {
@@ -245,15 +245,15 @@ TEST_F(MessageWindowTest, ContactButtons) {
   CMessageFrame* bob = Open(57);
   ASSERT_NE(bob, nullptr);
 
-  bob->SendMessage(WM_COMMAND, ID_MESSAGE_USER_PROFILE);
+  bob->SendMessage(WM_COMMAND, ID_MESSAGE_BAR_USER_PROFILE);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].kind, CHILD_USER_PROFILE);
   EXPECT_EQ(requests[0].user->userId, 57u);
-  bob->SendMessage(WM_COMMAND, ID_MESSAGE_ARCHIVE);
+  bob->SendMessage(WM_COMMAND, ID_MESSAGE_BAR_ARCHIVE);
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].kind, CHILD_HISTORY);
   EXPECT_EQ(requests[1].key, 57u);
-  bob->SendMessage(WM_COMMAND, ID_MESSAGE_VIDEO_MAIL);
+  bob->SendMessage(WM_COMMAND, ID_MESSAGE_BAR_VIDEO_MAIL);
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[2].kind, CHILD_VMAIL_SEND);
   const CRecorderWindow* sendWindow = frames.back().get();
@@ -261,7 +261,7 @@ TEST_F(MessageWindowTest, ContactButtons) {
 
   // Add Ignore: the edits 2 and then 0; the window stays and offers "Add Contact".
   const long long after = LastSeq();
-  bob->SendMessage(WM_COMMAND, ID_MESSAGE_ADD_IGNORE);
+  bob->SendMessage(WM_COMMAND, ID_MESSAGE_BAR_ADD_IGNORE);
   const testserver::JsonValue ignore = WaitIn(MSG_CONTACT_EDIT, after);
   ASSERT_FALSE(ignore.IsNull());
   EXPECT_EQ(ignore.Find("action")->number(), 2);
@@ -280,7 +280,7 @@ TEST_F(MessageWindowTest, ContactButtons) {
   (void)removal;
 
   // Add Contact: a contact again.
-  bob->SendMessage(WM_COMMAND, ID_MESSAGE_ADD_CONTACT);
+  bob->SendMessage(WM_COMMAND, ID_MESSAGE_BAR_ADD_CONTACT);
   EXPECT_TRUE(bob->IsPeerContact());
   EXPECT_EQ(Buttons(bob).substr(0, 11), "21033 21035");
 }
@@ -442,18 +442,18 @@ TEST_F(MessageWindowTest, TheCallButtonAsksTheCallTypeAndInvites) {
   CMessageFrame* bob = Open(57);
   ASSERT_NE(bob, nullptr);
   ASSERT_TRUE(Push(12, R"({"type":26,"userId":57,"status":8})"));
-  ASSERT_TRUE(PumpUntil([&] { return Enabled(bob, ID_MESSAGE_CALL); }));
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(bob, ID_MESSAGE_BAR_CALL); }));
 
   g_cancelCallType = true;
   ::SetTimer(nullptr, 0, 50, &AnswerCallType);
-  bob->SendMessage(WM_COMMAND, ID_MESSAGE_CALL);
+  bob->SendMessage(WM_COMMAND, ID_MESSAGE_BAR_CALL);
   EXPECT_EQ(callHook.audioOnly, -1);
   EXPECT_EQ(Master().FindChildWindow(CHILD_INVITATIONS, 0), nullptr);
 
   g_cancelCallType = false;
   g_chooseAudioOnly = true;
   ::SetTimer(nullptr, 0, 50, &AnswerCallType);
-  bob->SendMessage(WM_COMMAND, ID_MESSAGE_CALL);
+  bob->SendMessage(WM_COMMAND, ID_MESSAGE_BAR_CALL);
   EXPECT_EQ(callHook.audioOnly, 1);
   HWND invitations = Master().FindChildWindow(CHILD_INVITATIONS, 0);
   ASSERT_NE(invitations, nullptr);
@@ -462,7 +462,7 @@ TEST_F(MessageWindowTest, TheCallButtonAsksTheCallTypeAndInvites) {
 
   g_chooseAudioOnly = false;
   ::SetTimer(nullptr, 0, 50, &AnswerCallType);
-  bob->SendMessage(WM_COMMAND, ID_MESSAGE_CALL);
+  bob->SendMessage(WM_COMMAND, ID_MESSAGE_BAR_CALL);
   EXPECT_EQ(callHook.audioOnly, 0);
   ASSERT_EQ(FrameOf(invitations)->Of(WM_SESSION_INVITATION).size(), 2u);
   EXPECT_EQ(FrameOf(invitations)->Of(WM_SESSION_INVITATION)[1].text, "41 to=57 type=1");
