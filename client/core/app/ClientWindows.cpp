@@ -3,6 +3,7 @@
 #include "app/ConnectDlg.h"
 #include "app/MediaSource.h"
 #include "FeatureWindows.h"
+#include "messages/MessageWindows.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ void RegisterClientWindows(CMasterWindow& master) {
   master.SetLoginPrompt(&g_loginPrompt);
   SetMediaSource(&GetLmCoreMediaSource());
   RegisterFeatureWindows(master);
+  RegisterMessageWindowFactories(master);
   // The feature windows, the message and history windows, the invitations
   // window and the signed-in view's call half register here as their
   // modules join the program (SetChildWindowFactory, SetSystemMessageFactory,
