@@ -4,6 +4,7 @@
 #include "app/ConnectDlg.h"
 #include "app/ConnectedViewCalls.h"
 #include "conference/MediaBinding.h"
+#include "messages/MessageWindows.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ void RegisterClientWindows(CMasterWindow& master) {
   master.SetLoginPrompt(&g_loginPrompt);
   SetMediaSource(&GetLmCoreMediaSource());
   RegisterFeatureWindows(master);
+  RegisterMessageWindowFactories(master);
   RegisterConnectedViewCalls();
-  // The message and history windows and the invitations window register
-  // here as their modules join the program (SetChildWindowFactory).
+  // The invitations window registers here as its module joins the program
+  // (SetChildWindowFactory).
 }
