@@ -7,6 +7,9 @@
 
 #include "conference/ConferenceResource.h"
 #include "conference/ConferenceRules.h"
+#include "messages/ConferenceType.h"
+#include "messages/Conversation.h"
+#include "messages/MessageFrame.h"
 #include "model/MasterMessages.h"
 #include "session/AppProfile.h"
 #include "session/ClientHelpers.h"
@@ -28,7 +31,27 @@ constexpr COLORREF kSendBorder = RGB(158, 158, 207);
 constexpr COLORREF kLinkColor = RGB(0, 0, 255);
 constexpr int kIndicatorIdle = -100;
 
-ICallDialogs* g_callDialogs = nullptr;
+constexpr WORD kMainEnterFlags = 28;  // the main Enter key's scan code, no other key flag
+constexpr long kInputLimit = 4096;
+constexpr DWORD kChatEvents = ENM_KEYEVENTS | ENM_LINK;
+constexpr WideChar kWelcomeText[] =
+    L"Welcome to Tarvo Lumaro - the fastest way to connect to your friends and family!";
+constexpr char kWelcomeSender[] = "Lumaro";
+
+// The call type dialog; no Place a Call dialog.
+class CDefaultCallDialogs : public ICallDialogs {
+ public:
+  bool ChooseCallType(HWND owner, bool& audioOnly) override {
+    KZConferenceType dialog(CWnd::FromHandle(owner));
+    if (dialog.DoModal() != IDOK) return false;
+    audioOnly = dialog.GetAudioOnly() != 0;
+    return true;
+  }
+  bool ChooseContact(HWND, HWND, uint32_t, uint32_t, uint32_t&) override { return false; }
+};
+
+CDefaultCallDialogs g_defaultCallDialogs;
+ICallDialogs* g_callDialogs = &g_defaultCallDialogs;
 
 // "V3_AVR_PROTOCOL_SIGNAL": wParam 0 asks the peer for a video key frame.
 const UINT g_protocolSignal = ::RegisterWindowMessageA("V3_AVR_PROTOCOL_SIGNAL");
@@ -43,7 +66,7 @@ CRect ChildRect(HWND child) {
 
 }  // namespace
 
-void SetCallDialogs(ICallDialogs* dialogs) { g_callDialogs = dialogs; }
+void SetCallDialogs(ICallDialogs* dialogs) { g_callDialogs = dialogs ? dialogs : &g_defaultCallDialogs; }
 
 /////////////////////////////////////////////////////////////////////////////
 // CConnectedViewVideoWnd
@@ -108,6 +131,19 @@ BEGIN_MESSAGE_MAP(KZConferenceView, CCustomUIFormView)
   ON_MESSAGE(CORE_NOTIFY_STATISTICS, &KZConferenceView::OnStatistics)
   ON_MESSAGE(CORE_NOTIFY_CONFERENCE_STATE, &KZConferenceView::OnConferenceState)
   ON_MESSAGE(CORE_NOTIFY_PREVIEW_STATE, &KZConferenceView::OnPreviewState)
+  ON_BN_CLICKED(IDC_CONF_SEND, &KZConferenceView::OnSendButton)
+  ON_MESSAGE(WM_CHAR, &KZConferenceView::OnInputChar)
+  ON_MESSAGE(WM_SESSION_RECORD, &KZConferenceView::OnSessionRecord)
+  ON_COMMAND(ID_FORMAT_BOLD, &KZConferenceView::OnBold)
+  ON_COMMAND(ID_FORMAT_ITALIC, &KZConferenceView::OnItalic)
+  ON_COMMAND(ID_FORMAT_UNDERLINE, &KZConferenceView::OnUnderline)
+  ON_COMMAND(ID_FORMAT_COLOR, &KZConferenceView::OnTextColor)
+  ON_COMMAND(ID_FORMAT_SMILEY, &KZConferenceView::OnSmiley)
+  ON_COMMAND(ID_FORMAT_FONT, &KZConferenceView::OnFont)
+  ON_MESSAGE(mfc::WM_COLOR_SELENDOK, &KZConferenceView::OnColorEnd)
+  ON_MESSAGE(mfc::WM_COLOR_SELENDCANCEL, &KZConferenceView::OnColorCancel)
+  ON_MESSAGE(mfc::WM_SMILEY_SELENDOK, &KZConferenceView::OnSmileyEnd)
+  ON_MESSAGE(mfc::WM_SMILEY_SELENDCANCEL, &KZConferenceView::OnSmileyCancel)
 END_MESSAGE_MAP()
 
 KZConferenceView::KZConferenceView() : CCustomUIFormView(IDD_CONFERENCE_VIEW) {}
@@ -133,6 +169,20 @@ BOOL KZConferenceView::Create(LPCTSTR className, LPCTSTR windowName, DWORD style
   for (const auto& c : controls) {
     if (!c.control->SubclassDlgItem(c.id, this)) return FALSE;
   }
+  // The chat panes take over their controls as views of their own.
+  m_pOutput = new CRichViewOutput;
+  if (!m_pOutput->SubclassDlgItem(IDC_CONF_OUTPUT, this)) {
+    delete m_pOutput;
+    m_pOutput = nullptr;
+    return FALSE;
+  }
+  m_pInput = new CRichViewInput;
+  if (!m_pInput->SubclassDlgItem(IDC_CONF_INPUT, this)) {
+    delete m_pInput;
+    m_pInput = nullptr;
+    return FALSE;
+  }
+  SetUpChat();
   m_playbackSlider.SetRange(kPlaybackSliderMin, 0);
   m_captureSlider.SetRange(0, kCaptureSliderMax);
   m_indicator.SetRange32(kPlaybackSliderMin, 0);
@@ -170,6 +220,7 @@ void KZConferenceView::Attach(HWND master, IConferenceHost* host) {
 
 void KZConferenceView::OnInitialUpdate() {
   if (IsInitialized()) return;
+  if (m_tools.Create(this)) m_tools.SetInput(m_pInput);
   SetUpButtons();
   m_playbackSlider.SetColorThumb(kThumb);
   m_captureSlider.SetColorThumb(kThumb);
@@ -195,6 +246,25 @@ void KZConferenceView::OnInitialUpdate() {
   if (auto* frame = dynamic_cast<CCustomUIFrameWnd*>(Frame())) frame->SizeToFormView(this);
   m_bLayoutReady = true;
   UpdateZoomButton();
+  LoadFontSettings();
+  EnableFormatButtons(false);
+}
+
+void KZConferenceView::SetUpChat() {
+  for (mfc::CRichEditViewEx* pane : {static_cast<mfc::CRichEditViewEx*>(m_pOutput),
+                                     static_cast<mfc::CRichEditViewEx*>(m_pInput)}) {
+    pane->SetCustomUIData(&GetCustomUIData());
+    pane->SendMessage(WM_INITIALUPDATE, 1);
+    CRichEditCtrl& control = pane->GetRichEditCtrl();
+    control.SetEventMask(control.GetEventMask() | kChatEvents);
+    control.SetAutoURLDetect(TRUE);
+    pane->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetCustomUIData().hFont), TRUE);
+  }
+  m_pInput->GetRichEditCtrl().LimitText(kInputLimit);
+  m_pInput->SetColor(kAutomaticColor);
+  m_pInput->SetBold(FALSE);
+  m_pInput->SetItalic(FALSE);
+  m_pInput->SetUnderline(FALSE);
 }
 
 void KZConferenceView::SetUpButtons() {
@@ -257,6 +327,10 @@ void KZConferenceView::Layout() {
                                                {m_btnSend.m_hWnd, send},
                                                {output->m_hWnd, outputRect},
                                                {input->m_hWnd, inputRect}};
+  if (CFormatToolBar& bar = m_tools.GetToolBar(); bar.m_hWnd) {
+    moves.emplace_back(bar.m_hWnd, CRect(outputRect.left, outputRect.bottom + 3, outputRect.right,
+                                         outputRect.bottom + 3 + m_tools.GetHeight()));
+  }
   if (shift != 0) {
     for (UINT id : {IDC_CONF_INDICATOR, IDC_CONF_INDICATOR_LABEL, IDC_CONF_HINT, IDC_CONF_LINK}) {
       HWND control = ::GetDlgItem(m_hWnd, static_cast<int>(id));
@@ -442,6 +516,7 @@ LRESULT KZConferenceView::OnPreviewState(WPARAM, LPARAM) { return 0; }
 BOOL KZConferenceView::OnEraseBkgnd(CDC* dc) { return CFormView::OnEraseBkgnd(dc); }
 
 void KZConferenceView::OnDestroy() {
+  SaveFontSettings();
   SyncMedia();
   m_engine->OnDestroy();
   m_transport.reset();
@@ -464,22 +539,31 @@ void KZConferenceView::SetClock(const std::string& text) { SetDlgItemText(IDC_CO
 void KZConferenceView::SetCountry(const std::string& text) { SetDlgItemText(IDC_CONF_COUNTRY, text.c_str()); }
 
 void KZConferenceView::EnableChat(bool enable) {
-  GetDlgItem(IDC_CONF_INPUT)->EnableWindow(enable);
+  m_pInput->EnableWindow(enable);
   m_btnSend.EnableWindow(enable);
+  EnableFormatButtons(enable);
 }
 
 void KZConferenceView::ShowZoomButton(bool show) { m_btnZoom.ShowWindow(show ? SW_SHOW : SW_HIDE); }
 
 void KZConferenceView::ResetPanes(bool idle) {
   SetClock("");
+  m_pInput->SetTextW(L"");
+  m_pOutput->SetTextW(L"");
   if (idle) {
     m_btnZoom.EnableWindow(FALSE);
     m_videoWnd.SetVideoShowing(false);
     SetCountry(kCountryIdle);
+    AddWelcomeEntry();
   } else {
     m_videoWnd.SetVideoShowing(!m_engine->IsAudioOnly());
     SetCountry("");
+    if (m_engine->Session() && m_engine->Session()->peerId == kServiceUserId) AddWelcomeEntry();
   }
+}
+
+void KZConferenceView::AddWelcomeEntry() {
+  AddConversationEntry(m_pOutput, 0, kWelcomeText, 0, kNoMessageTime, nullptr, false, kWelcomeSender, true);
 }
 
 void KZConferenceView::ResetAudioIndicator() { m_indicator.SetPos(kIndicatorIdle); }
@@ -499,8 +583,6 @@ void KZConferenceView::NotifyError(const std::string& text) {
   CFrameWnd* frame = Frame();
   g_notifier.NotifyError(frame ? frame->m_hWnd : m_hWnd, text);
 }
-
-void KZConferenceView::TakeOverMessageWindow(CallWindow) {}
 
 CallHistory KZConferenceView::OpenHistoryWriter(uint32_t ownId, uint32_t peerId) {
   if (m_history) m_history->ReleaseHistoryWriter(m_historyPeer, false);
@@ -522,7 +604,7 @@ CallWindow KZConferenceView::SelfViewWindow() {
 
 CallWindow KZConferenceView::ReceivedVideoWindow() { return reinterpret_cast<CallWindow>(m_videoWnd.m_hWnd); }
 
-void KZConferenceView::SyncFormattingButtons() {}
+void KZConferenceView::SyncFormattingButtons() { SyncFormatButtons(); }
 
 bool KZConferenceView::SelectedContact(uint32_t& userId, uint32_t& status) {
   const CContactItem* contact = m_host ? m_host->GetSelectedContact() : nullptr;
@@ -637,4 +719,143 @@ void KZConferenceView::ApplySettings(HWND notifyWindow) {
   }
   m_engine->SendMediaParams(change.phase);
   UpdateVolumeControls();
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// The chat pane
+
+void KZConferenceView::EnableFormatButtons(bool on) { m_tools.EnableButtons(on); }
+
+void KZConferenceView::SyncFormatButtons() { m_tools.UpdateButtons(); }
+
+void KZConferenceView::LoadFontSettings() { m_tools.LoadFormat(); }
+
+void KZConferenceView::SaveFontSettings() { m_tools.SaveFormat(); }
+
+void KZConferenceView::OnBold() { m_tools.ToggleBold(); }
+void KZConferenceView::OnItalic() { m_tools.ToggleItalic(); }
+void KZConferenceView::OnUnderline() { m_tools.ToggleUnderline(); }
+void KZConferenceView::OnTextColor() { m_tools.OpenColorPicker(this); }
+void KZConferenceView::OnSmiley() { m_tools.OpenSmileyPicker(this); }
+void KZConferenceView::OnFont() { m_tools.ChooseInputFont(m_hWnd, CF_SCREENFONTS | CF_EFFECTS); }
+
+LRESULT KZConferenceView::OnColorEnd(WPARAM wParam, LPARAM) {
+  m_tools.OnColorChosen(static_cast<COLORREF>(wParam));
+  return 0;
+}
+
+LRESULT KZConferenceView::OnColorCancel(WPARAM, LPARAM) {
+  m_tools.OnColorCancelled();
+  return 0;
+}
+
+LRESULT KZConferenceView::OnSmileyEnd(WPARAM wParam, LPARAM lParam) {
+  m_tools.OnSmileyChosen(static_cast<int>(wParam), reinterpret_cast<HBITMAP>(lParam));
+  return 0;
+}
+
+LRESULT KZConferenceView::OnSmileyCancel(WPARAM, LPARAM lParam) {
+  m_tools.OnSmileyCancelled(reinterpret_cast<HBITMAP>(lParam));
+  return 0;
+}
+
+void KZConferenceView::SendChat() {
+  if (IsStarted()) {
+    SendInstantMessage(m_master, m_engine->Session()->peerId, m_engine->OwnUserId(), m_pInput, m_pOutput, m_history);
+    m_pInput->SetFocus();
+  }
+}
+
+void KZConferenceView::OnSendButton() { SendChat(); }
+
+LRESULT KZConferenceView::OnInputChar(WPARAM wParam, LPARAM lParam) {
+  if (wParam == 13 && LOWORD(lParam) == kMainEnterFlags) {
+    SendChat();
+    return 0;
+  }
+  return Default();
+}
+
+LRESULT KZConferenceView::OnSessionRecord(WPARAM wParam, LPARAM) {
+  const auto* record = reinterpret_cast<const RECORD_HEADER*>(wParam);
+  const CALL_SESSION* session = m_engine->Session();
+  if (!record || record->type != MSG_INSTANT_MESSAGE || !IsStarted()) return 0;
+  const auto& message = static_cast<const MSG_INSTANT_MESSAGE_RECORD&>(*record);
+  const uint32_t own = m_engine->OwnUserId();
+  const bool outgoing = message.from == own && message.to == session->peerId;
+  if (!outgoing && !(message.from == session->peerId && message.to == own)) return 0;
+  USER_DETAILS contact;
+  const std::string name = FindContact(session->peerId, contact) ? contact.displayName : kUnknownUser;
+  CFrameWnd* frame = Frame();
+  const bool noAlert = IsFocusInTopLevel(m_hWnd) && !(frame && frame->IsIconic());
+  static const WideChar kEmpty[1] = {0};
+  AddConversationEntry(m_pOutput, session->peerId, message.text ? message.text : kEmpty, message.variant, message.time,
+                       m_history, outgoing, name, noAlert);
+  return 0;
+}
+
+BOOL KZConferenceView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header && header->code == EN_LINK && (header->idFrom == IDC_CONF_OUTPUT || header->idFrom == IDC_CONF_INPUT)) {
+    OpenClickedLink(reinterpret_cast<const ENLINK*>(lParam), header->hwndFrom, result);
+    return TRUE;
+  }
+  return CCustomUIFormView::OnNotify(wParam, lParam, result);
+}
+
+void KZConferenceView::TakeOverMessageFrame(HWND window) {
+  auto* frame = dynamic_cast<CMessageFrame*>(CWnd::FromHandlePermanent(window));
+  if (!frame) return;
+  if (CRichViewOutput* conversation = frame->GetOutput()) CopyRichText(*conversation, *m_pOutput, true);
+  if (CRichViewInputImpl* input = frame->GetInput()) {
+    CHARRANGE selection = {};
+    input->GetRichEditCtrl().GetSel(selection);
+    CopyRichText(*input, *m_pInput, false);
+    m_pInput->GetRichEditCtrl().SetSel(selection);
+  }
+  frame->SendMessage(WM_CLOSE);
+}
+
+void KZConferenceView::CopyRichText(mfc::CRichEditViewEx& source, mfc::CRichEditViewEx& target, bool withFormats) {
+  source.SetRedraw(FALSE);
+  target.SetRedraw(FALSE);
+  const DWORD sourceStyle = source.GetStyle();
+  const DWORD targetStyle = target.GetStyle();
+  if (withFormats) {
+    source.ModifyStyle(0, ES_AUTOHSCROLL);
+    target.ModifyStyle(0, ES_AUTOHSCROLL);
+  }
+  target.SetTextW(L"");
+  std::vector<wchar_t> text(static_cast<size_t>(source.GetWindowTextLengthA()) + 1, L'\0');
+  const int bytes = source.GetTextW(text.data(), static_cast<int>(text.size() * sizeof(wchar_t)));
+  text.resize(static_cast<size_t>(bytes > 0 ? bytes : 0) / sizeof(wchar_t));
+  text.push_back(L'\0');
+  target.PutTextW(text.data());
+  CRichEditCtrl& from = source.GetRichEditCtrl();
+  CRichEditCtrl& to = target.GetRichEditCtrl();
+  if (withFormats) {
+    for (int line = 0, lines = from.GetLineCount(); line < lines; ++line) {
+      const long start = from.LineIndex(line);
+      const long end = start + from.LineLength(start);
+      from.SetSel(start, end);
+      to.SetSel(start, end);
+      CHARFORMAT2A character = {};
+      character.cbSize = sizeof character;
+      from.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&character));
+      to.SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&character));
+      PARAFORMAT2 paragraph = {};
+      paragraph.cbSize = sizeof paragraph;
+      from.SendMessage(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
+      to.SendMessage(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
+    }
+  }
+  target.ScrollDown(to.GetLineCount());
+  if (withFormats) {
+    source.ModifyStyle(ES_AUTOHSCROLL, sourceStyle & ES_AUTOHSCROLL);
+    target.ModifyStyle(ES_AUTOHSCROLL, targetStyle & ES_AUTOHSCROLL);
+  }
+  source.SetRedraw(TRUE);
+  target.SetRedraw(TRUE);
+  target.Invalidate();
+  target.UpdateWindow();
 }

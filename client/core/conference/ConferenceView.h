@@ -20,6 +20,8 @@
 #include "call/CallEngine.h"
 #include "call/CallNetTransport.h"
 #include "conference/MediaBinding.h"
+#include "messages/FormatTools.h"
+#include "messages/RichViews.h"
 #include "ui/CustomUIViews.h"
 
 class CContactItem;
@@ -42,8 +44,9 @@ class IConferenceHost {
   virtual std::string GetHomePage() = 0;
 };
 
-// The dialogs that placing a call from the call window opens. Without them
-// set, a call placed there is cancelled.
+// The dialogs that placing a call from the call window opens: by default
+// the call type dialog, and no Place a Call dialog (a call to a contact that
+// is not online is then cancelled). Tests bind their own.
 class ICallDialogs {
  public:
   virtual ~ICallDialogs() = default;
@@ -52,6 +55,7 @@ class ICallDialogs {
   // The Place a Call dialog with a preselected contact: false when cancelled.
   virtual bool ChooseContact(HWND owner, HWND master, uint32_t ownId, uint32_t preselected, uint32_t& chosen) = 0;
 };
+// Binding (null restores the default).
 void SetCallDialogs(ICallDialogs* dialogs);
 
 // The received-video window: the peer's video renderer lives in it; while no
@@ -130,6 +134,23 @@ class KZConferenceView : public CCustomUIFormView,
 
   CConnectedViewVideoWnd& VideoWindow() { return m_videoWnd; }
 
+  // The chat pane.
+  CRichViewInput* GetInput() const { return m_pInput; }
+  CRichViewOutput* GetOutput() const { return m_pOutput; }
+  CInputFormatTools& GetFormatTools() { return m_tools; }
+  // The formatting buttons: enabled at a session's start, disabled at its end.
+  void EnableFormatButtons(bool on);
+  void SyncFormatButtons();
+  void LoadFontSettings();
+  void SaveFontSettings();
+  // The conversation (with formats) and the unsent input (without, its
+  // selection kept) of the peer's open message window come into the chat;
+  // that window then closes.
+  void TakeOverMessageFrame(HWND window);
+  // Replaces the target's content by the source's text, smileys as their
+  // codes; with formats, line by line the character and paragraph formats.
+  static void CopyRichText(mfc::CRichEditViewEx& source, mfc::CRichEditViewEx& target, bool withFormats);
+
  protected:
   // ICallView
   void SetCaption(const std::string& text) override;
@@ -144,7 +165,7 @@ class KZConferenceView : public CCustomUIFormView,
   void ShowSessionClosed(const std::string& text) override;
   void NotifyConfStart(const std::string& peerName) override;
   void NotifyError(const std::string& text) override;
-  void TakeOverMessageWindow(CallWindow window) override;
+  void TakeOverMessageWindow(CallWindow window) override { TakeOverMessageFrame(reinterpret_cast<HWND>(window)); }
   CallHistory OpenHistoryWriter(uint32_t ownId, uint32_t peerId) override;
   void ReleaseHistoryWriter(CallHistory history, bool deleteFiles) override;
   CallWindow SelfViewWindow() override;
@@ -173,7 +194,10 @@ class KZConferenceView : public CCustomUIFormView,
   // The engine's media side while a helper exists, else none.
   void SyncMedia();
   void SetUpButtons();
+  void SetUpChat();
   void ShowZoomState();
+  void AddWelcomeEntry();
+  void SendChat();
   CFrameWnd* Frame() const { return GetParentFrame(); }
 
   afx_msg void OnDestroy();
@@ -193,6 +217,20 @@ class KZConferenceView : public CCustomUIFormView,
   afx_msg LRESULT OnStatistics(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnConferenceState(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPreviewState(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnSendButton();
+  afx_msg LRESULT OnInputChar(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSessionRecord(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnBold();
+  afx_msg void OnItalic();
+  afx_msg void OnUnderline();
+  afx_msg void OnTextColor();
+  afx_msg void OnSmiley();
+  afx_msg void OnFont();
+  afx_msg LRESULT OnColorEnd(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnColorCancel(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSmileyEnd(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSmileyCancel(WPARAM wParam, LPARAM lParam);
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   DECLARE_MESSAGE_MAP()
 
   HWND m_master = nullptr;
@@ -217,6 +255,9 @@ class KZConferenceView : public CCustomUIFormView,
   CButton m_speakerBox;
   CButton m_microphoneBox;
   CToolTipCtrl m_tooltips;
+  CRichViewInput* m_pInput = nullptr;    // deleted with its window
+  CRichViewOutput* m_pOutput = nullptr;  // deleted with its window
+  CInputFormatTools m_tools;
 
   bool m_bControlsBound = false;
   bool m_bLayoutReady = false;

@@ -3,9 +3,12 @@
 #include <commdlg.h>
 
 #include "messages/MessageResources.h"
+#include "messages/MessageText.h"
+#include "session/AppProfile.h"
 
 namespace {
 
+constexpr char kSection[] = "Message";
 constexpr int kToolImageSize = 16;
 constexpr COLORREF kToolImageField = RGB(192, 192, 192);
 constexpr UINT kFormatButtons[] = {ID_FORMAT_FONT,  ID_FORMAT_BOLD,  ID_FORMAT_ITALIC,
@@ -66,6 +69,28 @@ void CInputFormatTools::EnableButtons(bool enable) {
   if (!m_toolBar.m_hWnd) return;
   for (UINT id : kFormatButtons) m_toolBar.GetToolBarCtrl().EnableButton(static_cast<int>(id), enable);
   UpdateButtons();
+}
+
+void CInputFormatTools::LoadFormat() {
+  if (!m_input) return;
+  IProfileStore& profile = GetAppProfile();
+  const int effects = profile.GetInt(kSection, "MessageFontEffects", 0);
+  const auto color =
+      static_cast<uint32_t>(profile.GetInt(kSection, "MessageFontColor", static_cast<int>(kAutomaticColor)));
+  m_input->SetBold((effects & kFormatBold) != 0);
+  m_input->SetItalic((effects & kFormatItalic) != 0);
+  m_input->SetUnderline((effects & kFormatUnderline) != 0);
+  m_input->SetColor(color);
+  UpdateButtons();
+  ApplyFormat();
+}
+
+void CInputFormatTools::SaveFormat() {
+  if (!m_input) return;
+  IProfileStore& profile = GetAppProfile();
+  profile.WriteInt(kSection, "MessageFontEffects",
+                   MakeFontEffects(m_input->IsBold() != FALSE, m_input->IsItalic() != FALSE, m_input->IsUnderline() != FALSE));
+  profile.WriteInt(kSection, "MessageFontColor", static_cast<int>(m_input->GetStoredColor()));
 }
 
 void CInputFormatTools::ToggleBold() {

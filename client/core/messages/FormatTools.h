@@ -40,6 +40,11 @@ class CInputFormatTools {
   void UpdateButtons();
   // All six buttons enabled or disabled, then UpdateButtons.
   void EnableButtons(bool enable);
+  // The input's effects and colour as the profile keeps them for every
+  // conversation input (section "Message": "MessageFontEffects",
+  // "MessageFontColor"); loading updates the buttons and applies the format.
+  void LoadFormat();
+  void SaveFormat();
 
   // Bold, italic and underline flip the input's flag; the buttons and the
   // format follow.

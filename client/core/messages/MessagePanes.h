@@ -25,6 +25,7 @@ class CMessageViewInput : public CCustomUIView {
   CRichViewInputImpl* GetInput() const { return m_pInput; }
   CButton& GetSendButton() { return m_send; }
   CFormatToolBar& GetToolBar() { return m_tools.GetToolBar(); }
+  CInputFormatTools& GetFormatTools() { return m_tools; }
   // The controls were made.
   bool IsCreated() const { return m_bCreated; }
 

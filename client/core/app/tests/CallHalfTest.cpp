@@ -196,6 +196,14 @@ TEST_F(CallHalfTest, ACallFillsTheStatisticsTakesChangedSettingsAndEndsFromTheBa
       },
       30000));
 
+  // An instant message of the peer reaches the call window's chat.
+  ASSERT_TRUE(Push(kAlice, R"({"type":25,"from":57,"to":12,"time":1700000000,"text":"Hi from bob"})"));
+  EXPECT_TRUE(uitest::PumpUntil([&] {
+    CString text;
+    callView->GetOutput()->GetWindowText(text);
+    return std::string(text).find("bob says:\r\nHi from bob") != std::string::npos;
+  }));
+
   // Video In off: the media parameters go out again (phase 1); bob stops
   // sending, so the received video stops.
   Command(ID_VIDEO_IN);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,10 @@
 #include "conference/ConferenceFrm.h"
 #include "conference/ConferenceResource.h"
 #include "conference/ConferenceRules.h"
+#include "messages/Conversation.h"
+#include "messages/MessageFrame.h"
+#include "messages/MessageWindows.h"
+#include "session/ClientHelpers.h"
 #include "session/ContactList.h"
 
 using namespace sessiontest;
@@ -67,6 +72,32 @@ std::string Text(CWnd* window) {
   window->GetWindowText(text);
   return std::string(text);
 }
+
+// A rich view's text with its line breaks as "\n".
+std::string PaneText(mfc::CRichEditViewEx* pane) {
+  CString text;
+  pane->GetWindowText(text);
+  std::string result(text);
+  result.erase(std::remove(result.begin(), result.end(), '\r'), result.end());
+  return result;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// An instant message record as the master window hands it on.
+struct Message {
+  Message(uint32_t from, uint32_t to, const wchar_t* text, uint32_t flags = 0) : text(text) {
+    record.type = MSG_INSTANT_MESSAGE;
+    record.variant = flags;
+    record.from = from;
+    record.to = to;
+    record.time = 1700000000;
+    record.text = this->text.data();
+  }
+  LPARAM Record() { return reinterpret_cast<LPARAM>(&record); }
+  std::wstring text;
+  MSG_INSTANT_MESSAGE_RECORD record{};
+};
 
 CRect ChildRect(CWnd* child) {
   CRect rect;
@@ -303,6 +334,139 @@ TEST_F(CallWindowTest, AutomaticVolumeFollowsTheLevelHints) {
   helper->SetCaptureVolume(0.15f);
   EXPECT_EQ(view->SendMessage(CORE_NOTIFY_LEVEL_HINT, 0, -4), 1);
   EXPECT_NEAR(helper->GetCaptureVolume(), 0.15f, 0.001f);
+}
+
+TEST_F(CallWindowTest, ChatPaneStartsWithTheWelcomeEntryAndTheSavedFormat) {
+  SetProfileInt("Message", "MessageFontEffects", 2 | 8);
+  OpenCallWindow();
+  const std::string text = PaneText(view->GetOutput());
+  EXPECT_TRUE(Contains(text, "Lumaro says:\nWelcome to Tarvo Lumaro - the fastest way to connect to your friends "
+                             "and family!"))
+      << text;
+  CRichViewInput* input = view->GetInput();
+  EXPECT_TRUE(input->IsBold());
+  EXPECT_FALSE(input->IsItalic());
+  EXPECT_TRUE(input->IsUnderline());
+  CToolBarCtrl& bar = view->GetFormatTools().GetToolBar().GetToolBarCtrl();
+  EXPECT_TRUE(bar.IsButtonChecked(ID_FORMAT_BOLD));
+  EXPECT_FALSE(bar.IsButtonEnabled(ID_FORMAT_BOLD));  // no call
+  // Outside a call nothing is sent or shown.
+  input->SetTextW(L"nobody hears this");
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONF_SEND, BN_CLICKED));
+  view->SendMessage(WM_CHAR, 13, 28);
+  Message incoming(kBob, kAlice, L"lost");
+  EXPECT_EQ(view->SendMessage(WM_SESSION_RECORD, incoming.Record()), 0);
+  EXPECT_EQ(PaneText(view->GetOutput()), text);
+  // The format goes back to the profile with the window.
+  view->SendMessage(WM_COMMAND, ID_FORMAT_ITALIC);
+  frame->DestroyWindow();
+  EXPECT_EQ(theApp.GetProfileInt("Message", "MessageFontEffects", 0), 2u | 4u | 8u);
+}
+
+TEST_F(CallWindowTest, ChatDuringACallGoesThroughTheServerIntoTheHistory) {
+  OpenCallWindow();
+  Call(kBob);
+  ASSERT_TRUE(InSession());
+  CToolBarCtrl& bar = view->GetFormatTools().GetToolBar().GetToolBarCtrl();
+  EXPECT_TRUE(bar.IsButtonEnabled(ID_FORMAT_SMILEY));
+  EXPECT_FALSE(Contains(PaneText(view->GetOutput()), "Welcome"));
+
+  // Sending: the Send button, the main Enter key; not the keypad's.
+  const long long after = LastSeq();
+  view->GetInput()->SetTextW(L"Hello bob");
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONF_SEND, BN_CLICKED));
+  const testserver::JsonValue sent = WaitIn(MSG_INSTANT_MESSAGE, after);
+  ASSERT_FALSE(sent.IsNull());
+  EXPECT_EQ(sent.Find("to")->number(), kBob);
+  EXPECT_EQ(sent.Find("text")->string(), "Hello bob");
+  EXPECT_EQ(PaneText(view->GetInput()), "");
+  view->GetInput()->SetTextW(L"keypad");
+  view->SendMessage(WM_CHAR, 13, 0x11C);
+  EXPECT_EQ(PaneText(view->GetInput()), "keypad");
+  view->SendMessage(WM_CHAR, 13, 28);
+  EXPECT_EQ(PaneText(view->GetInput()), "");
+
+  // Receiving: the peer's message and an echo of alice's own; not a message
+  // of the peer to somebody else.
+  Message fromBob(kBob, kAlice, L"Hello alice");
+  Message echo(kAlice, kBob, L"From my other place");
+  Message elsewhere(kBob, 90, L"Not for alice");
+  for (Message* m : {&fromBob, &echo, &elsewhere}) EXPECT_EQ(view->SendMessage(WM_SESSION_RECORD, m->Record()), 0);
+  const std::string text = PaneText(view->GetOutput());
+  EXPECT_TRUE(Contains(text, "You say:\nHello bob\n")) << text;
+  EXPECT_TRUE(Contains(text, "bob says:\nHello alice\n")) << text;
+  EXPECT_TRUE(Contains(text, "You say:\nFrom my other place\n")) << text;
+  EXPECT_FALSE(Contains(text, "Not for alice"));
+
+  // A smiley chosen goes into the input; the bitmap the picker hands over is
+  // freed, also when the picker closes without a choice.
+  for (bool chosen : {true, false}) {
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 18, 18);
+    ::ReleaseDC(nullptr, screen);
+    view->SendMessage(chosen ? mfc::WM_SMILEY_SELENDOK : mfc::WM_SMILEY_SELENDCANCEL, 3,
+                      reinterpret_cast<LPARAM>(bitmap));
+    EXPECT_EQ(::GetObjectType(bitmap), 0u) << chosen;
+  }
+  EXPECT_EQ(view->GetInput()->GetRichEditCtrl().GetTextLength(), 1);  // the one picture
+  view->GetInput()->SetTextW(L"");
+
+  // All of it is in bob's history, read back after the call.
+  view->HangUpByUser();
+  std::string history = ReadFileBytes(GetHistoryDataPath(kAlice, kBob));
+  for (const wchar_t* line : {L"Hello bob", L"keypad", L"Hello alice", L"From my other place"}) {
+    const std::string bytes(reinterpret_cast<const char*>(line), wcslen(line) * sizeof(wchar_t));
+    EXPECT_NE(history.find(bytes), std::string::npos);
+  }
+  const std::string other(reinterpret_cast<const char*>(L"Not for alice"), 13 * sizeof(wchar_t));
+  EXPECT_EQ(history.find(other), std::string::npos);
+}
+
+TEST_F(CallWindowTest, AnOpenMessageWindowMovesIntoTheCallWindow) {
+  RegisterMessageWindowFactories(Master());
+  HWND messageWindow = reinterpret_cast<HWND>(Send(WM_MASTER_OPEN_WINDOW, CHILD_MESSAGE, kBob));
+  ASSERT_NE(messageWindow, nullptr);
+  auto* messageFrame = dynamic_cast<CMessageFrame*>(CWnd::FromHandlePermanent(messageWindow));
+  ASSERT_NE(messageFrame, nullptr);
+  AddConversationEntry(messageFrame->GetOutput(), kBob, L"Earlier words", 2, 1700000000, nullptr, false, "bob", true);
+  messageFrame->GetInput()->SetTextW(L"half a draft");
+  messageFrame->GetInput()->GetRichEditCtrl().SetSel(5, 7);
+
+  OpenCallWindow();
+  Call(kBob);
+  ASSERT_TRUE(InSession());
+  EXPECT_FALSE(::IsWindow(messageWindow));
+  const std::string text = PaneText(view->GetOutput());
+  EXPECT_TRUE(Contains(text, "bob says:\nEarlier words")) << text;
+  EXPECT_EQ(PaneText(view->GetInput()), "half a draft");
+  CHARRANGE selection{};
+  view->GetInput()->GetRichEditCtrl().GetSel(selection);
+  EXPECT_EQ(selection.cpMin, 5);
+  EXPECT_EQ(selection.cpMax, 7);
+  // The conversation kept its format: the text line is bold.
+  CRichEditCtrl& output = view->GetOutput()->GetRichEditCtrl();
+  const std::string all = PaneText(view->GetOutput());
+  const long at = static_cast<long>(all.find("Earlier words"));
+  output.SetSel(at, at + 7);
+  CHARFORMATA format{};
+  format.cbSize = sizeof format;
+  output.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  EXPECT_TRUE(format.dwEffects & CFE_BOLD);
+}
+
+TEST_F(CallWindowTest, ChatLinksOpenByTheClientsRules) {
+  CRecordingShell shell;
+  OpenCallWindow();
+  CRichViewOutput* output = view->GetOutput();
+  output->SetTextW(L"see http://example.test/page now");
+  ENLINK link{};
+  link.nmhdr.hwndFrom = output->m_hWnd;
+  link.nmhdr.idFrom = IDC_CONF_OUTPUT;
+  link.nmhdr.code = EN_LINK;
+  link.msg = WM_LBUTTONDOWN;
+  link.chrg = {4, 28};
+  view->SendMessage(WM_NOTIFY, IDC_CONF_OUTPUT, reinterpret_cast<LPARAM>(&link));
+  EXPECT_EQ(shell.opened, std::vector<std::string>{"http://example.test/page"});
 }
 
 }  // namespace
