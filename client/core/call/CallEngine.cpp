@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "model/Lookup.h"
 #include "wire/RecordCodec.h"
 
 namespace {
@@ -12,8 +13,6 @@ namespace {
 constexpr uint32_t kMaskAll = 0xFF;
 constexpr uint32_t kMaskEnable = 0x01;
 constexpr uint32_t kMaskVideoSendAddress = 0x40;
-
-constexpr uint32_t kOnlineStateBits = 0x38;
 
 std::string Printf(const char* format, const std::string& argument) {
   char text[512];
@@ -74,9 +73,9 @@ CCallEngine::State CCallEngine::GetState() const {
 
 int CCallEngine::OnStartCall(const CALL_START_INFO& info) {
   bool audioOnly;
-  if (info.callType == kCallAudioVideo) {
+  if (info.callType == CALL_AUDIO_VIDEO) {
     audioOnly = false;
-  } else if (info.callType == kCallAudioOnly) {
+  } else if (info.callType == CALL_AUDIO_ONLY) {
     audioOnly = true;
   } else {
     return 0;
@@ -95,14 +94,14 @@ int CCallEngine::OnStartCall(const CALL_START_INFO& info) {
   }
   m_view.UpdateZoomButton();
   m_session->peerId = info.peerId;
-  m_session->peerAddress = info.address;
-  m_session->peerPort = static_cast<uint16_t>(info.port);
+  m_session->peerAddress = info.peerAddress;
+  m_session->peerPort = static_cast<uint16_t>(info.peerPort);
 
   bool started;
-  if (info.address != 0) {
-    if (!IsConnectableTarget(info.address, info.port)) {
-      m_environment.Trace("call: refused to connect to " + FormatNetworkAddress(info.address) + ":" +
-                          std::to_string(info.port));
+  if (info.peerAddress != 0) {
+    if (!IsConnectableTarget(info.peerAddress, info.peerPort)) {
+      m_environment.Trace("call: refused to connect to " + FormatNetworkAddress(info.peerAddress) + ":" +
+                          std::to_string(info.peerPort));
       CloseWithText(kTextUnableToConnect);
       return 0;
     }
@@ -150,7 +149,7 @@ void CCallEngine::StartSession() {
   m_step = Step::Started;
   m_view.ResetPanes(false);
 
-  CALL_CONTACT contact;
+  USER_DETAILS contact;
   const bool isContact = m_master.FindContact(session.peerId, contact);
   const std::string name = isContact ? contact.displayName : kUnknownUser;
   if (isContact) {
@@ -162,8 +161,8 @@ void CCallEngine::StartSession() {
   m_view.NotifyConfStart(name);
   m_view.EnableChat(true);
 
-  const std::string country = isContact && contact.countryCode ? m_environment.CountryName(contact.countryCode) : "";
-  m_view.SetCountry(country.empty() ? "Country: Unknown Location" : Printf("Country: %s", country));
+  const char* country = isContact ? GetCountryName(contact.countryCode) : nullptr;
+  m_view.SetCountry(country ? Printf("Country: %s", country) : std::string("Country: Unknown Location"));
 
   const CALL_OPTIONS options = ReadCallOptions(m_environment, m_media);
   session.ownAudioRate = options.audioRate;
@@ -405,7 +404,7 @@ void CCallEngine::ReleaseSession() {
   m_transport.CloseListener();
   m_listening = false;
   if (m_session->history) {
-    CALL_CONTACT contact;
+    USER_DETAILS contact;
     const bool isContact = m_master.FindContact(m_session->peerId, contact);
     m_view.ReleaseHistoryWriter(m_session->history, !isContact);
   }
@@ -516,7 +515,7 @@ void CCallEngine::OnCallButton() {
     uint32_t peer = 0;
     uint32_t status = 0;
     if (!m_view.SelectedContact(peer, status)) peer = 0;
-    const bool offline = peer == 0 || (status & kOnlineStateBits) == 0;
+    const bool offline = peer == 0 || OnlineState(status) == STATUS_OFFLINE;
     if (ChooseAndInvite(offline, peer) == 1) {
       m_view.HideCallWindow();
       return;
@@ -530,7 +529,7 @@ int CCallEngine::ChooseAndInvite(bool offline, uint32_t peer) {
   if (m_session) return 0;
   bool audioOnly = false;
   if (!m_view.ChooseCallType(audioOnly)) return 1;
-  const uint32_t callType = audioOnly ? kCallAudioOnly : kCallAudioVideo;
+  const uint32_t callType = audioOnly ? CALL_AUDIO_ONLY : CALL_AUDIO_VIDEO;
   if (offline || peer == 0) {
     uint32_t chosen = 0;
     if (!m_view.ChooseContact(peer, chosen)) return 0;
