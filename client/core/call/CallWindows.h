@@ -1,0 +1,7 @@
+// The call's windows that the master window opens by kind: the invitations
+// window (16). The application's start-up registers their factories once.
+#pragma once
+
+class CMasterWindow;
+
+void RegisterCallChildWindows(CMasterWindow& master);
