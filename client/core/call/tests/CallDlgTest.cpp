@@ -4,10 +4,14 @@
 #include "call/CallDlg.h"
 #include "call/CallWindowsRes.h"
 
+#include <algorithm>
+
 using namespace calltest;
 using namespace sessiontest;
 
 namespace {
+
+constexpr uint32_t kStranger = 4711;  // no contact of alice's
 
 class CallDlgTest : public CallWindowsTest {
  protected:
@@ -220,6 +224,28 @@ TEST_F(CallDlgTest, DisconnectedPlaceCallOnlyBeepsAndOtherButtonsOpenWindows) {
   EXPECT_EQ(again.DoModal(), IDCANCEL);
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1].registeredKind, CHILD_DIRECTORY);
+}
+
+TEST_F(CallDlgTest, TheListFollowsTheContactListNotTheIgnoreList) {
+  ASSERT_TRUE(ContactsKnown());
+  CCallDlg dialog(nullptr, MasterWnd(), kAlice, 0);
+  CModalScript script({[&] {
+    if (!dialog.m_hWnd || !dialog.IsWindowVisible()) return false;
+    const size_t before = Order(dialog).size();
+    // Ignoring a stranger is announced like an addition: no row for him.
+    Send(WM_MASTER_EDIT_CONTACT, CONTACT_IGNORE, kStranger);
+    EXPECT_EQ(Order(dialog).size(), before);
+    Send(WM_MASTER_EDIT_CONTACT, CONTACT_ADD, kStranger);
+    const std::vector<uint32_t> order = Order(dialog);
+    EXPECT_NE(std::find(order.begin(), order.end(), kStranger), order.end());
+    Send(WM_MASTER_EDIT_CONTACT, CONTACT_REMOVE, kCarol);
+    const std::vector<uint32_t> after = Order(dialog);
+    EXPECT_EQ(std::find(after.begin(), after.end(), kCarol), after.end());
+    PostClick(dialog.m_hWnd, IDCANCEL);
+    return true;
+  }});
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(CallDlgTest, WithoutARelayWindowTheDialogCancelsAtOnce) {

@@ -210,6 +210,27 @@ TEST_F(InviteFrameTest, ButtonsActByTheirCaptions) {
   ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
 }
 
+TEST_F(InviteFrameTest, APressThatExpandsARowTriggersNothingOnRelease) {
+  ASSERT_TRUE(PushInvitation(kBob, 1));
+  ASSERT_TRUE(PushInvitation(kCarol, 1));
+  ASSERT_TRUE(WaitState(kCarol, INVITE_IN_OFFER));
+  CInviteList& list = Frame()->List();
+  list.Select(0);
+  // Carol's collapsed row lies under where her Accept button will be once
+  // her row is expanded: the release there must not accept.
+  CRect row;
+  list.GetItemRect(1, &row);
+  const CPoint point(row.right - CInviteList::kFirstButtonLeft + 5, row.bottom - 20);
+  const long long after = LastSeq();
+  list.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+  list.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+  ASSERT_TRUE(PumpUntil([&] { return list.GetExpandedItem() == 1; }));
+  EXPECT_TRUE(list.GetButton(0).rect.PtInRect(point));
+  EXPECT_TRUE(WaitIn(MSG_INVITATION, after, 500).IsNull());
+  EXPECT_TRUE(starts.empty());
+  EXPECT_EQ(Entry(kCarol)->state, INVITE_IN_OFFER);
+}
+
 TEST_F(InviteFrameTest, ClosingAnswersWhatWaitsAfterTheWarning) {
   ASSERT_TRUE(PushInvitation(kBob, 1));
   ASSERT_TRUE(WaitState(kBob, INVITE_IN_OFFER));
