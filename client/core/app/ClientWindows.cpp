@@ -3,6 +3,7 @@
 #include "app/ConnectDlg.h"
 #include "app/MediaSource.h"
 #include "FeatureWindows.h"
+#include "call/CallWindows.h"
 #include "messages/MessageWindows.h"
 
 namespace {
@@ -16,8 +17,7 @@ void RegisterClientWindows(CMasterWindow& master) {
   SetMediaSource(&GetLmCoreMediaSource());
   RegisterFeatureWindows(master);
   RegisterMessageWindowFactories(master);
-  // The feature windows, the message and history windows, the invitations
-  // window and the signed-in view's call half register here as their
-  // modules join the program (SetChildWindowFactory, SetSystemMessageFactory,
-  // SetFileTransferFactory, SetConnectedViewCallHalf).
+  RegisterCallChildWindows(master);
+  // The signed-in view's call half registers here as its module joins the
+  // program (SetConnectedViewCallHalf).
 }
