@@ -25,6 +25,14 @@ const OPTIONS_PAGE kPages[] = {
     {RUNTIME_CLASS(COptionsReplicatedSection), 0, IDI_OPTIONS_REPLICATED},
     {RUNTIME_CLASS(COptionsContactListSection), -1, IDI_OPTIONS_CONTACT_LIST},
     {RUNTIME_CLASS(COptionsStatusSection), -1, IDI_OPTIONS_STATUS},
+    {RUNTIME_CLASS(COptionsNotifySection), -1, IDI_OPTIONS_NOTIFY},
+    {RUNTIME_CLASS(COptionsSoundSection), 5, IDI_OPTIONS_SOUNDS},
+    {RUNTIME_CLASS(COptionsAlertSection), 5, IDI_OPTIONS_ALERTS},
+    {RUNTIME_CLASS(COptionsVideoSection), -1, IDI_OPTIONS_VIDEO},
+    {RUNTIME_CLASS(COptionsDevicesSection), -1, IDI_OPTIONS_DEVICES},
+    {RUNTIME_CLASS(COptionsConferenceSection), -1, IDI_OPTIONS_CONFERENCE},
+    {RUNTIME_CLASS(COptionsFileTransfer), -1, IDI_OPTIONS_FILE_TRANSFER},
+    {RUNTIME_CLASS(COptionsIgnoreList), -1, IDI_OPTIONS_IGNORE_LIST},
 };
 constexpr int kPageCount = static_cast<int>(sizeof kPages / sizeof kPages[0]);
 

@@ -19,14 +19,33 @@
 #define IDD_OPTIONS_REPLICATED 21106
 #define IDD_OPTIONS_CONTACT_LIST 159
 #define IDD_OPTIONS_STATUS 21075
+#define IDD_OPTIONS_NOTIFY 21068
+#define IDD_OPTIONS_SOUNDS 21067
+#define IDD_OPTIONS_ALERTS 21070
+#define IDD_OPTIONS_VIDEO 21072
+#define IDD_OPTIONS_DEVICES 21084
+#define IDD_OPTIONS_CONFERENCE 21071
+#define IDD_OPTIONS_FILE_TRANSFER 102
+#define IDD_OPTIONS_IGNORE_LIST 361
 
-// Icons of the tree, one per page. 21013 and 21077 are the program's own
-// (connecting, no status).
+// Icons of the tree, one per page. 21013, 21077 and 241 are the program's
+// own (connecting, no status, video); 254 serves two pages.
 #define IDI_OPTIONS_CONNECTION 21013
 #define IDI_OPTIONS_FIREWALL 21077
 #define IDI_OPTIONS_REPLICATED 256
 #define IDI_OPTIONS_CONTACT_LIST 25007
 #define IDI_OPTIONS_STATUS 163
+#define IDI_OPTIONS_NOTIFY 254
+#define IDI_OPTIONS_SOUNDS 25008
+#define IDI_OPTIONS_ALERTS 241
+#define IDI_OPTIONS_VIDEO 254
+#define IDI_OPTIONS_DEVICES 345
+#define IDI_OPTIONS_CONFERENCE 274
+#define IDI_OPTIONS_FILE_TRANSFER 247
+#define IDI_OPTIONS_IGNORE_LIST 320
+// The Sounds page: the mark of an event with a sound, the play button.
+#define IDI_OPTIONS_SOUND_MARK 153
+#define IDI_OPTIONS_PLAY 21081
 
 // The heading of most pages.
 #define IDC_OPT_HEADING 1060
@@ -74,3 +93,44 @@
 #define IDC_ST_AUTO_C 1065
 #define IDC_ST_AUTO_T 1066
 #define IDC_ST_FROM_ONLINE 1068
+
+// Notifications.
+#define IDC_NT_SOUND_HEADING 1056
+#define IDC_NT_SOUND_ENABLE 1051
+#define IDC_NT_SOUND_NA 1052
+#define IDC_NT_ALERT_HEADING 1055
+#define IDC_NT_ALERT_ENABLE 1053
+#define IDC_NT_ALERT_NA 1054
+#define IDC_NT_IWANT_HEADING 1303
+#define IDC_NT_IWANT_ENABLE 1304
+
+// Sounds.
+#define IDC_SND_EVENTS 1047
+#define IDC_SND_SELECTOR 1048
+#define IDC_SND_PLAY 1049
+#define IDC_SND_BROWSE 1050
+
+// Alert Windows.
+#define IDC_AL_PLACE 1057
+#define IDC_AL_DELAY 1074
+#define IDC_AL_DELAY_SPIN 1075
+#define IDC_AL_EVENTS 1077
+
+// Video.
+#define IDC_VID_COMPRESSION 1031
+#define IDC_VID_PROCESSING 1032
+
+// Audio/Video Tuning.
+#define IDC_DEV_RUN_WIZARD 1152
+
+// Conference.
+#define IDC_CONF_BANDWIDTH 1029
+
+// File Transfer.
+#define IDC_FT_OVERWRITE 32966
+#define IDC_FT_MINIMIZE 1308
+#define IDC_FT_FOLDER 1172
+
+// Ignore List.
+#define IDC_IGN_USERS 1273
+#define IDC_IGN_REMOVE 1307

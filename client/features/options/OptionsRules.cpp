@@ -2,7 +2,25 @@
 
 #include <cctype>
 
+const char* const kBandwidthNames[kBandwidthMax + 1] = {
+    "9.6 KBits Wireless", "28.8, 33.6 KBits Dialup", "56.6 KBits Dialup", "ISDN, Cable, DSL", "T1, LAN"};
+
+const char* const kAlertPlacementNames[5] = {
+    "Near taskbar's status area (tray)", "rigth-bottom display corner", "right-top display corner",
+    "left-bottom display corner", "left-top display corner"};
+
 const char* const kAccessMethodNames[3] = {"Direct", "Generic NAT", "Generic NAT + Port mappings"};
+
+const SOUND_EVENT kSoundEventTable[6] = {
+    {"Online Alert", NOTIFY_ONLINE},
+    {"Incoming Instant Message", NOTIFY_MESSAGE},
+    {"Incoming Conference Invitation", NOTIFY_CONF_INV},
+    {"Conference Start", NOTIFY_CONF_START},
+    {"Failed to connect to TarvoConnection Server. Please try again. ", NOTIFY_ERROR},
+    {"Incoming Video Message", NOTIFY_VMESSAGE},
+};
+
+const char* const kNoSoundText = "(None)";
 
 namespace {
 
@@ -38,6 +56,8 @@ int ManualStatusToWrite(bool automatic, int keptStatus) {
   if (automatic) return kAutomaticStatus;
   return keptStatus == kAutomaticStatus ? 8 : keptStatus;
 }
+
+int AlertPlacementIndex(int stored) { return stored >= 0 && stored <= 4 ? stored : 0; }
 
 int AccessMethodIndex(int stored) { return stored >= 0 && stored <= 2 ? stored : -1; }
 
@@ -76,4 +96,24 @@ std::string AutostartCommand(const std::string& programFolder) { return "\"" + C
 
 bool IsAutostartCommand(const std::string& stored, const std::string& programFolder) {
   return EqualNoCase(stored, AutostartCommand(programFolder)) || EqualNoCase(stored, ClientPath(programFolder));
+}
+
+std::string SoundFolderPattern(const std::string& folder) {
+  std::string pattern = folder + "\\*.wav";
+  return pattern.size() < kPathLimit ? pattern : std::string();
+}
+
+std::string SoundSelectorText(const std::string& path, const std::string& listedFolder) {
+  const size_t slash = path.rfind('\\');
+  if (slash != std::string::npos && path.compare(0, slash, listedFolder) == 0)
+    return path.substr(slash + 1);
+  return path;
+}
+
+SOUND_COMMIT CommitSoundName(const std::string& listedFolder, const std::string& text,
+                             const std::function<bool(const std::string&)>& isPlainFile) {
+  const std::string inFolder = listedFolder + "\\" + text;
+  if (isPlainFile(inFolder)) return {inFolder, false};
+  if (isPlainFile(text)) return {text, false};
+  return {std::string(), !EqualNoCase(text, kNoSoundText)};
 }

@@ -1,11 +1,14 @@
 // The options pages' rules that need no window: the conversions and clamps
 // between stored settings and controls, the checks of typed ports and
-// addresses, and the autostart value.
+// addresses, the autostart value, and the Sounds page's decisions about the
+// names in its selector.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "model/NotifierRules.h"
 #include "model/Presence.h"
 
 constexpr int ClampToRange(int value, int lower, int upper) {
@@ -15,6 +18,10 @@ constexpr int ClampToRange(int value, int lower, int upper) {
 // Spin and slider ranges of the pages.
 constexpr int kRetryDelayMin = 1, kRetryDelayMax = 600;  // seconds
 constexpr int kNADelayMin = 1, kNADelayMax = 90;         // minutes
+constexpr int kAlertDelayMin = 0, kAlertDelayMax = 90;   // seconds
+constexpr int kProcessingMax = 3;
+constexpr int kCompressionMax = 2;
+constexpr int kBandwidthMax = 4;
 
 // Defaults of the pages' settings.
 constexpr int kDefaultServerPort = 1972;
@@ -23,6 +30,8 @@ constexpr int kDefaultVideoInPort = 1976;
 constexpr int kDefaultAudioInPort = 1977;
 constexpr int kDefaultCallControlPort = 1972;
 constexpr int kDefaultNADelay = 300;  // seconds
+constexpr int kDefaultAlertDelay = 10;
+constexpr int kDefaultBandwidth = 1;
 
 // "ContactList\NADelay" is stored in seconds and edited in whole minutes.
 int NADelayMinutes(int storedSeconds);
@@ -33,12 +42,25 @@ int NADelaySeconds(int minutes);
 // the automatic mode, else the kept manual status, a kept -1 becoming Online.
 int ManualStatusToWrite(bool automatic, int keptStatus);
 
+// "AlertWnd\Place": an item index 0..4; any other value selects the first.
+int AlertPlacementIndex(int stored);
 // "Firewall\AccessMethod": an item index 0..2; any other value selects none.
 int AccessMethodIndex(int stored);
 constexpr int kAccessMethodPortMappings = 2;
 
+// The Conference page's names of the bandwidth classes 0..4.
+extern const char* const kBandwidthNames[kBandwidthMax + 1];
+// The Alert Windows page's placements ("AlertWnd\Place" 0..4).
+extern const char* const kAlertPlacementNames[5];
 // The Firewalls page's access methods ("Firewall\AccessMethod" 0..2).
 extern const char* const kAccessMethodNames[3];
+
+// The events of the Sounds and Alert Windows pages, in the notifier's order.
+struct SOUND_EVENT {
+  const char* displayText;
+  NOTIFY_EVENT event;
+};
+extern const SOUND_EVENT kSoundEventTable[6];
 
 // A typed port: at most five decimal digits, naming 1..65535.
 bool ParsePortText(const std::string& text, unsigned& port);
@@ -55,3 +77,23 @@ std::string AutostartCommand(const std::string& programFolder);
 // Whether a stored autostart value names the client: the quoted or the
 // unquoted path, in any letter case.
 bool IsAutostartCommand(const std::string& stored, const std::string& programFolder);
+
+// The Sounds page's selector.
+extern const char* const kNoSoundText;  // "(None)", the selector's first item
+constexpr size_t kPathLimit = 260;      // characters, the terminating zero included
+// The listing pattern of the (short) sound folder, "<folder>\*.wav"; empty
+// when it does not fit the path limit.
+std::string SoundFolderPattern(const std::string& folder);
+// What the selector shows for an event's path: the file name alone when the
+// path lies in the listed folder (exact comparison), else the whole path;
+// empty for no sound (the selector then selects "(None)").
+std::string SoundSelectorText(const std::string& path, const std::string& listedFolder);
+// A name committed from the selector: tried in the listed folder, then as a
+// path of its own. Refused (no sound, and the user is told unless the name
+// is "(None)" in any case) when neither is an existing plain file.
+struct SOUND_COMMIT {
+  std::string path;  // empty: no sound
+  bool refused;      // no such file: the selector goes back to "(None)", the user is told
+};
+SOUND_COMMIT CommitSoundName(const std::string& listedFolder, const std::string& text,
+                             const std::function<bool(const std::string&)>& isPlainFile);

@@ -1,9 +1,11 @@
 // The options pages' rules without windows: conversions and clamps, the
-// checks of typed ports and addresses, and the autostart value.
+// checks of typed ports and addresses, the autostart value and the Sounds
+// page's selector decisions.
 #include "options/OptionsRules.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -24,12 +26,18 @@ TEST(OptionsRulesTest, ConversionsAndClamps) {
 
   struct IndexCase {
     int stored;
+    int placement;
     int method;
-  } indexCases[] = {{0, 0}, {2, 2}, {3, -1}, {7, -1}, {-1, -1}};
-  for (const IndexCase& c : indexCases) EXPECT_EQ(AccessMethodIndex(c.stored), c.method) << c.stored;
+  } indexCases[] = {{0, 0, 0}, {2, 2, 2}, {3, 3, -1}, {4, 4, -1}, {7, 0, -1}, {-1, 0, -1}};
+  for (const IndexCase& c : indexCases) {
+    EXPECT_EQ(AlertPlacementIndex(c.stored), c.placement) << c.stored;
+    EXPECT_EQ(AccessMethodIndex(c.stored), c.method) << c.stored;
+  }
 
-  EXPECT_EQ(ClampToRange(700, kRetryDelayMin, kRetryDelayMax), 600);
-  EXPECT_EQ(ClampToRange(0, kNADelayMin, kNADelayMax), 1);
+  EXPECT_EQ(ClampToRange(9, 0, kProcessingMax), 3);
+  EXPECT_EQ(ClampToRange(-2, 0, kCompressionMax), 0);
+  EXPECT_STREQ(kBandwidthNames[ClampToRange(5, 0, kBandwidthMax)], "T1, LAN");
+  EXPECT_STREQ(kBandwidthNames[ClampToRange(1, 0, kBandwidthMax)], "28.8, 33.6 KBits Dialup");
 }
 
 TEST(OptionsRulesTest, PortTexts) {
@@ -97,6 +105,51 @@ TEST(OptionsRulesTest, AutostartValue) {
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsAutostartCommand(c.stored, folder), c.registered) << c.stored;
+}
+
+TEST(OptionsRulesTest, SoundFolderPatternFitsThePathLimit) {
+  EXPECT_EQ(SoundFolderPattern("C:\\TARVO\\SOUNDS"), "C:\\TARVO\\SOUNDS\\*.wav");
+  // "\*.wav" is 6 characters: the pattern and its terminating zero in 260.
+  EXPECT_EQ(SoundFolderPattern(std::string(253, 'a')).size(), 259u);
+  EXPECT_EQ(SoundFolderPattern(std::string(254, 'a')), "");
+}
+
+TEST(OptionsRulesTest, SelectorTextOfAPath) {
+  struct Case {
+    const char* path;
+    const char* shown;
+  } cases[] = {
+      {"C:\\App\\Sounds\\Online.wav", "Online.wav"},
+      {"C:\\Other\\Online.wav", "C:\\Other\\Online.wav"},
+      {"c:\\app\\sounds\\Online.wav", "c:\\app\\sounds\\Online.wav"},  // the comparison is exact
+      {"C:\\App\\Sounds\\Deeper\\Online.wav", "C:\\App\\Sounds\\Deeper\\Online.wav"},
+      {"Online.wav", "Online.wav"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SoundSelectorText(c.path, "C:\\App\\Sounds"), c.shown) << c.path;
+}
+
+TEST(OptionsRulesTest, CommittingASoundName) {
+  const std::set<std::string> files = {"C:\\App\\Sounds\\Online.wav", "D:\\Mine\\Bell.wav"};
+  const auto exists = [&](const std::string& path) { return files.count(path) != 0; };
+  struct Case {
+    const char* text;
+    const char* path;
+    bool refused;
+  } cases[] = {
+      {"Online.wav", "C:\\App\\Sounds\\Online.wav", false},
+      {"D:\\Mine\\Bell.wav", "D:\\Mine\\Bell.wav", false},
+      {"C:\\App\\Sounds\\Online.wav", "C:\\App\\Sounds\\Online.wav", false},
+      {"Missing.wav", "", true},
+      {"", "", true},
+      {"(None)", "", false},
+      {"(none)", "", false},
+  };
+  for (const Case& c : cases) {
+    const SOUND_COMMIT commit = CommitSoundName("C:\\App\\Sounds", c.text, exists);
+    EXPECT_EQ(commit.path, c.path) << c.text;
+    EXPECT_EQ(commit.refused, c.refused) << c.text;
+  }
 }
 
 }  // namespace

@@ -18,12 +18,15 @@ namespace {
 using sessiontest::PumpFor;
 using sessiontest::PumpUntil;
 
-const char* const kPageNames[] = {"Connection", "Firewalls", "Firewall video", "Address Book", "Status Mode"};
+const char* const kPageNames[] = {"Connection",   "Firewalls",          "Firewall video", "Address Book",
+                                  "Status Mode",  "Notifications",      "Sounds",         "Alert Windows",
+                                  "Video",        "Audio/Video Tuning", "Conference",     "File Transfer",
+                                  "Ignore List"};
 
 CString HeaderTitle(COptionsFrame* frame) { return frame->GetHeaderBar()->GetTitle(); }
 CString HeaderSubtitle(COptionsFrame* frame) { return frame->GetHeaderBar()->GetSubtitle(); }
 
-TEST_F(OptionsTest, TreeOfPagesInTableOrder) {
+TEST_F(OptionsTest, TreeOfThirteenPagesInTableOrder) {
   ASSERT_TRUE(Open());
   CTreeCtrl& tree = frame->GetOptionsView()->Tree();
   std::vector<std::string> names;
@@ -37,14 +40,17 @@ TEST_F(OptionsTest, TreeOfPagesInTableOrder) {
     EXPECT_TRUE(tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED);
   }
   EXPECT_EQ(names, std::vector<std::string>(std::begin(kPageNames), std::end(kPageNames)));
-  EXPECT_EQ(tree.GetImageList(TVSIL_NORMAL)->GetImageCount(), 5);
-  // Firewalls and Firewall video under Connection.
+  EXPECT_EQ(tree.GetImageList(TVSIL_NORMAL)->GetImageCount(), 13);
+  // Firewalls and Firewall video under Connection, Sounds and Alert Windows
+  // under Notifications.
   const auto parentName = [&](int templateId) {
     return std::string(tree.GetItemText(tree.GetParentItem(frame->FindSection(templateId)->GetTreeItem())));
   };
   EXPECT_EQ(parentName(IDD_OPTIONS_FIREWALL), "Connection");
   EXPECT_EQ(parentName(IDD_OPTIONS_REPLICATED), "Connection");
-  EXPECT_EQ(tree.GetParentItem(frame->FindSection(IDD_OPTIONS_STATUS)->GetTreeItem()), nullptr);
+  EXPECT_EQ(parentName(IDD_OPTIONS_SOUNDS), "Notifications");
+  EXPECT_EQ(parentName(IDD_OPTIONS_ALERTS), "Notifications");
+  EXPECT_EQ(tree.GetParentItem(frame->FindSection(IDD_OPTIONS_IGNORE_LIST)->GetTreeItem()), nullptr);
 
   // Only the shown page has been read; the others stay hidden.
   for (const char* name : kPageNames) {
@@ -69,7 +75,7 @@ TEST_F(OptionsTest, PreselectionByTemplateId) {
       {0, "Connection", "Customize connection settings"},
       {4711, "Connection", "Customize connection settings"},
       {IDD_OPTIONS_STATUS, "Status Mode", "Customize my status settings"},
-      {IDD_OPTIONS_CONTACT_LIST, "Address Book", "Customize Address Book settings"},
+      {IDD_OPTIONS_IGNORE_LIST, "Ignore List", "Customize ignore list"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(Open(c.page)) << c.page;
@@ -85,17 +91,17 @@ TEST_F(OptionsTest, PreselectionByTemplateId) {
 TEST_F(OptionsTest, ChildRefreshSelectsAPage) {
   ASSERT_TRUE(Open(IDD_OPTIONS_STATUS));
   COptionsSection* status = Selected();
-  EXPECT_EQ(::SendMessageA(frameWindow, WM_CHILD_REFRESH, IDD_OPTIONS_FIREWALL, 0), 0);
-  ASSERT_TRUE(PumpUntil([&] { return Selected() && Selected()->GetTemplateId() == IDD_OPTIONS_FIREWALL; }));
+  EXPECT_EQ(::SendMessageA(frameWindow, WM_CHILD_REFRESH, IDD_OPTIONS_SOUNDS, 0), 0);
+  ASSERT_TRUE(PumpUntil([&] { return Selected() && Selected()->GetTemplateId() == IDD_OPTIONS_SOUNDS; }));
   EXPECT_TRUE(Selected()->IsWindowVisible());
   EXPECT_TRUE(Selected()->IsLoaded());
   EXPECT_FALSE(status->IsWindowVisible());
-  EXPECT_EQ(HeaderTitle(frame), "Firewalls");
-  EXPECT_EQ(HeaderSubtitle(frame), "Customize internet access method settings");
+  EXPECT_EQ(HeaderTitle(frame), "Sounds");
+  EXPECT_EQ(HeaderSubtitle(frame), "Customize sound events");
   // An id of no page changes nothing.
   ::SendMessageA(frameWindow, WM_CHILD_REFRESH, 4711, 0);
   PumpFor(100);
-  EXPECT_EQ(Selected()->GetTemplateId(), IDD_OPTIONS_FIREWALL);
+  EXPECT_EQ(Selected()->GetTemplateId(), IDD_OPTIONS_SOUNDS);
 }
 
 TEST_F(OptionsTest, ApplyRightAfterOpeningWritesTheConnectionPageOnly) {
@@ -108,6 +114,8 @@ TEST_F(OptionsTest, ApplyRightAfterOpeningWritesTheConnectionPageOnly) {
   EXPECT_EQ(StoredInt("Connect3", "Reconnect"), 0);
   EXPECT_EQ(StoredInt("Firewall", "AccessMethod"), kMissing);
   EXPECT_EQ(StoredInt("ContactList", "LastStatus"), kMissing);
+  EXPECT_EQ(StoredInt("Sound", "Enable"), kMissing);
+  EXPECT_EQ(StoredText("Sound", "Online"), "<missing>");
   EXPECT_EQ(SettingsChangedCount(), 1);
   EXPECT_TRUE(answerer.asked.empty());
   EXPECT_TRUE(IsOpen());
@@ -174,7 +182,7 @@ TEST_F(OptionsTest, CancelAndCloseWriteNothingUnapplied) {
 TEST_F(OptionsTest, DoubleClicksDoNotCollapseTheTree) {
   ASSERT_TRUE(Open());
   CTreeCtrl& tree = frame->GetOptionsView()->Tree();
-  for (int parent : {IDD_OPTIONS_CONNECTION}) {
+  for (int parent : {IDD_OPTIONS_CONNECTION, IDD_OPTIONS_NOTIFY}) {
     HTREEITEM item = frame->FindSection(parent)->GetTreeItem();
     CRect text;
     ASSERT_TRUE(tree.GetItemRect(item, &text, TRUE));
