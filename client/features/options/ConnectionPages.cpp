@@ -50,8 +50,8 @@ bool CheckPort(HWND edit, CString& message, HWND& focusControl) {
 bool ReadAutostart() {
   HKEY key = nullptr;
   if (::RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-  char data[260] = {};
-  DWORD size = sizeof data - 1;
+  char data[260 + 1] = {};  // 260 bytes, and a zero after a value stored without one
+  DWORD size = 260;
   DWORD type = 0;
   const LONG result = ::RegQueryValueExA(key, kRunValue, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
   ::RegCloseKey(key);
