@@ -1,10 +1,12 @@
 #include "app/ClientWindows.h"
 
+#include "app/ClientServices.h"
 #include "app/ConnectDlg.h"
 #include "app/MediaSource.h"
 #include "FeatureWindows.h"
 #include "call/CallWindows.h"
 #include "messages/MessageWindows.h"
+#include "options/OptionsWindow.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ void RegisterClientWindows(CMasterWindow& master) {
   RegisterFeatureWindows(master);
   RegisterMessageWindowFactories(master);
   RegisterCallChildWindows(master);
+  RegisterOptionsWindow(master, &RunTuningWizard);
   // The signed-in view's call half registers here as its module joins the
   // program (SetConnectedViewCallHalf).
 }
