@@ -90,7 +90,9 @@ void COptionsIgnoreList::OnRemove() {
     if (FindIgnored(CurrentIgnoreList(master), userId)) {
       ::SendMessageA(master, WM_MASTER_EDIT_CONTACT, CONTACT_UNIGNORE, static_cast<LPARAM>(userId));
       ::SendMessageA(master, WM_MASTER_EDIT_CONTACT, CONTACT_ADD, static_cast<LPARAM>(userId));
-      if (CContactList* list = CurrentIgnoreList(master)) list->RemoveContact(userId);
+      // The user is a contact again: the files are the contact's now, so the
+      // ignore list's entry goes without them.
+      if (CContactList* list = CurrentIgnoreList(master)) list->RemoveContact(userId, false);
     }
   }
   // The rows show the list of now: after a removal, and when the row named

@@ -680,7 +680,7 @@ TEST_F(CallEngineTest, UnresolvedRelayLeavesTheStreamsAndTellsTheUser) {
   const CallChannel c = RunConnecting(kStarted);
   PeerData offer(Block(1), 2400, 1976, 1977);
   Deliver(c, offer.record);
-  EXPECT_EQ(transport.resolved, std::vector<std::string>{"replicator.tarvo.net"});
+  EXPECT_EQ(transport.resolved, std::vector<std::string>{"replicator.tarvo.invalid"});
   EXPECT_TRUE(media.log.empty());
   EXPECT_EQ(view.errors, std::vector<std::string>{"Could not resolve media relay host name."});
   EXPECT_EQ(engine.GetState(), CCallEngine::State::InSession);

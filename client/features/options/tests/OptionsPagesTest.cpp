@@ -145,7 +145,7 @@ TEST_F(OptionsTest, AFreshProfileShowsTheDefaults) {
 
   ASSERT_TRUE(page = Show(IDD_OPTIONS_REPLICATED));
   EXPECT_FALSE(IsChecked(page, IDC_RELAY_USE));
-  EXPECT_EQ(ItemText(page, IDC_RELAY_HOST), "replicator.tarvo.net");
+  EXPECT_EQ(ItemText(page, IDC_RELAY_HOST), "replicator.tarvo.invalid");
   for (int id : {IDC_RELAY_HOST, IDC_RELAY_HOST_LABEL, IDC_RELAY_RESET}) EXPECT_FALSE(IsEnabled(page, id)) << id;
 
   ASSERT_TRUE(page = Show(IDD_OPTIONS_CONTACT_LIST));
@@ -650,10 +650,17 @@ TEST_F(IgnoreListTest, RemovalSendsBothEditsAndRefillsTheRows) {
   EXPECT_TRUE(Edits().empty());
   EXPECT_EQ(RowCount(page, IDC_IGN_USERS), 2);
 
+  // The user becomes a contact again: the files kept for them stay.
+  ASSERT_TRUE(EnsureFolder(GetUserDataFolder(12)));
+  const std::string history = GetHistoryDataPath(12, 33);
+  FILE* file = fopen(history.c_str(), "wb");
+  ASSERT_TRUE(file);
+  fclose(file);
   answerer.answers = {IDYES};
   Click(page, IDC_IGN_REMOVE);
   EXPECT_EQ(Edits(), (std::vector<std::pair<WPARAM, LPARAM>>{{CONTACT_UNIGNORE, 33}, {CONTACT_ADD, 33}}));
   EXPECT_EQ(ignoreList->FindContact(33), nullptr);
+  EXPECT_NE(GetFileAttributesA(history.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(Rows(page), (std::vector<std::string>{"bob/Bob/Baker"}));
   EXPECT_EQ(ColumnCount(page), 3);
   EXPECT_FALSE(IsEnabled(page, IDC_IGN_REMOVE));
@@ -673,10 +680,17 @@ TEST_F(IgnoreListTest, ARowOfAReplacedListActsOnTheListOfNow) {
   EXPECT_TRUE(Edits().empty());
   EXPECT_EQ(Rows(page), (std::vector<std::string>{"dave/Dave/Dalton"}));
   PickRow(page, IDC_IGN_USERS, 0);
+  // The user becomes a contact again: the files kept for them stay.
+  ASSERT_TRUE(EnsureFolder(GetUserDataFolder(12)));
+  const std::string history = GetHistoryDataPath(12, 33);
+  FILE* file = fopen(history.c_str(), "wb");
+  ASSERT_TRUE(file);
+  fclose(file);
   answerer.answers = {IDYES};
   Click(page, IDC_IGN_REMOVE);
   EXPECT_EQ(Edits(), (std::vector<std::pair<WPARAM, LPARAM>>{{CONTACT_UNIGNORE, 33}, {CONTACT_ADD, 33}}));
   EXPECT_EQ(ignoreList->FindContact(33), nullptr);
+  EXPECT_NE(GetFileAttributesA(history.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(old->FindContact(33), nullptr);
   EXPECT_TRUE(Rows(page).empty());
 }
