@@ -491,6 +491,7 @@ void CVideoMessageSendFrame::OnRecord() {
   }
   ShowInitializing();
   StartRecording();
+  UpdateControls();
 }
 
 void CVideoMessageSendFrame::OnPreview() {
