@@ -79,9 +79,6 @@ UINT RunMailThread(LPVOID param) {
   return static_cast<UINT>(result);
 }
 
-CVMailRecvThread::CVMailRecvThread(HWND notify, uint32_t to, const GUID& uid, std::string url)
-    : m_notify(notify), m_to(to), m_uid(uid), m_url(std::move(url)) {}
-
 int CVMailRecvThread::Run() {
   PostStatus(m_notify, WM_VMAIL_RECV_STATUS, VMAIL_STARTED);
   const std::string uid = UidText(m_uid);
@@ -103,9 +100,6 @@ int CVMailRecvThread::Run() {
   PostStatus(m_notify, WM_VMAIL_RECV_STATUS, VMAIL_DONE);
   return 0;
 }
-
-CVMailSendThread::CVMailSendThread(HWND notify, uint32_t to, const GUID& uid, std::string url)
-    : m_notify(notify), m_to(to), m_uid(uid), m_url(std::move(url)) {}
 
 int CVMailSendThread::Run() {
   PostStatus(m_notify, WM_VMAIL_SEND_STATUS, VMAIL_STARTED);

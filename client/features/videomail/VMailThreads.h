@@ -48,31 +48,33 @@ class CVMailThread {
 // its owner has let go.
 UINT RunMailThread(LPVOID param);
 
-// Downloads a message into its file in "Messages": the bytes go to a
-// temporary file there, which replaces "{uid}.AV3" only when complete.
-class CVMailRecvThread : public CVMailThread {
+// A worker that moves one message's file: its notify window, the message's
+// recipient and uid, and the server's base address.
+class CVMailFileThread : public CVMailThread {
  public:
-  CVMailRecvThread(HWND notify, uint32_t to, const GUID& uid, std::string url);
-  int Run() override;
+  CVMailFileThread(HWND notify, uint32_t to, const GUID& uid, std::string url)
+      : m_notify(notify), m_to(to), m_uid(uid), m_url(std::move(url)) {}
 
- private:
+ protected:
   HWND m_notify;
   uint32_t m_to;
   GUID m_uid;
   std::string m_url;
 };
 
-// Uploads a message's file from "Messages".
-class CVMailSendThread : public CVMailThread {
+// Downloads a message into its file in "Messages": the bytes go to a
+// temporary file there, which replaces "{uid}.AV3" only when complete.
+class CVMailRecvThread : public CVMailFileThread {
  public:
-  CVMailSendThread(HWND notify, uint32_t to, const GUID& uid, std::string url);
+  using CVMailFileThread::CVMailFileThread;
   int Run() override;
+};
 
- private:
-  HWND m_notify;
-  uint32_t m_to;
-  GUID m_uid;
-  std::string m_url;
+// Uploads a message's file from "Messages".
+class CVMailSendThread : public CVMailFileThread {
+ public:
+  using CVMailFileThread::CVMailFileThread;
+  int Run() override;
 };
 
 // A forward: the server copies a stored message to a new recipient and uid.

@@ -4,6 +4,9 @@
 
 #include "session/MasterWindow.h"
 
+#include <lmshell/Buttons.h>
+#include <lmshell/RichEditViewEx.h>
+
 #include "session/ContactList.h"
 #include "ui/CustomUIFrame.h"
 #include "ui/CustomUIViews.h"
@@ -56,6 +59,29 @@ bool CreateFormViewPane(CCustomUIFrameWnd* frame, CCustomUIFormView* view) {
   frame->SizeToFormView(view);
   frame->RecalcLayout();
   return true;
+}
+
+bool CreateStatusBar(CCustomUIFrameWnd* frame, CCustomUIStatusBar& bar) {
+  static const UINT indicators[] = {ID_SEPARATOR};
+  return bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_STATUS_BAR) &&
+         bar.SetIndicators(indicators, 1);
+}
+
+void SubclassButton(mfc::CTextAndImageButton& button, CWnd* view, int id) {
+  button.SubclassDlgItem(id, view);
+  button.SetColors(kButtonText, kButtonFace);
+  button.SetBorderColors(kButtonLight, kButtonDark, kSameBorder, kSameBorder);
+}
+
+mfc::CRichEditViewEx* SubclassSubject(CWnd* view, int id) {
+  auto* subject = new mfc::CRichEditViewEx;
+  subject->SetCustomUIData(&GetCustomUIData());
+  if (!subject->SubclassDlgItem(id, view)) {
+    delete subject;
+    return nullptr;
+  }
+  subject->SendMessage(WM_INITIALUPDATE, 1);
+  return subject;
 }
 
 void SetBoldLabels(CWnd* view, const int* ids, size_t count) {

@@ -14,6 +14,11 @@
 
 class CCustomUIFrameWnd;
 class CCustomUIFormView;
+class CCustomUIStatusBar;
+namespace mfc {
+class CRichEditViewEx;
+class CTextAndImageButton;
+}  // namespace mfc
 
 // The media helper of the signed-in session, or null.
 using VideoMailHelperSource = std::function<CDShowHelperAbstr*()>;
@@ -52,6 +57,13 @@ bool FindContactStatus(HWND master, uint32_t userId, uint32_t& status);
 // The form view as the frame's only view, the fonts pushed and the frame
 // fitted to the view.
 bool CreateFormViewPane(CCustomUIFrameWnd* frame, CCustomUIFormView* view);
+// The frame's status bar with its one pane.
+bool CreateStatusBar(CCustomUIFrameWnd* frame, CCustomUIStatusBar& bar);
+// A view's button in the windows' look.
+void SubclassButton(mfc::CTextAndImageButton& button, CWnd* view, int id);
+// The view's subject control as a rich-edit view of the look's font (deleted
+// with its window); null when the control cannot be taken over.
+mfc::CRichEditViewEx* SubclassSubject(CWnd* view, int id);
 // The bold font on the listed labels of a view.
 void SetBoldLabels(CWnd* view, const int* ids, size_t count);
 // Shows or hides a view's control.

@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kSection = "VideoMsg";
 constexpr const char* kFolderNames[MAIL_FOLDER_COUNT] = {"Inbox", "Sent", "Draft folder", "Deleted"};
-constexpr UINT kStatusBarId = AFX_IDW_STATUS_BAR;
 constexpr int kUnreadIcon = 0;
 constexpr int kReadIcon = 1;
 constexpr int kTextInset = 2;
@@ -172,10 +171,7 @@ int CVideoMessageFrame::OnCreate(LPCREATESTRUCT cs) {
     m_buttons.AddButton(button.id, button.caption, TRUE, TRUE, videomail::kButtonText, videomail::kButtonFace,
                         videomail::kButtonLight, videomail::kButtonDark, videomail::kSameBorder,
                         videomail::kSameBorder);
-  static const UINT indicators[] = {ID_SEPARATOR};
-  if (!m_statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, kStatusBarId) ||
-      !m_statusBar.SetIndicators(indicators, 1))
-    return -1;
+  if (!videomail::CreateStatusBar(this, m_statusBar)) return -1;
   m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 0);
   m_images.Add(MailStateIcon(false));
   m_images.Add(MailStateIcon(true));

@@ -20,12 +20,6 @@ constexpr int kBoldLabels[] = {IDC_VMAIL_LABEL_SIZE, IDC_VMAIL_LABEL_LENGTH, IDC
 
 uint16_t g_sequence = 0;  // the receive windows' request numbers
 
-void LookOfButton(mfc::CTextAndImageButton& button, CWnd* view, int id) {
-  button.SubclassDlgItem(id, view);
-  button.SetColors(videomail::kButtonText, videomail::kButtonFace);
-  button.SetBorderColors(videomail::kButtonLight, videomail::kButtonDark, videomail::kSameBorder,
-                         videomail::kSameBorder);
-}
 
 }  // namespace
 
@@ -42,20 +36,13 @@ void CVideoMessageRecvView::PostNcDestroy() { delete this; }
 void CVideoMessageRecvView::OnInitialUpdate() {
   if (!m_video.m_hWnd) {
     m_video.SubclassDlgItem(IDC_VMAIL_VIDEO, this);
-    LookOfButton(m_play, this, IDC_VMAIL_PLAY);
-    LookOfButton(m_reply, this, IDC_VMAIL_REPLY);
-    LookOfButton(m_forward, this, IDC_VMAIL_FORWARD);
-    LookOfButton(m_close, this, IDC_VMAIL_CLOSE);
+    videomail::SubclassButton(m_play, this, IDC_VMAIL_PLAY);
+    videomail::SubclassButton(m_reply, this, IDC_VMAIL_REPLY);
+    videomail::SubclassButton(m_forward, this, IDC_VMAIL_FORWARD);
+    videomail::SubclassButton(m_close, this, IDC_VMAIL_CLOSE);
     m_progress.SubclassDlgItem(IDC_VMAIL_PROGRESS, this);
-    m_subject = new mfc::CRichEditViewEx;
-    m_subject->SetCustomUIData(&GetCustomUIData());
-    if (m_subject->SubclassDlgItem(IDC_VMAIL_SUBJECT, this)) {
-      m_subject->SendMessage(WM_INITIALUPDATE, 1);
-      UpdateSubjectColours();
-    } else {
-      delete m_subject;
-      m_subject = nullptr;
-    }
+    m_subject = videomail::SubclassSubject(this, IDC_VMAIL_SUBJECT);
+    UpdateSubjectColours();
   }
   CCustomUIFormView::OnInitialUpdate();
 }
@@ -112,10 +99,7 @@ BOOL CVideoMessageRecvFrame::PreCreateWindow(CREATESTRUCT& cs) {
 int CVideoMessageRecvFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CCustomUIFrameWnd::OnCreate(cs) == -1) return -1;
   SetWindowTextA("View Video Message");
-  static const UINT indicators[] = {ID_SEPARATOR};
-  if (!m_statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_STATUS_BAR) ||
-      !m_statusBar.SetIndicators(indicators, 1))
-    return -1;
+  if (!videomail::CreateStatusBar(this, m_statusBar)) return -1;
   m_view = new CVideoMessageRecvView;
   if (!videomail::CreateFormViewPane(this, m_view)) return -1;
   videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
@@ -213,7 +197,6 @@ void CVideoMessageRecvFrame::OpenSendWindow(uint32_t mode) {
 }
 
 void CVideoMessageRecvFrame::OnPlay() {
-  if (m_downloading) return;
   if (m_playing)
     StopPlayback();
   else

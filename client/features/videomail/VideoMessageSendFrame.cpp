@@ -33,12 +33,6 @@ constexpr int kNameLeft = kIconLeft + 18;
 
 uint16_t g_sequence = 0;  // the send windows' request numbers
 
-void LookOfButton(mfc::CTextAndImageButton& button, CWnd* view, int id) {
-  button.SubclassDlgItem(id, view);
-  button.SetColors(videomail::kButtonText, videomail::kButtonFace);
-  button.SetBorderColors(videomail::kButtonLight, videomail::kButtonDark, videomail::kSameBorder,
-                         videomail::kSameBorder);
-}
 
 void AddContact(uint32_t userId, uint32_t, CContactItem*, intptr_t context) {
   auto* combo = reinterpret_cast<CContactsCombo*>(context);
@@ -114,9 +108,9 @@ void CVideoMessageSendView::PostNcDestroy() { delete this; }
 void CVideoMessageSendView::OnInitialUpdate() {
   if (!m_video.m_hWnd) {
     m_video.SubclassDlgItem(IDC_VMAIL_VIDEO, this);
-    LookOfButton(m_record, this, IDC_VMAIL_RECORD);
-    LookOfButton(m_preview, this, IDC_VMAIL_PREVIEW);
-    LookOfButton(m_send, this, IDC_VMAIL_SEND);
+    videomail::SubclassButton(m_record, this, IDC_VMAIL_RECORD);
+    videomail::SubclassButton(m_preview, this, IDC_VMAIL_PREVIEW);
+    videomail::SubclassButton(m_send, this, IDC_VMAIL_SEND);
     m_contacts.SubclassDlgItem(IDC_VMAIL_CONTACTS, this);
     m_email.SubclassDlgItem(IDC_VMAIL_EMAIL, this);
     m_email.LimitText(static_cast<int>(kEmailChars));
@@ -131,15 +125,8 @@ void CVideoMessageSendView::OnInitialUpdate() {
     m_slider.SetRange(0, 4, TRUE);
     m_slider.SetTicFreq(1);
     m_progress.SubclassDlgItem(IDC_VMAIL_PROGRESS, this);
-    m_subject = new mfc::CRichEditViewEx;
-    m_subject->SetCustomUIData(&GetCustomUIData());
-    if (m_subject->SubclassDlgItem(IDC_VMAIL_SUBJECT, this)) {
-      m_subject->SendMessage(WM_INITIALUPDATE, 1);
-      m_subject->GetRichEditCtrl().LimitText(static_cast<long>(kSubjectChars + 1));
-    } else {
-      delete m_subject;
-      m_subject = nullptr;
-    }
+    m_subject = videomail::SubclassSubject(this, IDC_VMAIL_SUBJECT);
+    if (m_subject) m_subject->GetRichEditCtrl().LimitText(static_cast<long>(kSubjectChars + 1));
   }
   CCustomUIFormView::OnInitialUpdate();
 }
@@ -205,10 +192,7 @@ int CVideoMessageSendFrame::OnCreate(LPCREATESTRUCT cs) {
   SetWindowTextA("Send Video Message");
   CDShowHelperAbstr* helper = GetVideoMailHelper();
   if (!helper) return -1;
-  static const UINT indicators[] = {ID_SEPARATOR};
-  if (!m_statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_STATUS_BAR) ||
-      !m_statusBar.SetIndicators(indicators, 1))
-    return -1;
+  if (!videomail::CreateStatusBar(this, m_statusBar)) return -1;
   m_view = new CVideoMessageSendView;
   m_view->m_contacts.m_master = m_master;
   if (!videomail::CreateFormViewPane(this, m_view)) return -1;
@@ -480,7 +464,6 @@ void CVideoMessageSendFrame::OnRecord() {
     StopRecording();
     return;
   }
-  if (!SendControls(State()).record) return;
   CDShowHelperAbstr* helper = GetVideoMailHelper();
   if (!helper) return;
   if (m_mode == VMAIL_MODE_FORWARD) m_mode = VMAIL_MODE_NEW;

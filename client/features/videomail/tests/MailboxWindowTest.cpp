@@ -19,23 +19,13 @@ using vmailtest::TestMessage;
 
 namespace {
 
-class MailboxWindowTest : public testing::Test {
+class MailboxWindowTest : public vmailtest::VideoMailWindowTest {
  protected:
   void SetUp() override {
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Tarvo Labs");
-    master.AddContact(57, "bob");
-    CHILD_WINDOW_REQUEST request{};
-    request.masterWindow = master.Handle();
-    request.kind = request.registeredKind = CHILD_VMAIL;
-    request.ownUserId = 12;
-    window = CreateMailboxWindow(request);
-    ASSERT_NE(window, nullptr);
-    frame = static_cast<CVideoMessageFrame*>(CWnd::FromHandlePermanent(window));
+    VideoMailWindowTest::SetUp();
+    frame = static_cast<CVideoMessageFrame*>(OpenWindow(&CreateMailboxWindow, CHILD_VMAIL));
+    ASSERT_NE(frame, nullptr);
     ::ShowWindow(window, SW_SHOW);
-  }
-  void TearDown() override {
-    if (::IsWindow(window)) ::DestroyWindow(window);
-    PumpFor(0);
   }
 
   // The server answers the window's last request with these messages.
@@ -71,12 +61,6 @@ class MailboxWindowTest : public testing::Test {
     return static_cast<LPCTSTR>(AfxGetApp()->GetProfileString("VideoMsg", entry, ""));
   }
 
-  sessiontest::ScratchProgramFolder folder;
-  sessiontest::CRecordingAnswerer answerer;
-  sessiontest::CRecordingPresenter presenter;
-  sessiontest::CRecordingSound sound;
-  vmailtest::CFakeMaster master{12};
-  HWND window = nullptr;
   CVideoMessageFrame* frame = nullptr;
 };
 

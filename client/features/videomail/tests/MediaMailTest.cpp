@@ -138,9 +138,10 @@ TEST_F(MediaMailTest, ARecordedMessageIsSentWholeAndAnAnnouncedOnePlaysAndIsRepo
       [&] {
         for (const auto& record : ServerRecords("in")) {
           const auto* subtype = record.Find("subtype");
-          if (record.Find("type")->number() == MSG_VIDEO_MAIL && subtype && subtype->number() == VMAIL_CHANGE_FLAGS) {
+          const int type = static_cast<int>(record.Find("type")->number());
+          if (type == MSG_VIDEO_MAIL && subtype && static_cast<int>(subtype->number()) == VMAIL_CHANGE_FLAGS) {
             const auto& item = record.Find("messages")->items().at(0);
-            read = item.Find("uid")->string() == JsonUid(received) && item.Find("flags")->number() == VMAIL_READ &&
+            read = item.Find("uid")->string() == JsonUid(received) && static_cast<int>(item.Find("flags")->number()) == VMAIL_READ &&
                    item.Find("attribute")->number() == 5;
             return true;
           }

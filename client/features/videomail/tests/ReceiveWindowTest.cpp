@@ -22,40 +22,17 @@ using vmailtest::TestMessage;
 
 namespace {
 
-class ReceiveWindowTest : public testing::Test {
+class ReceiveWindowTest : public vmailtest::VideoMailWindowTest {
  protected:
-  void SetUp() override {
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Tarvo Labs");
-    master.AddContact(57, "bob");
-    SetVideoMailHelperSource([this] { return &helper; });
-  }
-  void TearDown() override {
-    if (::IsWindow(window)) ::DestroyWindow(window);
-    PumpFor(0);
-    SetVideoMailHelperSource(nullptr);
-  }
-
   void Open(const VIDEOMSG_PROPS& message) {
-    CHILD_WINDOW_REQUEST request{};
-    request.masterWindow = master.Handle();
-    request.kind = request.registeredKind = CHILD_VMAIL_RECV;
-    request.ownUserId = 12;
-    request.lParam = reinterpret_cast<LPARAM>(&message);
-    window = CreateReceiveWindow(request);
-    ASSERT_NE(window, nullptr);
-    frame = static_cast<CVideoMessageRecvFrame*>(CWnd::FromHandlePermanent(window));
+    frame = static_cast<CVideoMessageRecvFrame*>(
+        OpenWindow(&CreateReceiveWindow, CHILD_VMAIL_RECV, reinterpret_cast<LPARAM>(&message)));
+    ASSERT_NE(frame, nullptr);
   }
   std::string PathOf(const VIDEOMSG_PROPS& message) { return GetVideoMessagePath(ToGuid(message.uid)); }
-  std::string Field(int id) {
-    CString text;
-    frame->View()->GetDlgItemText(id, text);
-    return static_cast<LPCTSTR>(text);
-  }
-  bool Enabled(int id) { return ::IsWindowEnabled(frame->View()->GetDlgItem(id)->m_hWnd) != FALSE; }
-  void Click(int id) {
-    ::SendMessageA(frame->View()->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(frame->View()->GetDlgItem(id)->m_hWnd));
-  }
+  std::string Field(int id) { return ItemText(frame->View(), id); }
+  bool Enabled(int id) { return ItemEnabled(frame->View(), id); }
+  void Click(int id) { ClickItem(frame->View(), id); }
   void Playback(int state, const char* code = nullptr) {
     helper.PostPlaybackState(state, code);
     PumpFor(50);
@@ -70,13 +47,6 @@ class ReceiveWindowTest : public testing::Test {
     return PumpUntil([&] { return !::IsWindow(window); }, 5000);
   }
 
-  sessiontest::ScratchProgramFolder folder;
-  sessiontest::CRecordingAnswerer answerer;
-  sessiontest::CRecordingPresenter presenter;
-  sessiontest::CRecordingSound sound;
-  vmailtest::CFakeMaster master{12};
-  vmailtest::CFakeHelper helper;
-  HWND window = nullptr;
   CVideoMessageRecvFrame* frame = nullptr;
 };
 

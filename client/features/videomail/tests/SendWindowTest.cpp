@@ -25,45 +25,30 @@ namespace {
 const std::string kCamera = "Test Camera";
 const std::string kMicrophone = "Test Microphone";
 
-class SendWindowTest : public testing::Test {
+class SendWindowTest : public vmailtest::VideoMailWindowTest {
  protected:
   void SetUp() override {
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Tarvo Labs");
+    VideoMailWindowTest::SetUp();
     std::string camera = kCamera, microphone = kMicrophone;
     core::CVideoDeviceControl().SetSelectedDevice(camera);
     core::CAudioInDeviceControl().SetSelectedDevice(microphone);
-    master.AddContact(57, "bob");
     master.AddContact(90, "carol");
-    SetVideoMailHelperSource([this] { return &helper; });
-  }
-  void TearDown() override {
-    if (::IsWindow(window)) ::DestroyWindow(window);
-    PumpFor(0);
-    SetVideoMailHelperSource(nullptr);
+    master.AddContact(99, "Alan");
   }
 
   void Open() {
-    CHILD_WINDOW_REQUEST request{};
-    request.masterWindow = master.Handle();
-    request.kind = request.registeredKind = CHILD_VMAIL_SEND;
-    request.ownUserId = 12;
-    window = CreateSendWindow(request);
-    ASSERT_NE(window, nullptr);
-    frame = static_cast<CVideoMessageSendFrame*>(CWnd::FromHandlePermanent(window));
+    frame = static_cast<CVideoMessageSendFrame*>(OpenWindow(&CreateSendWindow, CHILD_VMAIL_SEND));
+    ASSERT_NE(frame, nullptr);
   }
   void SetMode(uint32_t mode, uint32_t recipient = 0, const VIDEOMSG_PROPS* message = nullptr) {
     VMAIL_SEND_MODE request{mode, recipient, message};
     ::SendMessageA(window, WM_VMAIL_SET_SEND_MODE, reinterpret_cast<WPARAM>(&request), 0);
   }
   CVideoMessageSendView* View() { return frame->View(); }
-  std::string Field(int id) {
-    CString text;
-    View()->GetDlgItemText(id, text);
-    return static_cast<LPCTSTR>(text);
-  }
-  bool Enabled(int id) { return ::IsWindowEnabled(View()->GetDlgItem(id)->m_hWnd) != FALSE; }
+  std::string Field(int id) { return ItemText(View(), id); }
+  bool Enabled(int id) { return ItemEnabled(View(), id); }
   LPARAM Control(int id) { return reinterpret_cast<LPARAM>(View()->GetDlgItem(id)->m_hWnd); }
-  void Click(int id) { ::SendMessageA(View()->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), Control(id)); }
+  void Click(int id) { ClickItem(View(), id); }
   void TypeEmail(const char* text) {
     View()->m_email.SetWindowText(text);
     ::SendMessageA(View()->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VMAIL_EMAIL, CBN_EDITCHANGE), Control(IDC_VMAIL_EMAIL));
@@ -109,13 +94,6 @@ class SendWindowTest : public testing::Test {
     ::SendMessageA(window, WM_SESSION_RECORD, reply.Param(), 0);
   }
 
-  sessiontest::ScratchProgramFolder folder;
-  sessiontest::CRecordingAnswerer answerer;
-  sessiontest::CRecordingPresenter presenter;
-  sessiontest::CRecordingSound sound;
-  vmailtest::CFakeMaster master{12};
-  vmailtest::CFakeHelper helper;
-  HWND window = nullptr;
   CVideoMessageSendFrame* frame = nullptr;
 };
 
@@ -190,6 +168,18 @@ TEST_F(SendWindowTest, TypeAndSliderSetTheEstimateAndWhatCanBeChosen) {
   EXPECT_EQ(Field(IDC_VMAIL_ESTIMATE), "60 kb/min");
   MoveSlider(4);
   EXPECT_EQ(Field(IDC_VMAIL_ESTIMATE), "900 kb/min");
+  // Contacts by name, whatever their ids; the combo follows the contact list.
+  auto ids = [&] {
+    std::vector<uint32_t> list;
+    for (int i = 0; i < View()->m_contacts.GetCount(); ++i)
+      list.push_back(static_cast<uint32_t>(View()->m_contacts.GetItemData(i)));
+    return list;
+  };
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{99, 57, 90}));
+  ::SendMessageA(window, WM_SESSION_CONTACTS_CHANGED, 0, 57);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{99, 90}));
+  ::SendMessageA(window, WM_SESSION_CONTACTS_CHANGED, 1, 57);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{99, 57, 90}));
   // Without a recipient nothing can be sent.
   EXPECT_TRUE(View()->IsDlgButtonChecked(IDC_VMAIL_BY_EMAIL));
   EXPECT_TRUE(Enabled(IDC_VMAIL_EMAIL));
@@ -359,6 +349,31 @@ TEST_F(SendWindowTest, PromptsAnsweredNoKeepTheRecordingAndItsSettings) {
   EXPECT_FALSE(frame->IsRecorded());
   EXPECT_FALSE(Enabled(IDC_VMAIL_SEND));
   EXPECT_FALSE(Enabled(IDC_VMAIL_PREVIEW));
+}
+
+TEST_F(SendWindowTest, ALostConnectionStopsTheMediaAndDisablesEveryControl) {
+  Open();
+  SetMode(VMAIL_MODE_NEW, 57);
+  Click(IDC_VMAIL_RECORD);
+  ::SendMessageA(window, WM_SESSION_STATE, 0, SESSION_DISCONNECTED);
+  EXPECT_FALSE(frame->HasInitializingDialog());
+  EXPECT_TRUE(frame->IsWindowEnabled());
+  EXPECT_EQ(frame->Media(), CVideoMessageSendFrame::MEDIA_NONE);
+  EXPECT_EQ(helper.recordCalls.back().enable, 0);
+  EXPECT_EQ(helper.playbackCalls.back().enable, 0);
+  EXPECT_EQ(helper.recordWindow, nullptr);
+  EXPECT_EQ(helper.playbackWindow, nullptr);
+  for (int id : {IDC_VMAIL_RECORD, IDC_VMAIL_PREVIEW, IDC_VMAIL_SEND, IDC_VMAIL_SLIDER, IDC_VMAIL_TYPE,
+                 IDC_VMAIL_QUALITY, IDC_VMAIL_BY_CONTACT, IDC_VMAIL_BY_EMAIL, IDC_VMAIL_SUBJECT, IDC_VMAIL_CONTACTS,
+                 IDC_VMAIL_EMAIL})
+    EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_EQ(Field(IDC_VMAIL_RECORD), "Record");
+  EXPECT_EQ(View()->m_contacts.GetCount(), 0);
+  ::SendMessageA(window, WM_SESSION_STATE, 8, SESSION_CONNECTED);
+  EXPECT_EQ(helper.recordWindow, window);
+  EXPECT_EQ(helper.playbackWindow, window);
+  EXPECT_EQ(View()->m_contacts.GetCount(), 3);
+  EXPECT_TRUE(Enabled(IDC_VMAIL_RECORD));
 }
 
 TEST_F(SendWindowTest, TheUidIsKeptForARetryAndFreshAfterARegistration) {

@@ -1,6 +1,7 @@
 #include "VideoMailFakes.h"
 
 #include "model/MasterMessages.h"
+#include "videomail/VideoMailWindows.h"
 
 namespace vmailtest {
 
@@ -122,6 +123,43 @@ MAIL_RECORD::MAIL_RECORD(uint16_t subtype, uint32_t requestNumber, const std::ve
   record.subtype = subtype;
   record.count = static_cast<uint16_t>(items.size());
   record.messages = items.empty() ? nullptr : items.data();
+}
+
+void VideoMailWindowTest::SetUp() {
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Tarvo Labs");
+  master.AddContact(57, "bob");
+  SetVideoMailHelperSource([this] { return &helper; });
+}
+
+void VideoMailWindowTest::TearDown() {
+  if (::IsWindow(window)) ::DestroyWindow(window);
+  sessiontest::PumpFor(0);
+  SetVideoMailHelperSource(nullptr);
+}
+
+CWnd* VideoMailWindowTest::OpenWindow(HWND (*factory)(const CHILD_WINDOW_REQUEST&), int kind, LPARAM key) {
+  CHILD_WINDOW_REQUEST request{};
+  request.masterWindow = master.Handle();
+  request.kind = request.registeredKind = kind;
+  request.ownUserId = 12;
+  request.lParam = key;
+  window = factory(request);
+  return window ? CWnd::FromHandlePermanent(window) : nullptr;
+}
+
+std::string VideoMailWindowTest::ItemText(CWnd* view, int id) {
+  CString text;
+  view->GetDlgItemText(id, text);
+  return static_cast<LPCTSTR>(text);
+}
+
+bool VideoMailWindowTest::ItemEnabled(CWnd* view, int id) {
+  return ::IsWindowEnabled(view->GetDlgItem(id)->m_hWnd) != FALSE;
+}
+
+void VideoMailWindowTest::ClickItem(CWnd* view, int id) {
+  ::SendMessageA(view->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(view->GetDlgItem(id)->m_hWnd));
 }
 
 WIRE_GUID TestUid(uint32_t n) {

@@ -151,6 +151,29 @@ struct MAIL_RECORD {
   WPARAM Param() { return reinterpret_cast<WPARAM>(&record); }
 };
 
+// The windows' tests: a scratch program folder, recording services, the
+// stand-in master window (user 12 with the contact 57 "bob") and media
+// helper, and the window under test, destroyed at the end.
+class VideoMailWindowTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The window of the factory for a request of the kind with the key.
+  CWnd* OpenWindow(HWND (*factory)(const CHILD_WINDOW_REQUEST&), int kind, LPARAM key = 0);
+  static std::string ItemText(CWnd* view, int id);
+  static bool ItemEnabled(CWnd* view, int id);
+  // A click as the button reports it to its view.
+  static void ClickItem(CWnd* view, int id);
+
+  sessiontest::ScratchProgramFolder folder;
+  sessiontest::CRecordingAnswerer answerer;
+  sessiontest::CRecordingPresenter presenter;
+  sessiontest::CRecordingSound sound;
+  CFakeMaster master{12};
+  CFakeHelper helper;
+  HWND window = nullptr;
+};
+
 // The uid of a number, for test messages.
 WIRE_GUID TestUid(uint32_t n);
 // A message of the test: from, to, uid of n, subject.
