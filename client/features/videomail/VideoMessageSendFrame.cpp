@@ -147,7 +147,7 @@ BEGIN_MESSAGE_MAP(CVideoMessageSendFrame, CCustomUIFrameWnd)
   ON_BN_CLICKED(IDC_VMAIL_BY_CONTACT, &CVideoMessageSendFrame::OnRecipientControl)
   ON_BN_CLICKED(IDC_VMAIL_BY_EMAIL, &CVideoMessageSendFrame::OnRecipientControl)
   ON_CBN_SELCHANGE(IDC_VMAIL_CONTACTS, &CVideoMessageSendFrame::OnRecipientControl)
-  ON_CBN_SELCHANGE(IDC_VMAIL_EMAIL, &CVideoMessageSendFrame::OnRecipientControl)
+  ON_CBN_SELCHANGE(IDC_VMAIL_EMAIL, &CVideoMessageSendFrame::OnEmailChosen)
   ON_CBN_EDITCHANGE(IDC_VMAIL_EMAIL, &CVideoMessageSendFrame::OnRecipientControl)
   ON_CBN_SELCHANGE(IDC_VMAIL_TYPE, &CVideoMessageSendFrame::OnSettingsControl)
   ON_CBN_SELCHANGE(IDC_VMAIL_QUALITY, &CVideoMessageSendFrame::OnSettingsControl)
@@ -532,6 +532,17 @@ void CVideoMessageSendFrame::OnSend() {
 }
 
 void CVideoMessageSendFrame::OnRecipientControl() { UpdateControls(); }
+
+// The edit part takes the chosen address only after this notice: take it now.
+void CVideoMessageSendFrame::OnEmailChosen() {
+  const int item = m_view->m_email.GetCurSel();
+  if (item >= 0) {
+    CString address;
+    m_view->m_email.GetLBText(item, address);
+    m_view->m_email.SetWindowText(address);
+  }
+  UpdateControls();
+}
 
 void CVideoMessageSendFrame::OnSettingsControl() { SettingsChanged(); }
 

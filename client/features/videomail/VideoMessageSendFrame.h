@@ -80,6 +80,7 @@ class CVideoMessageSendFrame : public CCustomUIFrameWnd {
   afx_msg void OnSend();
   afx_msg void OnSettingsControl();
   afx_msg void OnRecipientControl();
+  afx_msg void OnEmailChosen();
   afx_msg LRESULT OnSliderEnd(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSetSendMode(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRecordState(WPARAM wParam, LPARAM lParam);

@@ -185,6 +185,13 @@ TEST_F(SendWindowTest, TypeAndSliderSetTheEstimateAndWhatCanBeChosen) {
   EXPECT_TRUE(Enabled(IDC_VMAIL_EMAIL));
   EXPECT_FALSE(Enabled(IDC_VMAIL_CONTACTS));
   EXPECT_FALSE(Enabled(IDC_VMAIL_PREVIEW));
+  RecordAndStop();
+  EXPECT_FALSE(Enabled(IDC_VMAIL_SEND));
+  View()->m_email.AddString("a@x.test");
+  View()->m_email.SetCurSel(0);
+  View()->m_email.SetWindowText("");
+  ::SendMessageA(View()->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VMAIL_EMAIL, CBN_SELCHANGE), Control(IDC_VMAIL_EMAIL));
+  EXPECT_TRUE(Enabled(IDC_VMAIL_SEND));
 }
 
 TEST_F(SendWindowTest, ARecordingIsSentOnceItsFileIsCompleteAndRegisteredForTheAddress) {
