@@ -7,6 +7,7 @@
 #include "call/CallWindows.h"
 #include "messages/MessageWindows.h"
 #include "options/OptionsWindow.h"
+#include "videomail/VideoMailWindows.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void RegisterClientWindows(CMasterWindow& master) {
   RegisterMessageWindowFactories(master);
   RegisterCallChildWindows(master);
   RegisterOptionsWindow(master, &RunTuningWizard);
+  RegisterVideoMailWindows(master, [] { return GetLmCoreMediaSource().GetHelper(); });
   // The signed-in view's call half registers here as its module joins the
   // program (SetConnectedViewCallHalf).
 }
