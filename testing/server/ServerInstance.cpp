@@ -391,9 +391,11 @@ void ServerInstance::HandleRecord(Session& session, RECORD_HEADER& record) {
     case MSG_CONTACT_EDIT: HandleContactEdit(session, static_cast<MSG_CONTACT_EDIT_RECORD&>(record)); break;
     case MSG_USER_DETAILS:
     case MSG_USER_LIST: HandleUserRequest(session, static_cast<MSG_USER_DETAILS_RECORD&>(record)); break;
+    case MSG_VIDEO_MAIL: HandleVideoMail(session, static_cast<MSG_VIDEO_MAIL_RECORD&>(record)); break;
     case MSG_VIDEO_MAIL_COUNT: {
       const TestUser* user = m_users.Find(session.user);
-      RECORD_HEADER reply{MSG_VIDEO_MAIL_COUNT, user ? user->unreadVideoMail : 0};
+      const uint32_t unread = (user ? user->unreadVideoMail : 0) + m_videoMail.Unread(session.user);
+      RECORD_HEADER reply{MSG_VIDEO_MAIL_COUNT, unread};
       Send(session, reply);
       break;
     }
@@ -589,6 +591,99 @@ void ServerInstance::HandleUserRequest(Session& session, const MSG_USER_DETAILS_
   sendAll(found, more);
 }
 
+// Lists, registrations and flag changes of the video mail, answered to the
+// sender with its request number; a registered message goes to its
+// recipient as a new message (subtype 4).
+void ServerInstance::HandleVideoMail(Session& session, const MSG_VIDEO_MAIL_RECORD& request) {
+  const uint16_t operation = request.subtype & 0x3F;
+  if (operation == kMailAdded || operation == 0 || operation > kMailListDeleted) return;  // logged only
+  MSG_VIDEO_MAIL_RECORD reply{};
+  reply.type = MSG_VIDEO_MAIL;
+  reply.requestNumber = request.requestNumber + (m_mailReplies == MailReplies::WrongNumber ? 1 : 0);
+  reply.subtype = operation;
+  std::vector<VIDEO_MAIL_ITEM> items;
+  const StoredMail* registered = nullptr;
+  if (m_mailReplies == MailReplies::Failed) {
+    reply.subtype |= kMailFailed;
+  } else if (operation == kMailRegister) {
+    if (request.count && request.messages) {
+      registered = &m_videoMail.Register(session.user, request.messages[0]);
+      items.push_back(registered->Item());
+      if (m_mailReplies != MailReplies::KeepOpen) reply.subtype |= kMailClosesWindow;
+    } else {
+      reply.subtype |= kMailFailed;
+    }
+  } else if (operation == kMailChangeFlags) {
+    for (const StoredMail* mail : m_videoMail.ChangeFlags(session.user, request.messages, request.messages ? request.count : 0))
+      items.push_back(mail->Item());
+  } else {
+    for (const StoredMail* mail : m_videoMail.Folder(session.user, operation)) items.push_back(mail->Item());
+  }
+  reply.count = static_cast<uint16_t>(items.size());
+  reply.messages = items.empty() ? nullptr : items.data();
+  Send(session, reply);
+  if (!registered) return;
+  if (Session* recipient = SessionOfUser(registered->to)) {
+    VIDEO_MAIL_ITEM item = registered->Item();
+    MSG_VIDEO_MAIL_RECORD added{};
+    added.type = MSG_VIDEO_MAIL;
+    added.subtype = kMailAdded;
+    added.count = 1;
+    added.messages = &item;
+    Send(*recipient, added);
+  }
+}
+
+std::string ServerInstance::VideoMailCommand(const std::vector<std::string>& tokens, const std::string& line) {
+  const std::string& name = tokens[0];
+  if (name == "vmail-replies" && tokens.size() == 2) {
+    const std::pair<const char*, MailReplies> modes[] = {{"normal", MailReplies::Normal},
+                                                          {"failed", MailReplies::Failed},
+                                                          {"keep-open", MailReplies::KeepOpen},
+                                                          {"wrong-number", MailReplies::WrongNumber}};
+    for (const auto& [word, mode] : modes) {
+      if (tokens[1] == word) {
+        m_mailReplies = mode;
+        return "ok";
+      }
+    }
+    return "error vmail-replies normal|failed|keep-open|wrong-number";
+  }
+  if (name == "vmail-add") {
+    const bool draft = tokens.size() > 1 && tokens[1] == "draft";
+    JsonValue item;
+    std::string error;
+    if (!JsonValue::Parse(Rest(line, draft ? 2 : 1), item, &error)) return "error " + error;
+    JsonValue record = JsonValue::Object();
+    record.Set("type", JsonValue::Number(MSG_VIDEO_MAIL));
+    JsonValue messages = JsonValue::Array();
+    messages.Append(item);
+    record.Set("messages", messages);
+    RECORD_HEADER* parsed = RecordFromJson(record, &error);
+    if (!parsed) return "error " + error;
+    const auto* mail = static_cast<const MSG_VIDEO_MAIL_RECORD*>(parsed);
+    StoredMail stored = MailFromItem(mail->messages[0]);
+    stored.draft = draft;
+    FreeRecord(parsed);
+    return "ok " + std::to_string(m_videoMail.Seed(stored).attribute);
+  }
+  if (name == "vmail-messages") {
+    Reply("ok " + std::to_string(m_videoMail.Messages().size()));
+    for (const StoredMail& mail : m_videoMail.Messages()) {
+      VIDEO_MAIL_ITEM item = mail.Item();
+      MSG_VIDEO_MAIL_RECORD record{};
+      record.type = MSG_VIDEO_MAIL;
+      record.count = 1;
+      record.messages = &item;
+      JsonValue json = RecordToJson(record).Find("messages")->items()[0];
+      json.Set("draft", JsonValue::Number(mail.draft ? 1 : 0));
+      Reply(json.Write());
+    }
+    return {};
+  }
+  return "error unknown command: " + line;
+}
+
 void ServerInstance::Log(bool incoming, const Session& session, const RECORD_HEADER& record) {
   LogEntry entry;
   entry.seq = m_nextSeq++;
@@ -730,6 +825,8 @@ std::string ServerInstance::Command(const std::vector<std::string>& tokens, cons
     CheckWait(NowMs());
     return {};
   }
+
+  if (name.rfind("vmail-", 0) == 0) return VideoMailCommand(tokens, line);
 
   // Commands on a session.
   if (tokens.size() < 2) return "error unknown command or missing target: " + line;

@@ -1,10 +1,14 @@
 #include "app/ClientWindows.h"
 
 #include "FeatureWindows.h"
+#include "app/ClientServices.h"
 #include "app/ConnectDlg.h"
 #include "app/ConnectedViewCalls.h"
+#include "call/CallWindows.h"
 #include "conference/MediaBinding.h"
 #include "messages/MessageWindows.h"
+#include "options/OptionsWindow.h"
+#include "videomail/VideoMailWindows.h"
 
 namespace {
 
@@ -17,7 +21,8 @@ void RegisterClientWindows(CMasterWindow& master) {
   SetMediaSource(&GetLmCoreMediaSource());
   RegisterFeatureWindows(master);
   RegisterMessageWindowFactories(master);
+  RegisterCallChildWindows(master);
+  RegisterOptionsWindow(master, &RunTuningWizard);
+  RegisterVideoMailWindows(master, [] { return GetLmCoreMediaSource().GetHelper(); });
   RegisterConnectedViewCalls();
-  // The invitations window registers here as its module joins the program
-  // (SetChildWindowFactory).
 }

@@ -30,20 +30,20 @@ bool CanSendAudio(ICallMedia* media) {
   return media && !media->MicrophoneName().empty() && media->GetStreamState(kStreamMailRecord) == 0;
 }
 
-CALL_OPTIONS ReadCallOptions(ICallEnvironment& environment, ICallMedia* media) {
+CALL_OPTIONS ReadCallOptions(IProfileStore& profile, ICallMedia* media) {
   CALL_OPTIONS options{};
-  options.audioRate = AudioRateFromCompression(environment.GetProfileInt("AudioOptions", "Compression", 1));
-  options.videoSend = environment.GetProfileInt("Conference", "VideoSend", 1) != 0 && CanSendVideo(media);
-  options.audioSend = environment.GetProfileInt("Conference", "AudioSend", 1) != 0 && CanSendAudio(media);
-  options.videoReceive = environment.GetProfileInt("Conference", "VideoRecv", 1) != 0;
-  options.audioReceive = environment.GetProfileInt("Conference", "AudioRecv", 1) != 0;
+  options.audioRate = AudioRateFromCompression(profile.GetInt("AudioOptions", "Compression", 1));
+  options.videoSend = profile.GetInt("Conference", "VideoSend", 1) != 0 && CanSendVideo(media);
+  options.audioSend = profile.GetInt("Conference", "AudioSend", 1) != 0 && CanSendAudio(media);
+  options.videoReceive = profile.GetInt("Conference", "VideoRecv", 1) != 0;
+  options.audioReceive = profile.GetInt("Conference", "AudioRecv", 1) != 0;
   // Both index the encoder's preset table.
-  options.bandwidth = static_cast<uint32_t>(std::clamp(environment.GetProfileInt("VideoOptions", "Bandwidth", 1), 0, 4));
+  options.bandwidth = static_cast<uint32_t>(std::clamp(profile.GetInt("VideoOptions", "Bandwidth", 1), 0, 4));
   options.preference =
-      static_cast<uint32_t>(std::clamp(environment.GetProfileInt("VideoOptions", "CompressionQuality", 1), 0, 2));
-  options.processing = static_cast<uint32_t>(environment.GetProfileInt("VideoOptions", "Processing", 1));
-  options.autoVolume = environment.GetProfileInt("Devices", "AudioAutoVolume", 0) != 0;
-  options.speechDetector = static_cast<uint32_t>(environment.GetProfileInt("AudioOptions", "SpeechDetector", 2));
+      static_cast<uint32_t>(std::clamp(profile.GetInt("VideoOptions", "CompressionQuality", 1), 0, 2));
+  options.processing = static_cast<uint32_t>(profile.GetInt("VideoOptions", "Processing", 1));
+  options.autoVolume = profile.GetInt("Devices", "AudioAutoVolume", 0) != 0;
+  options.speechDetector = static_cast<uint32_t>(profile.GetInt("AudioOptions", "SpeechDetector", 2));
   return options;
 }
 
@@ -164,7 +164,7 @@ void CCallEngine::StartSession() {
   const char* country = isContact ? GetCountryName(contact.countryCode) : nullptr;
   m_view.SetCountry(country ? Printf("Country: %s", country) : std::string("Country: Unknown Location"));
 
-  const CALL_OPTIONS options = ReadCallOptions(m_environment, m_media);
+  const CALL_OPTIONS options = ReadCallOptions(m_environment.Profile(), m_media);
   session.ownAudioRate = options.audioRate;
   session.ownVideoSend = options.videoSend;
   session.ownAudioSend = options.audioSend;
@@ -603,10 +603,10 @@ void CCallEngine::ApplyMediaParams(const MSG_PEER_DATA_RECORD& record) {
   const int bandwidth = static_cast<int>(std::min(session.ownBandwidth, session.peerBandwidth));
   const int preference = static_cast<int>(std::min(session.ownPreference, session.peerPreference));
 
-  const bool relay = m_environment.GetProfileInt("Firewall", "UseReplicatedIP1", 0) != 0;
+  const bool relay = m_environment.Profile().GetInt("Firewall", "UseReplicatedIP1", 0) != 0;
   uint32_t relayAddress = 0;
   if (relay) {
-    const std::string host = m_environment.GetProfileString("Firewall", "ReplicatedIP", kDefaultRelayHost);
+    const std::string host = m_environment.Profile().GetString("Firewall", "ReplicatedIP", kDefaultRelayHost);
     if (!m_transport.ResolveHost(host, relayAddress) || !IsUsableHostOrderAddress(relayAddress)) {
       // The call stays up; its streams stay as they are.
       m_environment.Trace("call: relay host \"" + host + "\" did not resolve");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "call/CallSession.h"
+#include "model/ProfileStore.h"
 #include "model/UserDetails.h"
 #include "wire/Records.h"
 
@@ -196,9 +197,7 @@ class ICallView {
 class ICallEnvironment {
  public:
   virtual ~ICallEnvironment() = default;
-  virtual int GetProfileInt(const char* section, const char* name, int defaultValue) = 0;
-  virtual std::string GetProfileString(const char* section, const char* name,
-                                       const char* defaultValue) = 0;
+  virtual IProfileStore& Profile() = 0;
   virtual void Trace(const std::string& text) = 0;
 };
 
@@ -225,4 +224,4 @@ bool CanSendVideo(ICallMedia* media);
 bool CanSendAudio(ICallMedia* media);
 
 // The call options of the profile (the devices through the media helper).
-CALL_OPTIONS ReadCallOptions(ICallEnvironment& environment, ICallMedia* media);
+CALL_OPTIONS ReadCallOptions(IProfileStore& profile, ICallMedia* media);

@@ -48,7 +48,7 @@ inline constexpr char kButtonCall[] = "Call";
 inline constexpr char kUnknownUser[] = "Unknown User";
 
 // The relay host used when the profile names none.
-inline constexpr char kDefaultRelayHost[] = "replicator.tarvo.net";
+inline constexpr char kDefaultRelayHost[] = "replicator.tarvo.invalid";
 
 // The media block carried as the blob of MSG_PEER_DATA.
 struct MEDIA_PARAMS {

@@ -663,13 +663,7 @@ void KZConferenceView::Invite(uint32_t peer, uint32_t callType) {
   ::SendMessageA(m_master, WM_MASTER_INVITE, static_cast<WPARAM>(peer), static_cast<LPARAM>(callType));
 }
 
-int KZConferenceView::GetProfileInt(const char* section, const char* name, int defaultValue) {
-  return GetAppProfile().GetInt(section, name, defaultValue);
-}
-
-std::string KZConferenceView::GetProfileString(const char* section, const char* name, const char* defaultValue) {
-  return GetAppProfile().GetString(section, name, defaultValue);
-}
+IProfileStore& KZConferenceView::Profile() { return GetAppProfile(); }
 
 void KZConferenceView::Trace(const std::string& text) { LogLine(text); }
 
@@ -684,10 +678,11 @@ void KZConferenceView::ApplySettings(HWND notifyWindow) {
     return;
   }
   ICallMedia* media = m_engine->Media();
-  const CALL_OPTIONS options = ReadCallOptions(*this, media);
-  if (GetProfileInt("Conference", "VideoSend", 1) != 0 && !CanSendVideo(media))
+  IProfileStore& profile = GetAppProfile();
+  const CALL_OPTIONS options = ReadCallOptions(profile, media);
+  if (profile.GetInt("Conference", "VideoSend", 1) != 0 && !CanSendVideo(media))
     g_notifier.NotifyError(notifyWindow, "Unable to send video: capture device is not available");
-  if (GetProfileInt("Conference", "AudioSend", 1) != 0 && !CanSendAudio(media))
+  if (profile.GetInt("Conference", "AudioSend", 1) != 0 && !CanSendAudio(media))
     g_notifier.NotifyError(notifyWindow, "Unable to send audio: capture device is not available");
 
   const SETTINGS_CHANGE change = ApplySettingsChange(*session, options);

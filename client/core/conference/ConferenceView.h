@@ -187,8 +187,7 @@ class KZConferenceView : public CCustomUIFormView,
   void Invite(uint32_t peer, uint32_t callType) override;
 
   // ICallEnvironment
-  int GetProfileInt(const char* section, const char* name, int defaultValue) override;
-  std::string GetProfileString(const char* section, const char* name, const char* defaultValue) override;
+  IProfileStore& Profile() override;
   void Trace(const std::string& text) override;
 
   // The engine's media side while a helper exists, else none.

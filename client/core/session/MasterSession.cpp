@@ -14,8 +14,6 @@
 namespace {
 
 constexpr const char* kConnect3 = "Connect3";
-// The server network's host name: a setting of the installation.
-constexpr const char* kDefaultServer = "server.tarvo.invalid";
 constexpr int kDefaultPort = 1972;
 constexpr int kDefaultRetryDelay = 30;
 constexpr uint32_t kAllUsers = 0x7FFF;
@@ -95,7 +93,7 @@ void CMasterWindow::Connect() {
   if (m_connection || m_lookupTask) return;
   ++m_attempts;
   SendSessionState(0, SESSION_CONNECTING, true);
-  const std::string server = GetAppProfile().GetString(kConnect3, "Server", kDefaultServer);
+  const std::string server = GetAppProfile().GetString(kConnect3, "Server", kDefaultServerHost);
   hostent* host = server.empty() ? nullptr : ::gethostbyname(server.c_str());
   if (!host || host->h_addrtype != AF_INET || !host->h_addr_list || !host->h_addr_list[0]) {
     ResolutionEnded(false);

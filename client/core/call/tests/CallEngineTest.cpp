@@ -87,8 +87,8 @@ class CallEngineTest : public ::testing::Test {
     bob.countryCode = kCountryUS;
     bob.status = 8;
     master.contacts[kBob] = bob;
-    environment.ints["VideoOptions\\Bandwidth"] = 4;
-    environment.ints["VideoOptions\\CompressionQuality"] = 2;
+    environment.profile.WriteInt("VideoOptions", "Bandwidth", 4);
+    environment.profile.WriteInt("VideoOptions", "CompressionQuality", 2);
   }
 
   int Deliver(CallChannel channel, const RECORD_HEADER& record) {
@@ -459,8 +459,8 @@ TEST_F(CallEngineTest, BothSidesAgreeOnTheSmallerClassAndPreference) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.ownBandwidth << "/" << k.ownPreference << " vs " << k.peerBandwidth
                                     << "/" << k.peerPreference);
-    environment.ints["VideoOptions\\Bandwidth"] = k.ownBandwidth;
-    environment.ints["VideoOptions\\CompressionQuality"] = k.ownPreference;
+    environment.profile.WriteInt("VideoOptions", "Bandwidth", k.ownBandwidth);
+    environment.profile.WriteInt("VideoOptions", "CompressionQuality", k.ownPreference);
     const CallChannel c = RunConnecting(kStarted);
     media.Clear();
     PeerData offer(Block(1, static_cast<uint8_t>(k.peerBandwidth), static_cast<uint8_t>(k.peerPreference)), 2400,
@@ -481,13 +481,13 @@ TEST_F(CallEngineTest, BothSidesAgreeOnTheSmallerClassAndPreference) {
 
 TEST_F(CallEngineTest, DirectAndRelayStreamsFollowTheTable) {
   transport.hosts["relay.example"] = 0xC0A80A05;  // 192.168.10.5 in host byte order
-  environment.strings["Firewall\\ReplicatedIP"] = "relay.example";
-  environment.ints["Devices\\AudioAutoVolume"] = 1;
-  environment.ints["AudioOptions\\SpeechDetector"] = 3;
-  environment.ints["AudioOptions\\Compression"] = 0;
+  environment.profile.WriteString("Firewall", "ReplicatedIP", "relay.example");
+  environment.profile.WriteInt("Devices", "AudioAutoVolume", 1);
+  environment.profile.WriteInt("AudioOptions", "SpeechDetector", 3);
+  environment.profile.WriteInt("AudioOptions", "Compression", 0);
   for (int relay = 0; relay <= 1; ++relay) {
     SCOPED_TRACE(relay ? "relay" : "direct");
-    environment.ints["Firewall\\UseReplicatedIP1"] = relay;
+    environment.profile.WriteInt("Firewall", "UseReplicatedIP1", relay);
     const CallChannel a = RunListening(kAcknowledged);
     media.Clear();
     PeerData answer(Block(2), 3600, 5000, 5001);
@@ -676,11 +676,11 @@ TEST_F(CallEngineTest, AnnouncedAddressIsNotTheMediaDestination) {
 }
 
 TEST_F(CallEngineTest, UnresolvedRelayLeavesTheStreamsAndTellsTheUser) {
-  environment.ints["Firewall\\UseReplicatedIP1"] = 1;
+  environment.profile.WriteInt("Firewall", "UseReplicatedIP1", 1);
   const CallChannel c = RunConnecting(kStarted);
   PeerData offer(Block(1), 2400, 1976, 1977);
   Deliver(c, offer.record);
-  EXPECT_EQ(transport.resolved, std::vector<std::string>{"replicator.tarvo.net"});
+  EXPECT_EQ(transport.resolved, std::vector<std::string>{"replicator.tarvo.invalid"});
   EXPECT_TRUE(media.log.empty());
   EXPECT_EQ(view.errors, std::vector<std::string>{"Could not resolve media relay host name."});
   EXPECT_EQ(engine.GetState(), CCallEngine::State::InSession);

@@ -128,9 +128,9 @@ class CallLoopbackTest : public ::testing::Test {
 TEST_F(CallLoopbackTest, TwoEnginesAgreeAndConfigureTheirStreams) {
   Side alice(kAlice, 6001, 6002, ListenAnyPort());
   Side bob(kBob, 6101, 6102, ListenAnyPort());
-  alice.environment.ints["VideoOptions\\Bandwidth"] = 4;
-  bob.environment.ints["VideoOptions\\Bandwidth"] = 2;
-  alice.environment.ints["VideoOptions\\CompressionQuality"] = 0;
+  alice.environment.profile.WriteInt("VideoOptions", "Bandwidth", 4);
+  bob.environment.profile.WriteInt("VideoOptions", "Bandwidth", 2);
+  alice.environment.profile.WriteInt("VideoOptions", "CompressionQuality", 0);
   StartCall(alice, bob);
 
   for (Side* side : {&alice, &bob}) {

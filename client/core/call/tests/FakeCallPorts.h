@@ -321,18 +321,10 @@ class FakeView : public ICallView {
 
 class FakeEnvironment : public ICallEnvironment {
  public:
-  int GetProfileInt(const char* section, const char* name, int defaultValue) override {
-    auto it = ints.find(std::string(section) + "\\" + name);
-    return it == ints.end() ? defaultValue : it->second;
-  }
-  std::string GetProfileString(const char* section, const char* name, const char* defaultValue) override {
-    auto it = strings.find(std::string(section) + "\\" + name);
-    return it == strings.end() ? defaultValue : it->second;
-  }
+  IProfileStore& Profile() override { return profile; }
   void Trace(const std::string& text) override { traces.push_back(text); }
 
-  std::map<std::string, int> ints;
-  std::map<std::string, std::string> strings;
+  CMemoryProfileStore profile;
   std::vector<std::string> traces;
 };
 
