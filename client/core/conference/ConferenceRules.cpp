@@ -60,7 +60,7 @@ std::string FormatAudioRate(float kilobitsPerSecond) {
   return Format("%.1f Kbps", kilobitsPerSecond * kAudioRateShown);
 }
 
-std::string FormatKilobytes(uint32_t bytes) { return Format("%.1f Kb", static_cast<double>(bytes) / 1024.0); }
+std::string FormatStreamKilobytes(uint32_t bytes) { return Format("%.1f Kb", static_cast<double>(bytes) / 1024.0); }
 
 std::string StreamFailureText(uint32_t packedStates, const char* code) {
   bool failed = false;

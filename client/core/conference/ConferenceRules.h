@@ -41,7 +41,7 @@ std::string FormatFrameRate(float framesPerSecond);  // "%i fps", truncated
 std::string FormatVideoRate(float kilobitsPerSecond);  // "%.1f Kbps"
 // Audio rates are shown at 5/7 of the measured rate.
 std::string FormatAudioRate(float kilobitsPerSecond);
-std::string FormatKilobytes(uint32_t bytes);  // "%.1f Kb" of bytes / 1024
+std::string FormatStreamKilobytes(uint32_t bytes);  // "%.1f Kb" of bytes / 1024
 
 // The conference state notification: one state byte per stream (bits 0-7
 // video receive, 8-15 video send, 16-23 audio receive, 24-31 audio send).

@@ -169,10 +169,10 @@ void CStatisticsView::Refresh(CDShowHelperAbstr& helper) {
       {IDC_STAT_OUT_VIDEO_RATE, FormatVideoRate(videoOut.bitRate)},
       {IDC_STAT_IN_AUDIO_RATE, FormatAudioRate(audioIn.bitRate)},
       {IDC_STAT_OUT_AUDIO_RATE, FormatAudioRate(audioOut.bitRate)},
-      {IDC_STAT_OUT_AUDIO_BYTES, FormatKilobytes(audioOut.bytes)},
-      {IDC_STAT_IN_AUDIO_BYTES, FormatKilobytes(audioIn.bytes)},
-      {IDC_STAT_IN_VIDEO_BYTES, FormatKilobytes(videoIn.bytes)},
-      {IDC_STAT_OUT_VIDEO_BYTES, FormatKilobytes(videoOut.bytes)},
+      {IDC_STAT_OUT_AUDIO_BYTES, FormatStreamKilobytes(audioOut.bytes)},
+      {IDC_STAT_IN_AUDIO_BYTES, FormatStreamKilobytes(audioIn.bytes)},
+      {IDC_STAT_IN_VIDEO_BYTES, FormatStreamKilobytes(videoIn.bytes)},
+      {IDC_STAT_OUT_VIDEO_BYTES, FormatStreamKilobytes(videoOut.bytes)},
   };
   for (const auto& field : fields) SetDlgItemText(field.id, field.text.c_str());
 }

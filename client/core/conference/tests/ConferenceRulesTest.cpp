@@ -70,9 +70,9 @@ TEST(ConferenceRules, ZoomGrowsTheVideoFrom75To135DialogUnitsAndTheWindowFollows
 TEST(ConferenceRules, StatisticsTexts) {
   EXPECT_EQ(FormatAudioRate(7.0f), "5.0 Kbps");
   EXPECT_EQ(FormatAudioRate(0.0f), "0.0 Kbps");
-  EXPECT_EQ(FormatKilobytes(1536), "1.5 Kb");
-  EXPECT_EQ(FormatKilobytes(0), "0.0 Kb");
-  EXPECT_EQ(FormatKilobytes(4000000000u), "3906250.0 Kb");
+  EXPECT_EQ(FormatStreamKilobytes(1536), "1.5 Kb");
+  EXPECT_EQ(FormatStreamKilobytes(0), "0.0 Kb");
+  EXPECT_EQ(FormatStreamKilobytes(4000000000u), "3906250.0 Kb");
   EXPECT_EQ(FormatVideoRate(32.26f), "32.3 Kbps");
   EXPECT_EQ(FormatFrameRate(14.9f), "14 fps");
   EXPECT_EQ(FormatFrameRate(0.0f), "0 fps");
