@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "call/CallDlg.h"
 #include "conference/ConferenceResource.h"
 #include "conference/ConferenceRules.h"
 #include "messages/ConferenceType.h"
@@ -38,7 +39,7 @@ constexpr WideChar kWelcomeText[] =
     L"Welcome to Tarvo Lumaro - the fastest way to connect to your friends and family!";
 constexpr char kWelcomeSender[] = "Lumaro";
 
-// The call type dialog; no Place a Call dialog.
+// The call type dialog and the Place a Call dialog.
 class CDefaultCallDialogs : public ICallDialogs {
  public:
   bool ChooseCallType(HWND owner, bool& audioOnly) override {
@@ -47,7 +48,12 @@ class CDefaultCallDialogs : public ICallDialogs {
     audioOnly = dialog.GetAudioOnly() != 0;
     return true;
   }
-  bool ChooseContact(HWND, HWND, uint32_t, uint32_t, uint32_t&) override { return false; }
+  bool ChooseContact(HWND owner, HWND master, uint32_t ownId, uint32_t preselected, uint32_t& chosen) override {
+    CCallDlg dialog(CWnd::FromHandle(owner), master, ownId, preselected);
+    if (dialog.DoModal() != IDOK) return false;
+    chosen = dialog.GetChosenUserId();
+    return chosen != 0;
+  }
 };
 
 CDefaultCallDialogs g_defaultCallDialogs;

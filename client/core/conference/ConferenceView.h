@@ -45,8 +45,7 @@ class IConferenceHost {
 };
 
 // The dialogs that placing a call from the call window opens: by default
-// the call type dialog, and no Place a Call dialog (a call to a contact that
-// is not online is then cancelled). Tests bind their own.
+// the call type dialog and the Place a Call dialog. Tests bind their own.
 class ICallDialogs {
  public:
   virtual ~ICallDialogs() = default;
