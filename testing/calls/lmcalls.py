@@ -31,6 +31,19 @@ ID_APP_EXIT = 0xE141
 CALL_AUDIO_VIDEO = 1
 
 MASTER_CLASS = "Lumaro Master Window Class"
+INVITATIONS_TITLE = "Invite"
+INVITATION_LIST = 0xE900  # the invitations window's list, its first pane
+
+# Controls of the call window.
+CALL_CAPTION = 1292
+CALL_BUTTON = 1195
+CALL_INPUT = 1156
+CALL_OUTPUT = 1155
+CALL_SEND = 1196
+# Fields of the statistics window.
+STAT_IN_VIDEO_BYTES = 1219
+STAT_IN_AUDIO_BYTES = 1223
+STAT_IN_VIDEO_FPS = 1176
 
 
 class HarnessError(Exception):
@@ -171,6 +184,33 @@ def _unquote(text):
     return "".join(out)
 
 
+class Relay:
+    """The relay stand-in (LmRelay.exe, ports 1973 and 1974) in a Wine session
+    of its own."""
+
+    def __init__(self, build):
+        self.folder = tempfile.mkdtemp(prefix="lmcall-relay.", dir=os.path.join(build, "wine", "runs"))
+        self.session = os.path.join(self.folder, "session")
+        subprocess.run([WINE_SESSION, "start", "--wine-dir", os.path.join(build, "wine"), self.session], check=True,
+                       stdin=subprocess.DEVNULL)
+        # It forwards until its standard input has a line or ends.
+        self.process = subprocess.Popen([WINE_SESSION, "exec", self.session, "--",
+                                         os.path.join(build, "bin", "LmRelay.exe")],
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.close()
+                self.process.wait(10)
+            except (OSError, subprocess.TimeoutExpired):
+                self.process.kill()
+                self.process.wait()
+        subprocess.run([WINE_SESSION, "stop", self.session], stdin=subprocess.DEVNULL)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 class Client:
     """One user's client program in a Wine session of its own."""
 
@@ -305,21 +345,101 @@ class Client:
             shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def alice(build, server_port, relay=False):
+def _settings(firewall, relay, extra):
+    settings = {"Firewall": dict(firewall)}
+    if relay:
+        settings["Firewall"].update({"UseReplicatedIP1": 1, "ReplicatedIP": "127.0.0.1"})
+    for section, entries in (extra or {}).items():
+        settings.setdefault(section, {}).update(entries)
+    return settings
+
+
+def alice(build, server_port, relay=False, extra=None):
     """Alice (12) announces the server connection's local address and 1972 and
     receives on 1976 and 1977."""
-    settings = {"Firewall": {"AccessMethod": 0}}
-    if relay:
-        settings["Firewall"].update({"UseReplicatedIP1": 1, "ReplicatedIP": "127.0.0.1"})
-    return Client(build, "alice", 12, "alice@example.test", "alice-pw", server_port, settings)
+    return Client(build, "alice", 12, "alice@example.test", "alice-pw", server_port,
+                  _settings({"AccessMethod": 0}, relay, extra))
 
 
-def bob(build, server_port, relay=False):
+def bob(build, server_port, relay=False, extra=None):
     """Bob (57) maps his ports: he announces 127.0.0.1 and 1972 and receives on
     2976 and 2977, where his network source listens."""
-    settings = {"Firewall": {"AccessMethod": 2, "ExternalIP": 0x0100007F, "CCPort": 1972,
-                             "VideoInPort": 2976, "AudioInPort": 2977}}
-    if relay:
-        settings["Firewall"].update({"UseReplicatedIP1": 1, "ReplicatedIP": "127.0.0.1"})
-    return Client(build, "bob", 57, "bob@example.test", "bob-pw", server_port, settings,
+    firewall = {"AccessMethod": 2, "ExternalIP": 0x0100007F, "CCPort": 1972, "VideoInPort": 2976, "AudioInPort": 2977}
+    return Client(build, "bob", 57, "bob@example.test", "bob-pw", server_port, _settings(firewall, relay, extra),
                   win_ini={"LmTestNetSource": {"VideoPort": 2976, "AudioPort": 2977}})
+
+
+# Calls between two clients.
+
+def invite(caller, callee, call_type=CALL_AUDIO_VIDEO):
+    """The caller's master window invites the callee (as the Call commands do)."""
+    caller.agent.post(caller.master(), WM_MASTER_INVITE, callee.user_id, call_type)
+
+
+def accept(callee, timeout=60):
+    """The callee accepts the offer in its invitations window: Space on the
+    list presses the focused Accept."""
+    def shown():
+        window = callee.agent.find("*", INVITATIONS_TITLE)
+        return window if window and callee.agent.ask("visible", "0x%x" % window) == "1" else None
+    frame = wait_until(shown, timeout, "%s's invitations window" % callee.name)
+    offers = callee.agent.child(frame, INVITATION_LIST)
+    callee.agent.ask("key", "0x%x" % offers, VK_SPACE)
+
+
+def call_caption(client):
+    return client.field("Conference", CALL_CAPTION)
+
+
+def wait_in_call(client, peer, timeout=60):
+    wait_until(lambda: call_caption(client) == "Conference session with " + peer.name, timeout,
+               "%s's call with %s" % (client.name, peer.name))
+
+
+def place_call(caller, callee, call_type=CALL_AUDIO_VIDEO):
+    """A call from the caller, accepted by the callee, until both call windows
+    show the session."""
+    invite(caller, callee, call_type)
+    accept(callee)
+    wait_in_call(caller, callee)
+    wait_in_call(callee, caller)
+
+
+def received_kilobytes(client, field):
+    text = client.field("Statistics", field)
+    return float(text.split()[0]) if text else 0.0
+
+
+def media_grows(client, timeout=60):
+    """The received video and audio byte counts grow."""
+    first = {f: received_kilobytes(client, f) for f in (STAT_IN_VIDEO_BYTES, STAT_IN_AUDIO_BYTES)}
+    wait_until(lambda: all(received_kilobytes(client, f) > first[f] + 1 for f in first), timeout,
+               "%s's received media to grow" % client.name)
+
+
+def call_window(client):
+    return client.window("Conference")
+
+
+def say(client, text):
+    """Types a line into the call window's chat input and presses Send."""
+    frame = call_window(client)
+    client.agent.ask("char", "0x%x" % client.agent.child(frame, CALL_INPUT), text)
+    client.agent.ask("click", "0x%x" % client.agent.child(frame, CALL_SEND))
+
+
+def chat_text(client):
+    frame = call_window(client)
+    output = client.agent.child(frame, CALL_OUTPUT)
+    return client.agent.text(output) if output else ""
+
+
+def hang_up(client):
+    """The call window's Hang up button."""
+    frame = call_window(client)
+    client.agent.ask("click", "0x%x" % client.agent.child(frame, CALL_BUTTON))
+
+
+def close_call_window(client):
+    """The call window's close box."""
+    client.agent.post(call_window(client), WM_SYSCOMMAND, SC_CLOSE, 0)
