@@ -222,6 +222,22 @@ TEST_F(CallWindowTest, IdleWindowIsTheHookAndLooksIdle) {
   view->GetDlgItem(IDC_CONF_LINK)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   EXPECT_EQ(shell.opened, std::vector<std::string>{"http://home.test/"});
 
+  // Send Video Mail without a selected contact addresses the welcome account.
+  VMAIL_SEND_MODE mode{};
+  CRecorderWindow sendWindow(MasterWnd());
+  sendWindow.answer = [&](UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+    if (message == WM_VMAIL_SET_SEND_MODE) mode = *reinterpret_cast<const VMAIL_SEND_MODE*>(wParam);
+    return false;
+  };
+  Master().SetChildWindowFactory(CHILD_VMAIL_SEND, [&](const CHILD_WINDOW_REQUEST&) { return sendWindow.hwnd; });
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONF_VMAIL, BN_CLICKED));
+  EXPECT_EQ(mode.mode, VMAIL_MODE_NEW);
+  EXPECT_EQ(mode.recipient, kServiceUserId);
+  EXPECT_EQ(mode.message, nullptr);
+  host->selected = kBob;
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONF_VMAIL, BN_CLICKED));
+  EXPECT_EQ(mode.recipient, kBob);
+
   // The master's audio-only message reaches the engine through the hook.
   Send(WM_MASTER_SET_CALL_AUDIO_ONLY, 1);
   EXPECT_TRUE(view->Engine().IsAudioOnly());
@@ -344,6 +360,7 @@ TEST_F(CallWindowTest, ChatPaneStartsWithTheWelcomeEntryAndTheSavedFormat) {
                              "and family!"))
       << text;
   CRichViewInput* input = view->GetInput();
+  EXPECT_EQ(input->GetRichEditCtrl().GetLimitText(), 4096);
   EXPECT_TRUE(input->IsBold());
   EXPECT_FALSE(input->IsItalic());
   EXPECT_TRUE(input->IsUnderline());
