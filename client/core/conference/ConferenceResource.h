@@ -2,10 +2,10 @@
 // numbers are the ones the windows and the profile know them by.
 #pragma once
 
-// The call window: frame (title "Conference", icon), form and toolbar.
+// The call window: frame (title "Conference", icon) and form. The chat's
+// formatting tool bar is the message windows' (messages/MessageResources.h).
 #define IDR_CONFERENCE 274
 #define IDD_CONFERENCE_VIEW 21102
-#define IDR_FORMAT_TOOLBAR 366
 #define IDB_VIDEO_PLACEHOLDER 263
 
 // Icons of the call window.
@@ -41,14 +41,6 @@
 #define IDC_CONF_HINT 1290
 #define IDC_CONF_LINK 1291
 #define IDC_CONF_CAPTION 1292
-
-// The formatting toolbar's buttons.
-#define ID_FORMAT_FONT 32980
-#define ID_FORMAT_BOLD 1161
-#define ID_FORMAT_ITALIC 1162
-#define ID_FORMAT_UNDERLINE 1163
-#define ID_FORMAT_COLOR 1164
-#define ID_FORMAT_SMILEY 1165
 
 // The statistics window's form and fields.
 #define IDD_STATISTICS_VIEW 21103

@@ -7,6 +7,7 @@
 
 #include "call/CallDlg.h"
 #include "conference/ConferenceResource.h"
+#include "messages/MessageResources.h"
 #include "conference/ConferenceRules.h"
 #include "messages/ConferenceType.h"
 #include "messages/Conversation.h"

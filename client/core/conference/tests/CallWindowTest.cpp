@@ -15,6 +15,7 @@
 #include "MasterTestSupport.h"
 #include "conference/ConferenceFrm.h"
 #include "conference/ConferenceResource.h"
+#include "messages/MessageResources.h"
 #include "conference/ConferenceRules.h"
 #include "messages/Conversation.h"
 #include "messages/MessageFrame.h"

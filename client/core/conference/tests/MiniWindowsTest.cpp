@@ -1,12 +1,12 @@
 // The mirror and the statistics window under Wine, owned by a recording
-// window; the statistics come from a helper that reports fixed numbers.
+// window; the statistics come from a helper that reports the test's numbers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include <vector>
 
-#include <lmcore/DShowHelper.h>
+#include <lmtest/NullMediaHelper.h>
 
 #include "SessionTestSupport.h"
 #include "conference/ConferenceResource.h"
@@ -28,47 +28,6 @@ class Owner : public CWnd {
     if (message == WM_MINIWND_MOVED) moved.push_back(reinterpret_cast<HWND>(wParam));
     return CWnd::WindowProc(message, wParam, lParam);
   }
-};
-
-// A media helper whose statistics are fixed numbers.
-class FixedStatistics : public CDShowHelperAbstr {
- public:
-  int Start(HWND) override { return 1; }
-  int GetStreamState(int) override { return 0; }
-  int IsPreviewOnly() override { return 0; }
-  HWND GetPreviewWindow() override { return nullptr; }
-  HRESULT GetCaptureSize(int[2]) override { return E_FAIL; }
-  HRESULT RequestKeyFrame(int) override { return S_OK; }
-  void SetPlaybackNotifyWindow(HWND) override {}
-  void SetRecordNotifyWindow(HWND) override {}
-  int ShowCameraProperties() override { return 0; }
-  int GetCaptureMute() override { return 0; }
-  float GetCaptureVolume() override { return 0; }
-  void SetCaptureMute(int) override {}
-  void SetCaptureVolume(float) override {}
-  int GetCodecMode(int, int) override { return 0; }
-  int GetPlaybackMute() override { return 0; }
-  void SetPlaybackMute(int) override {}
-  long GetPlaybackVolume() override { return 0; }
-  long GetBalance() override { return 0; }
-  void SetPlaybackVolume(long) override {}
-  int UpdateReceiveVideoWindow() override { return 0; }
-  int UpdateRecordPreviewWindow() override { return 0; }
-  int SetVideoSendParams(int, int, const std::string&, HWND, int, int, WORD, DWORD, int, DWORD) override { return 1; }
-  int SetVideoReceiveParams(int, int, HWND, int, int, DWORD, int, int, WORD, DWORD) override { return 1; }
-  int SetAudioSendParams(int, int, const std::string&, int, int, WORD, DWORD, int, int, DWORD) override { return 1; }
-  int SetAudioReceiveParams(int, int, const std::string&, int, int, DWORD, WORD, DWORD) override { return 1; }
-  int SetPreviewParams(int, int, const std::string&, HWND) override { return 1; }
-  int SetMailPlaybackParams(int, int, const std::string&, HWND, const std::string&) override { return 1; }
-  int SetMailRecordParams(int, int, const std::string&, HWND, const std::string&, const std::string&, int, int,
-                          int) override {
-    return 1;
-  }
-  int Stop() override { return 1; }
-  void SetPeerVersion(int) override {}
-  void GetStatistics(STREAM_STATISTICS& out, int kind) override { out = kinds[kind]; }
-
-  STREAM_STATISTICS kinds[8] = {};
 };
 
 CSize ClientSize(CWnd* window) {
@@ -134,11 +93,11 @@ TEST(MiniWindows, StatisticsWindowShowsTheStreamsNumbers) {
   EXPECT_EQ(Field(view, IDC_STAT_OUT_AUDIO_RATE), "0.0 Kbps");
   EXPECT_EQ(Field(view, IDC_STAT_IN_VIDEO_BYTES), "0.0 Kb");
 
-  FixedStatistics helper;
-  helper.kinds[STREAM_VIDEO_RECEIVE] = {1000, 14.9f, 32.26f, 2048};
-  helper.kinds[STREAM_AUDIO_RECEIVE] = {1000, 10.0f, 7.0f, 1536};
-  helper.kinds[STREAM_VIDEO_SEND] = {1000, 15.0f, 40.0f, 10240};
-  helper.kinds[STREAM_AUDIO_SEND] = {1000, 10.0f, 14.0f, 512};
+  lmtest::CNullMediaHelper helper;
+  helper.statistics[STREAM_VIDEO_RECEIVE] = {1000, 14.9f, 32.26f, 2048};
+  helper.statistics[STREAM_AUDIO_RECEIVE] = {1000, 10.0f, 7.0f, 1536};
+  helper.statistics[STREAM_VIDEO_SEND] = {1000, 15.0f, 40.0f, 10240};
+  helper.statistics[STREAM_AUDIO_SEND] = {1000, 10.0f, 14.0f, 512};
   EXPECT_EQ(window->SendMessage(CORE_NOTIFY_STATISTICS, reinterpret_cast<WPARAM>(&helper)), 1);
   const struct {
     UINT id;
