@@ -58,17 +58,16 @@ HRESULT MultipointSender::SendToPoints(std::size_t length)
     points_->CopyTo(targets_);
     const DWORD start = GetTickCount();
     for (const multipoint::Point& point : targets_) {
-        for (;;) {
+        // A short or failed send does not stop the walk; a socket not ready
+        // for the datagram is waited for.
+        while (!socket_.SendTo(framer_.Data(), length, point.address, point.port) &&
+               WSAGetLastError() == WSAEWOULDBLOCK) {
             int ready = socket_.WaitWritable(1);
             if (ready == SOCKET_ERROR)
                 return E_FAIL;
-            if (ready > 0)
-                break;
             if (GetTickCount() - start >= kWriteWaitMs)
                 return S_OK;
         }
-        // A short or failed send does not stop the walk.
-        socket_.SendTo(framer_.Data(), length, point.address, point.port);
     }
     return S_OK;
 }

@@ -20,7 +20,16 @@ bool UdpSocket::Open()
 {
     Close();
     m_socket = socket(AF_INET, SOCK_DGRAM, 0);
-    return m_socket != INVALID_SOCKET;
+    if (m_socket == INVALID_SOCKET)
+        return false;
+    // Non-blocking: a read or write the socket is not ready for fails at
+    // once, without a select() before every datagram.
+    u_long nonBlocking = 1;
+    if (ioctlsocket(m_socket, FIONBIO, &nonBlocking) != 0) {
+        Close();
+        return false;
+    }
+    return true;
 }
 
 void UdpSocket::Close()
@@ -40,26 +49,9 @@ bool UdpSocket::Bind(uint16_t port)
     return bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
 }
 
-namespace {
-
-// select() on the one socket: 1 when it is ready, 0 after the time-out,
-// SOCKET_ERROR on failure.
-int Select(SOCKET s, bool write, DWORD ms)
-{
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(s, &set);
-    timeval wait{long(ms / 1000), long(ms % 1000) * 1000};
-    return write ? select(0, nullptr, &set, nullptr, &wait) : select(0, &set, nullptr, nullptr, &wait);
-}
-
-bool IsReady(SOCKET s, bool write, DWORD ms = 0) { return Select(s, write, ms) > 0; }
-
-}  // namespace
-
 std::optional<UdpSocket::Datagram> UdpSocket::Poll(uint8_t* buffer, std::size_t capacity)
 {
-    if (!IsOpen() || !IsReady(m_socket, false))
+    if (!IsOpen())
         return std::nullopt;
     sockaddr_in from{};
     int fromLength = sizeof from;
@@ -78,11 +70,21 @@ std::optional<UdpSocket::Datagram> UdpSocket::Poll(uint8_t* buffer, std::size_t 
     return datagram;
 }
 
-bool UdpSocket::IsWritable() { return IsOpen() && IsReady(m_socket, true); }
+bool UdpSocket::SignalReadable(HANDLE event)
+{
+    return IsOpen() && WSAEventSelect(m_socket, event, FD_READ) == 0;
+}
 
-bool UdpSocket::WaitReadable(DWORD ms) { return IsOpen() && IsReady(m_socket, false, ms); }
-
-int UdpSocket::WaitWritable(DWORD ms) { return IsOpen() ? Select(m_socket, true, ms) : SOCKET_ERROR; }
+int UdpSocket::WaitWritable(DWORD ms)
+{
+    if (!IsOpen())
+        return SOCKET_ERROR;
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(m_socket, &set);
+    timeval wait{long(ms / 1000), long(ms % 1000) * 1000};
+    return select(0, nullptr, &set, nullptr, &wait);
+}
 
 uint16_t UdpSocket::LocalPort()
 {
@@ -170,15 +172,21 @@ HRESULT StreamSender::SendPayload(const uint8_t* data, std::size_t size, bool sy
         return S_FALSE;
     if (size > MediaDatagram::kMaxPayload)
         return E_FAIL;
-    CheckProbe();
+    // A probe changes the destination only while it waits for one.
+    if (m_destination.WaitsForReply())
+        CheckProbe();
     if (!m_destination.CanSend())
         return S_FALSE;
-    if (!m_socket.IsWritable())
-        return E_FAIL;
     std::size_t length = m_framer.Frame(m_prefix, data, size, sync);
     if (length == 0)
         return E_FAIL;
     if (!m_socket.SendTo(m_framer.Data(), length, *m_destination.Address(), m_destination.Port())) {
+        // A socket not ready to take it sent nothing: no failure, and the
+        // sequence number goes to the next datagram.
+        if (WSAGetLastError() == WSAEWOULDBLOCK) {
+            m_framer.TakeBack();
+            return E_FAIL;
+        }
         CountFailure();
         return E_FAIL;
     }

@@ -14,7 +14,6 @@ namespace {
 
 constexpr char kSection[] = "LmTestNetSource";
 constexpr DWORD kProbeIntervalMs = 500;
-constexpr DWORD kWaitStepMs = 20;
 constexpr long kBuffers = 16;
 constexpr int kVideo = 1;
 constexpr int kAudio = 0;
@@ -106,8 +105,10 @@ HRESULT CNetSourceStream::OnThreadCreate()
     m_lastMessage = GetTickCount() - RelayProtocol::kRegisterIntervalMs;
     m_stat.ResetStat();
 
-    if (!m_socket.Open() || !m_socket.Bind(m_relay ? 0 : settings.localPort[index])) {
-        m_socket.Close();
+    m_readable = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!m_readable || !m_socket.Open() || !m_socket.Bind(m_relay ? 0 : settings.localPort[index]) ||
+        !m_socket.SignalReadable(m_readable)) {
+        OnThreadDestroy();
         return E_FAIL;
     }
     m_boundPort = m_socket.LocalPort();
@@ -119,29 +120,41 @@ HRESULT CNetSourceStream::OnThreadDestroy()
 {
     m_socket.Close();
     m_boundPort = 0;
+    if (m_readable) {
+        CloseHandle(m_readable);
+        m_readable = nullptr;
+    }
     return S_OK;
 }
 
-void CNetSourceStream::SendDueMessages()
+DWORD CNetSourceStream::SendDueMessages()
 {
-    DWORD now = GetTickCount();
+    const DWORD now = GetTickCount();
+    DWORD interval = INFINITE;
+    std::optional<uint16_t> probePort;
     if (m_relay) {
-        if (now - m_lastMessage < RelayProtocol::kRegisterIntervalMs)
-            return;
+        interval = RelayProtocol::kRegisterIntervalMs;
+    } else if (m_probeTo && !m_received) {
+        // The sender listens for the probe at its destination port + 2.
+        probePort = ReplyProbe::PortFor(m_boundPort);
+        if (probePort && Ipv4::IsPeerEndpoint(*m_probeTo, *probePort, m_subnetBroadcasts))
+            interval = kProbeIntervalMs;
+    }
+    if (interval == INFINITE)
+        return INFINITE;
+    const DWORD since = now - m_lastMessage;
+    if (since < interval)
+        return interval - since;
+    if (m_relay) {
         uint8_t message[RelayProtocol::kRegisterSize];
         RelayProtocol::BuildRegister(m_streamId, message);
         m_socket.SendTo(message, sizeof message, m_relayAddress, m_relayPort);
-        m_lastMessage = now;
-    } else if (m_probeTo && !m_received) {
-        // The sender listens for the probe at its destination port + 2.
-        auto probePort = ReplyProbe::PortFor(m_boundPort);
-        if (!probePort || !Ipv4::IsPeerEndpoint(*m_probeTo, *probePort, m_subnetBroadcasts) ||
-            now - m_lastMessage < kProbeIntervalMs)
-            return;
+    } else {
         const uint8_t probe = ReplyProbe::kByte;
         m_socket.SendTo(&probe, 1, *m_probeTo, *probePort);
-        m_lastMessage = now;
     }
+    m_lastMessage = now;
+    return interval;
 }
 
 bool CNetSourceStream::CopyAudio(const uint8_t* data, std::size_t size, BYTE* out, long capacity, long* length)
@@ -218,12 +231,20 @@ void CNetSourceStream::HandleDatagram(const UdpSocket::Datagram& datagram)
 HRESULT CNetSourceStream::DoBufferProcessingLoop()
 {
     Command command;
+    bool drained = true;
     do {
         while (!CheckRequest(&command)) {
-            SendDueMessages();
-            if (!m_socket.WaitReadable(kWaitStepMs))
-                continue;
-            if (auto datagram = m_socket.Poll(m_buffer.data(), m_buffer.size()))
+            const DWORD due = SendDueMessages();
+            // Asleep until a datagram, a command or the next message is due;
+            // awake, the datagrams are read until none is left.
+            if (drained) {
+                HANDLE wake[2] = {GetRequestHandle(), m_readable};
+                if (WaitForMultipleObjects(2, wake, FALSE, due) != WAIT_OBJECT_0 + 1)
+                    continue;
+            }
+            auto datagram = m_socket.Poll(m_buffer.data(), m_buffer.size());
+            drained = !datagram;
+            if (datagram)
                 HandleDatagram(*datagram);
         }
         if (command == CMD_RUN || command == CMD_PAUSE)

@@ -38,7 +38,9 @@ protected:
     HRESULT DoBufferProcessingLoop() override;
 
 private:
-    void SendDueMessages();
+    // Sends the relay registration or the reply probe when it is due;
+    // returns the milliseconds until the next one, INFINITE when none comes.
+    DWORD SendDueMessages();
     void HandleDatagram(const UdpSocket::Datagram& datagram);
     // Copies the audio sample with its granule position rebased; false when
     // it holds no packet.
@@ -49,6 +51,7 @@ private:
     CAVStat m_stat;
     // Worker state, set at thread creation.
     UdpSocket m_socket;
+    HANDLE m_readable = nullptr;  // set when a datagram arrives
     volatile uint16_t m_boundPort = 0;
     bool m_relay = false;
     uint32_t m_streamId = 0;
