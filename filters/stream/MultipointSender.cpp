@@ -12,7 +12,7 @@ HRESULT MultipointSender::Open(uint16_t port)
     framer_.Restart();
     if (!opened)
         return E_FAIL;
-    if (!socket_.Bind(*probePort)) {
+    if (!socket_.Bind(*probePort) || !socket_.WatchReadable()) {
         Close();
         return E_FAIL;
     }
@@ -46,6 +46,8 @@ HRESULT MultipointSender::Send(IMediaSample* sample)
 void MultipointSender::TakeProbe()
 {
     // A datagram longer than one byte fails the read and is discarded.
+    if (!socket_.DatagramArrived())
+        return;
     uint8_t byte = 0;
     auto datagram = socket_.Poll(&byte, 1);
     if (datagram && datagram->length == 1)

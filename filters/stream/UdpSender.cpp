@@ -16,6 +16,13 @@ WinsockUser::~WinsockUser()
         WSACleanup();
 }
 
+UdpSocket::~UdpSocket()
+{
+    Close();
+    if (m_readable)
+        CloseHandle(m_readable);
+}
+
 bool UdpSocket::Open()
 {
     Close();
@@ -38,6 +45,7 @@ void UdpSocket::Close()
         closesocket(m_socket);
         m_socket = INVALID_SOCKET;
     }
+    m_watched = false;
 }
 
 bool UdpSocket::Bind(uint16_t port)
@@ -70,9 +78,21 @@ std::optional<UdpSocket::Datagram> UdpSocket::Poll(uint8_t* buffer, std::size_t 
     return datagram;
 }
 
-bool UdpSocket::SignalReadable(HANDLE event)
+bool UdpSocket::WatchReadable()
 {
-    return IsOpen() && WSAEventSelect(m_socket, event, FD_READ) == 0;
+    if (!IsOpen())
+        return false;
+    if (!m_readable)
+        m_readable = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    m_watched = m_readable && WSAEventSelect(m_socket, m_readable, FD_READ) == 0;
+    return m_watched;
+}
+
+bool UdpSocket::DatagramArrived()
+{
+    // A check of the event is one server call where a read that finds
+    // nothing is two.
+    return !m_watched || WaitForSingleObject(m_readable, 0) == WAIT_OBJECT_0;
 }
 
 int UdpSocket::WaitWritable(DWORD ms)
@@ -147,7 +167,7 @@ HRESULT StreamSender::Open(std::optional<uint32_t> address, uint16_t port, bool 
     m_subnetBroadcasts = m_socket.SubnetBroadcasts();
     if (replyWait) {
         auto probePort = ReplyProbe::PortFor(port);
-        if (!probePort || !m_socket.Bind(*probePort)) {
+        if (!probePort || !m_socket.Bind(*probePort) || !m_socket.WatchReadable()) {
             m_socket.Close();
             return E_FAIL;
         }
@@ -159,6 +179,8 @@ void StreamSender::Close() { m_socket.Close(); }
 
 void StreamSender::CheckProbe()
 {
+    if (!m_socket.DatagramArrived())
+        return;
     uint8_t probe[2];
     if (auto datagram = m_socket.Poll(probe, sizeof probe)) {
         m_destination.OfferProbe(probe, datagram->length, datagram->sourceAddress, datagram->sourcePort,

@@ -33,7 +33,7 @@ private:
 class UdpSocket {
 public:
     UdpSocket() = default;
-    ~UdpSocket() { Close(); }
+    ~UdpSocket();
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;
 
@@ -54,8 +54,13 @@ public:
     // Waits up to `ms` milliseconds for the socket to take a datagram: 1 when
     // it does, 0 when the time ran out, SOCKET_ERROR when waiting failed.
     int WaitWritable(DWORD ms);
-    // Sets `event` whenever a datagram arrives (WSAEventSelect, FD_READ).
-    bool SignalReadable(HANDLE event);
+    // Watches the open socket for datagrams: ReadableEvent() is set when one
+    // arrives, and each read sets it again while more wait.
+    bool WatchReadable();
+    HANDLE ReadableEvent() const { return m_readable; }
+    // Without waiting, whether the watched socket got a datagram since the
+    // last read (always true for a socket not watched). Consumes the event.
+    bool DatagramArrived();
     // The local port (host order) the socket is bound to; 0 when unbound.
     uint16_t LocalPort();
     // The broadcast addresses (host order) of the subnets of the host's
@@ -66,6 +71,8 @@ public:
 
 private:
     SOCKET m_socket = INVALID_SOCKET;
+    HANDLE m_readable = nullptr;  // auto-reset; made by the first watch
+    bool m_watched = false;
 };
 
 // The datagrams of one sender, numbered in sending order from 0 again after

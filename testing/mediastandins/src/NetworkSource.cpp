@@ -105,10 +105,8 @@ HRESULT CNetSourceStream::OnThreadCreate()
     m_lastMessage = GetTickCount() - RelayProtocol::kRegisterIntervalMs;
     m_stat.ResetStat();
 
-    m_readable = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (!m_readable || !m_socket.Open() || !m_socket.Bind(m_relay ? 0 : settings.localPort[index]) ||
-        !m_socket.SignalReadable(m_readable)) {
-        OnThreadDestroy();
+    if (!m_socket.Open() || !m_socket.Bind(m_relay ? 0 : settings.localPort[index]) || !m_socket.WatchReadable()) {
+        m_socket.Close();
         return E_FAIL;
     }
     m_boundPort = m_socket.LocalPort();
@@ -120,10 +118,6 @@ HRESULT CNetSourceStream::OnThreadDestroy()
 {
     m_socket.Close();
     m_boundPort = 0;
-    if (m_readable) {
-        CloseHandle(m_readable);
-        m_readable = nullptr;
-    }
     return S_OK;
 }
 
@@ -231,20 +225,15 @@ void CNetSourceStream::HandleDatagram(const UdpSocket::Datagram& datagram)
 HRESULT CNetSourceStream::DoBufferProcessingLoop()
 {
     Command command;
-    bool drained = true;
     do {
         while (!CheckRequest(&command)) {
+            // Asleep until a datagram, a command or the next message is due.
+            // Each read sets the event again while more datagrams wait.
             const DWORD due = SendDueMessages();
-            // Asleep until a datagram, a command or the next message is due;
-            // awake, the datagrams are read until none is left.
-            if (drained) {
-                HANDLE wake[2] = {GetRequestHandle(), m_readable};
-                if (WaitForMultipleObjects(2, wake, FALSE, due) != WAIT_OBJECT_0 + 1)
-                    continue;
-            }
-            auto datagram = m_socket.Poll(m_buffer.data(), m_buffer.size());
-            drained = !datagram;
-            if (datagram)
+            HANDLE wake[2] = {GetRequestHandle(), m_socket.ReadableEvent()};
+            if (WaitForMultipleObjects(2, wake, FALSE, due) != WAIT_OBJECT_0 + 1)
+                continue;
+            if (auto datagram = m_socket.Poll(m_buffer.data(), m_buffer.size()))
                 HandleDatagram(*datagram);
         }
         if (command == CMD_RUN || command == CMD_PAUSE)

@@ -51,7 +51,6 @@ private:
     CAVStat m_stat;
     // Worker state, set at thread creation.
     UdpSocket m_socket;
-    HANDLE m_readable = nullptr;  // set when a datagram arrives
     volatile uint16_t m_boundPort = 0;
     bool m_relay = false;
     uint32_t m_streamId = 0;
