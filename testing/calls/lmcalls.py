@@ -6,6 +6,7 @@ seeded before it starts, next to an agent (testing/agent) through which the
 host reaches its windows. The test server runs on the host.
 """
 
+import fcntl
 import os
 import queue
 import re
@@ -48,6 +49,18 @@ STAT_IN_VIDEO_FPS = 1176
 
 class HarnessError(Exception):
     pass
+
+
+CALL_PORTS_LOCK = os.path.join(tempfile.gettempdir(), "lumaro-call-ports.lock")
+
+
+def hold_call_ports():
+    """Waits for the host-wide lock of the fixed call ports and holds it until
+    the process ends: ctest's resource lock covers one ctest run only, not
+    two build trees tested at once."""
+    handle = open(CALL_PORTS_LOCK, "a")
+    fcntl.flock(handle, fcntl.LOCK_EX)
+    return handle
 
 
 def wait_until(condition, timeout, what, step=0.1):
