@@ -20,6 +20,9 @@
 namespace testserver {
 namespace {
 
+// Clients on this host listen for calls there.
+constexpr uint16_t kCallControlPort = 1972;
+
 constexpr uint32_t kOnline = 0x08;  // online state 1 in bits 3-5
 constexpr size_t kSearchLimit = 50;
 constexpr uint32_t kPageSize = 25;
@@ -145,11 +148,16 @@ struct ServerInstance::Session {
 ServerInstance::ServerInstance(ServerOptions options) : m_options(std::move(options)) {}
 
 ServerInstance::~ServerInstance() {
+  for (const HeldRecord& entry : m_held) FreeRecord(entry.record);
   for (auto& [id, session] : m_sessions) close(session->fd);
   if (m_listener >= 0) close(m_listener);
 }
 
 bool ServerInstance::Start(std::string* error) {
+  if (m_options.port == kCallControlPort) {
+    if (error) *error = "port 1972 is the clients' call-control port";
+    return false;
+  }
   if (!m_options.usersFile.empty() && !m_users.Load(m_options.usersFile, error)) return false;
   if (!m_options.videoMailUrl.empty()) m_users.SetVideoMailUrl(m_options.videoMailUrl);
   m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -383,9 +391,11 @@ void ServerInstance::HandleRecord(Session& session, RECORD_HEADER& record) {
     case MSG_CONTACT_EDIT: HandleContactEdit(session, static_cast<MSG_CONTACT_EDIT_RECORD&>(record)); break;
     case MSG_USER_DETAILS:
     case MSG_USER_LIST: HandleUserRequest(session, static_cast<MSG_USER_DETAILS_RECORD&>(record)); break;
+    case MSG_VIDEO_MAIL: HandleVideoMail(session, static_cast<MSG_VIDEO_MAIL_RECORD&>(record)); break;
     case MSG_VIDEO_MAIL_COUNT: {
       const TestUser* user = m_users.Find(session.user);
-      RECORD_HEADER reply{MSG_VIDEO_MAIL_COUNT, user ? user->unreadVideoMail : 0};
+      const uint32_t unread = (user ? user->unreadVideoMail : 0) + m_videoMail.Unread(session.user);
+      RECORD_HEADER reply{MSG_VIDEO_MAIL_COUNT, unread};
       Send(session, reply);
       break;
     }
@@ -448,7 +458,26 @@ void ServerInstance::HandleStatus(Session& session, MSG_STATUS_RECORD& status) {
 
 void ServerInstance::Relay(Session& session, RECORD_HEADER& record, uint32_t& from, uint32_t to) {
   from = session.user;  // the sender is who signed in on this session
+  if (record.type == m_holdType) {
+    // A copy through the codec, as a recipient would decode it.
+    WIRE_FRAME frame;
+    RECORD_HEADER* copy = nullptr;
+    if (EncodeRecord(record, frame) && DecodeRecord(frame.bytes.get(), frame.length, copy) > 0 && copy)
+      m_held.push_back(HeldRecord{to, copy});
+    return;
+  }
   if (Session* target = SessionOfUser(to)) Send(*target, record);
+}
+
+size_t ServerInstance::ReleaseHeld() {
+  std::vector<HeldRecord> held;
+  held.swap(m_held);
+  size_t sent = 0;
+  for (const HeldRecord& entry : held) {
+    if (Session* target = SessionOfUser(entry.to)) sent += Send(*target, *entry.record) ? 1 : 0;
+    FreeRecord(entry.record);
+  }
+  return sent;
 }
 
 void ServerInstance::HandleContactEdit(Session& session, const MSG_CONTACT_EDIT_RECORD& edit) {
@@ -562,6 +591,99 @@ void ServerInstance::HandleUserRequest(Session& session, const MSG_USER_DETAILS_
   sendAll(found, more);
 }
 
+// Lists, registrations and flag changes of the video mail, answered to the
+// sender with its request number; a registered message goes to its
+// recipient as a new message (subtype 4).
+void ServerInstance::HandleVideoMail(Session& session, const MSG_VIDEO_MAIL_RECORD& request) {
+  const uint16_t operation = request.subtype & 0x3F;
+  if (operation == kMailAdded || operation == 0 || operation > kMailListDeleted) return;  // logged only
+  MSG_VIDEO_MAIL_RECORD reply{};
+  reply.type = MSG_VIDEO_MAIL;
+  reply.requestNumber = request.requestNumber + (m_mailReplies == MailReplies::WrongNumber ? 1 : 0);
+  reply.subtype = operation;
+  std::vector<VIDEO_MAIL_ITEM> items;
+  const StoredMail* registered = nullptr;
+  if (m_mailReplies == MailReplies::Failed) {
+    reply.subtype |= kMailFailed;
+  } else if (operation == kMailRegister) {
+    if (request.count && request.messages) {
+      registered = &m_videoMail.Register(session.user, request.messages[0]);
+      items.push_back(registered->Item());
+      if (m_mailReplies != MailReplies::KeepOpen) reply.subtype |= kMailClosesWindow;
+    } else {
+      reply.subtype |= kMailFailed;
+    }
+  } else if (operation == kMailChangeFlags) {
+    for (const StoredMail* mail : m_videoMail.ChangeFlags(session.user, request.messages, request.messages ? request.count : 0))
+      items.push_back(mail->Item());
+  } else {
+    for (const StoredMail* mail : m_videoMail.Folder(session.user, operation)) items.push_back(mail->Item());
+  }
+  reply.count = static_cast<uint16_t>(items.size());
+  reply.messages = items.empty() ? nullptr : items.data();
+  Send(session, reply);
+  if (!registered) return;
+  if (Session* recipient = SessionOfUser(registered->to)) {
+    VIDEO_MAIL_ITEM item = registered->Item();
+    MSG_VIDEO_MAIL_RECORD added{};
+    added.type = MSG_VIDEO_MAIL;
+    added.subtype = kMailAdded;
+    added.count = 1;
+    added.messages = &item;
+    Send(*recipient, added);
+  }
+}
+
+std::string ServerInstance::VideoMailCommand(const std::vector<std::string>& tokens, const std::string& line) {
+  const std::string& name = tokens[0];
+  if (name == "vmail-replies" && tokens.size() == 2) {
+    const std::pair<const char*, MailReplies> modes[] = {{"normal", MailReplies::Normal},
+                                                          {"failed", MailReplies::Failed},
+                                                          {"keep-open", MailReplies::KeepOpen},
+                                                          {"wrong-number", MailReplies::WrongNumber}};
+    for (const auto& [word, mode] : modes) {
+      if (tokens[1] == word) {
+        m_mailReplies = mode;
+        return "ok";
+      }
+    }
+    return "error vmail-replies normal|failed|keep-open|wrong-number";
+  }
+  if (name == "vmail-add") {
+    const bool draft = tokens.size() > 1 && tokens[1] == "draft";
+    JsonValue item;
+    std::string error;
+    if (!JsonValue::Parse(Rest(line, draft ? 2 : 1), item, &error)) return "error " + error;
+    JsonValue record = JsonValue::Object();
+    record.Set("type", JsonValue::Number(MSG_VIDEO_MAIL));
+    JsonValue messages = JsonValue::Array();
+    messages.Append(item);
+    record.Set("messages", messages);
+    RECORD_HEADER* parsed = RecordFromJson(record, &error);
+    if (!parsed) return "error " + error;
+    const auto* mail = static_cast<const MSG_VIDEO_MAIL_RECORD*>(parsed);
+    StoredMail stored = MailFromItem(mail->messages[0]);
+    stored.draft = draft;
+    FreeRecord(parsed);
+    return "ok " + std::to_string(m_videoMail.Seed(stored).attribute);
+  }
+  if (name == "vmail-messages") {
+    Reply("ok " + std::to_string(m_videoMail.Messages().size()));
+    for (const StoredMail& mail : m_videoMail.Messages()) {
+      VIDEO_MAIL_ITEM item = mail.Item();
+      MSG_VIDEO_MAIL_RECORD record{};
+      record.type = MSG_VIDEO_MAIL;
+      record.count = 1;
+      record.messages = &item;
+      JsonValue json = RecordToJson(record).Find("messages")->items()[0];
+      json.Set("draft", JsonValue::Number(mail.draft ? 1 : 0));
+      Reply(json.Write());
+    }
+    return {};
+  }
+  return "error unknown command: " + line;
+}
+
 void ServerInstance::Log(bool incoming, const Session& session, const RECORD_HEADER& record) {
   LogEntry entry;
   entry.seq = m_nextSeq++;
@@ -639,6 +761,17 @@ std::string ServerInstance::Command(const std::vector<std::string>& tokens, cons
     m_log.clear();
     return "ok";
   }
+  if (name == "hold") {
+    const long type = tokens.size() == 2 ? std::strtol(tokens[1].c_str(), nullptr, 10) : 0;
+    if (type != MSG_INSTANT_MESSAGE && type != MSG_INVITATION && type != MSG_FILE_TRANSFER)
+      return "error hold <type>: 25, 41 or 57";
+    m_holdType = static_cast<uint32_t>(type);
+    return "ok";
+  }
+  if (name == "release") {
+    m_holdType = 0;
+    return "ok " + std::to_string(ReleaseHeld());
+  }
   if (name == "load") {
     std::string error;
     if (tokens.size() != 2 || !m_users.Load(tokens[1], &error)) return "error " + (error.empty() ? "load <path>" : error);
@@ -692,6 +825,8 @@ std::string ServerInstance::Command(const std::vector<std::string>& tokens, cons
     CheckWait(NowMs());
     return {};
   }
+
+  if (name.rfind("vmail-", 0) == 0) return VideoMailCommand(tokens, line);
 
   // Commands on a session.
   if (tokens.size() < 2) return "error unknown command or missing target: " + line;

@@ -14,6 +14,7 @@
 
 #include "Json.h"
 #include "UserStore.h"
+#include "VideoMailStore.h"
 #include "wire/FrameBuffer.h"
 #include "wire/StreamCipher.h"
 #include "wire/TransportCipherSettings.h"
@@ -48,6 +49,12 @@ struct ServerOptions {
 //   wait [type=N] [dir=in|out] [user=N] [session=N] [after=<seq>] [timeout=<ms>]
 //                                 ok <first matching log line> | error timeout
 //   clear                         empty the log
+//   vmail-add [draft] <item JSON> store a video message (ok <attribute>)
+//   vmail-messages                the stored video messages, one JSON line each
+//   vmail-replies normal|failed|keep-open|wrong-number
+//                                 video-mail replies from now on: as the rules
+//                                 say, with 0x80 (nothing done), subtype 3
+//                                 without 0x40, or request number + 1
 //   quit                          end this server
 // A log line: {"seq":N,"dir":"in"|"out","session":S,"user":U,"record":{...}}.
 class ServerInstance {
@@ -74,6 +81,11 @@ class ServerInstance {
     uint32_t type;
     std::string line;
   };
+  // A relayed record kept back by "hold", for its recipient.
+  struct HeldRecord {
+    uint32_t to;
+    RECORD_HEADER* record;  // a copy, freed by type
+  };
   struct WaitRequest {
     bool active = false;
     int64_t after = 0;
@@ -93,7 +105,11 @@ class ServerInstance {
   void HandleStatus(Session& session, MSG_STATUS_RECORD& status);
   void HandleContactEdit(Session& session, const MSG_CONTACT_EDIT_RECORD& edit);
   void HandleUserRequest(Session& session, const MSG_USER_DETAILS_RECORD& request);
+  void HandleVideoMail(Session& session, const MSG_VIDEO_MAIL_RECORD& request);
+  std::string VideoMailCommand(const std::vector<std::string>& tokens, const std::string& line);
   void Relay(Session& session, RECORD_HEADER& record, uint32_t& from, uint32_t to);
+  // Sends the held records to their recipients; the count sent.
+  size_t ReleaseHeld();
   void SendUserRecord(Session& session, const MSG_USER_DETAILS_RECORD& request, const TestUser* user,
                       uint8_t replyCode);
 
@@ -122,9 +138,13 @@ class ServerInstance {
   int m_nextSession = 1;
   int m_lastSession = 0;
   std::map<uint32_t, uint32_t> m_status;  // users signed in, with their status flags
+  VideoMailStore m_videoMail;
+  enum class MailReplies { Normal, Failed, KeepOpen, WrongNumber } m_mailReplies = MailReplies::Normal;
   std::deque<LogEntry> m_log;
   int64_t m_nextSeq = 1;
   WaitRequest m_wait;
+  uint32_t m_holdType = 0;  // relayed records of this type are held; 0 none
+  std::vector<HeldRecord> m_held;
   std::string m_controlInput;
   int m_controlOut = -1;
   bool m_quit = false;

@@ -25,6 +25,16 @@ lm_winpath() {
   printf 'Z:%s' "${p//\//\\}"
 }
 
+# A hard-linked copy of the template prefix; the files Wine rewrites in place
+# are real copies, so that the template stays as it is.
+lm_copy_prefix() {
+  local tpl=$1 prefix=$2 f
+  cp -al "$tpl" "$prefix"
+  for f in system.reg user.reg userdef.reg drive_c/windows/win.ini drive_c/windows/system.ini; do
+    [ -e "$tpl/$f" ] && cp --remove-destination "$tpl/$f" "$prefix/$f"
+  done
+}
+
 lm_stop_wineserver() {
   WINEPREFIX=$1 "$LM_WINESERVER" -k 2>/dev/null || true
   WINEPREFIX=$1 "$LM_WINESERVER" -w 2>/dev/null || true

@@ -1,8 +1,14 @@
 #include "app/ClientWindows.h"
 
-#include "app/ConnectDlg.h"
-#include "app/MediaSource.h"
 #include "FeatureWindows.h"
+#include "app/ClientServices.h"
+#include "app/ConnectDlg.h"
+#include "app/ConnectedViewCalls.h"
+#include "call/CallWindows.h"
+#include "conference/MediaBinding.h"
+#include "messages/MessageWindows.h"
+#include "options/OptionsWindow.h"
+#include "videomail/VideoMailWindows.h"
 
 namespace {
 
@@ -14,8 +20,9 @@ void RegisterClientWindows(CMasterWindow& master) {
   master.SetLoginPrompt(&g_loginPrompt);
   SetMediaSource(&GetLmCoreMediaSource());
   RegisterFeatureWindows(master);
-  // The feature windows, the message and history windows, the invitations
-  // window and the signed-in view's call half register here as their
-  // modules join the program (SetChildWindowFactory, SetSystemMessageFactory,
-  // SetFileTransferFactory, SetConnectedViewCallHalf).
+  RegisterMessageWindowFactories(master);
+  RegisterCallChildWindows(master);
+  RegisterOptionsWindow(master, &RunTuningWizard);
+  RegisterVideoMailWindows(master, [] { return GetLmCoreMediaSource().GetHelper(); });
+  RegisterConnectedViewCalls();
 }

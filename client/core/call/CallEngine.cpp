@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "model/Lookup.h"
 #include "wire/RecordCodec.h"
 
 namespace {
@@ -12,8 +13,6 @@ namespace {
 constexpr uint32_t kMaskAll = 0xFF;
 constexpr uint32_t kMaskEnable = 0x01;
 constexpr uint32_t kMaskVideoSendAddress = 0x40;
-
-constexpr uint32_t kOnlineStateBits = 0x38;
 
 std::string Printf(const char* format, const std::string& argument) {
   char text[512];
@@ -31,20 +30,20 @@ bool CanSendAudio(ICallMedia* media) {
   return media && !media->MicrophoneName().empty() && media->GetStreamState(kStreamMailRecord) == 0;
 }
 
-CALL_OPTIONS ReadCallOptions(ICallEnvironment& environment, ICallMedia* media) {
+CALL_OPTIONS ReadCallOptions(IProfileStore& profile, ICallMedia* media) {
   CALL_OPTIONS options{};
-  options.audioRate = AudioRateFromCompression(environment.GetProfileInt("AudioOptions", "Compression", 1));
-  options.videoSend = environment.GetProfileInt("Conference", "VideoSend", 1) != 0 && CanSendVideo(media);
-  options.audioSend = environment.GetProfileInt("Conference", "AudioSend", 1) != 0 && CanSendAudio(media);
-  options.videoReceive = environment.GetProfileInt("Conference", "VideoRecv", 1) != 0;
-  options.audioReceive = environment.GetProfileInt("Conference", "AudioRecv", 1) != 0;
+  options.audioRate = AudioRateFromCompression(profile.GetInt("AudioOptions", "Compression", 1));
+  options.videoSend = profile.GetInt("Conference", "VideoSend", 1) != 0 && CanSendVideo(media);
+  options.audioSend = profile.GetInt("Conference", "AudioSend", 1) != 0 && CanSendAudio(media);
+  options.videoReceive = profile.GetInt("Conference", "VideoRecv", 1) != 0;
+  options.audioReceive = profile.GetInt("Conference", "AudioRecv", 1) != 0;
   // Both index the encoder's preset table.
-  options.bandwidth = static_cast<uint32_t>(std::clamp(environment.GetProfileInt("VideoOptions", "Bandwidth", 1), 0, 4));
+  options.bandwidth = static_cast<uint32_t>(std::clamp(profile.GetInt("VideoOptions", "Bandwidth", 1), 0, 4));
   options.preference =
-      static_cast<uint32_t>(std::clamp(environment.GetProfileInt("VideoOptions", "CompressionQuality", 1), 0, 2));
-  options.processing = static_cast<uint32_t>(environment.GetProfileInt("VideoOptions", "Processing", 1));
-  options.autoVolume = environment.GetProfileInt("Devices", "AudioAutoVolume", 0) != 0;
-  options.speechDetector = static_cast<uint32_t>(environment.GetProfileInt("AudioOptions", "SpeechDetector", 2));
+      static_cast<uint32_t>(std::clamp(profile.GetInt("VideoOptions", "CompressionQuality", 1), 0, 2));
+  options.processing = static_cast<uint32_t>(profile.GetInt("VideoOptions", "Processing", 1));
+  options.autoVolume = profile.GetInt("Devices", "AudioAutoVolume", 0) != 0;
+  options.speechDetector = static_cast<uint32_t>(profile.GetInt("AudioOptions", "SpeechDetector", 2));
   return options;
 }
 
@@ -74,9 +73,9 @@ CCallEngine::State CCallEngine::GetState() const {
 
 int CCallEngine::OnStartCall(const CALL_START_INFO& info) {
   bool audioOnly;
-  if (info.callType == kCallAudioVideo) {
+  if (info.callType == CALL_AUDIO_VIDEO) {
     audioOnly = false;
-  } else if (info.callType == kCallAudioOnly) {
+  } else if (info.callType == CALL_AUDIO_ONLY) {
     audioOnly = true;
   } else {
     return 0;
@@ -95,14 +94,14 @@ int CCallEngine::OnStartCall(const CALL_START_INFO& info) {
   }
   m_view.UpdateZoomButton();
   m_session->peerId = info.peerId;
-  m_session->peerAddress = info.address;
-  m_session->peerPort = static_cast<uint16_t>(info.port);
+  m_session->peerAddress = info.peerAddress;
+  m_session->peerPort = static_cast<uint16_t>(info.peerPort);
 
   bool started;
-  if (info.address != 0) {
-    if (!IsConnectableTarget(info.address, info.port)) {
-      m_environment.Trace("call: refused to connect to " + FormatNetworkAddress(info.address) + ":" +
-                          std::to_string(info.port));
+  if (info.peerAddress != 0) {
+    if (!IsConnectableTarget(info.peerAddress, info.peerPort)) {
+      m_environment.Trace("call: refused to connect to " + FormatNetworkAddress(info.peerAddress) + ":" +
+                          std::to_string(info.peerPort));
       CloseWithText(kTextUnableToConnect);
       return 0;
     }
@@ -150,7 +149,7 @@ void CCallEngine::StartSession() {
   m_step = Step::Started;
   m_view.ResetPanes(false);
 
-  CALL_CONTACT contact;
+  USER_DETAILS contact;
   const bool isContact = m_master.FindContact(session.peerId, contact);
   const std::string name = isContact ? contact.displayName : kUnknownUser;
   if (isContact) {
@@ -162,10 +161,10 @@ void CCallEngine::StartSession() {
   m_view.NotifyConfStart(name);
   m_view.EnableChat(true);
 
-  const std::string country = isContact && contact.countryCode ? m_environment.CountryName(contact.countryCode) : "";
-  m_view.SetCountry(country.empty() ? "Country: Unknown Location" : Printf("Country: %s", country));
+  const char* country = isContact ? GetCountryName(contact.countryCode) : nullptr;
+  m_view.SetCountry(country ? Printf("Country: %s", country) : std::string("Country: Unknown Location"));
 
-  const CALL_OPTIONS options = ReadCallOptions(m_environment, m_media);
+  const CALL_OPTIONS options = ReadCallOptions(m_environment.Profile(), m_media);
   session.ownAudioRate = options.audioRate;
   session.ownVideoSend = options.videoSend;
   session.ownAudioSend = options.audioSend;
@@ -405,7 +404,7 @@ void CCallEngine::ReleaseSession() {
   m_transport.CloseListener();
   m_listening = false;
   if (m_session->history) {
-    CALL_CONTACT contact;
+    USER_DETAILS contact;
     const bool isContact = m_master.FindContact(m_session->peerId, contact);
     m_view.ReleaseHistoryWriter(m_session->history, !isContact);
   }
@@ -516,7 +515,7 @@ void CCallEngine::OnCallButton() {
     uint32_t peer = 0;
     uint32_t status = 0;
     if (!m_view.SelectedContact(peer, status)) peer = 0;
-    const bool offline = peer == 0 || (status & kOnlineStateBits) == 0;
+    const bool offline = peer == 0 || OnlineState(status) == STATUS_OFFLINE;
     if (ChooseAndInvite(offline, peer) == 1) {
       m_view.HideCallWindow();
       return;
@@ -530,7 +529,7 @@ int CCallEngine::ChooseAndInvite(bool offline, uint32_t peer) {
   if (m_session) return 0;
   bool audioOnly = false;
   if (!m_view.ChooseCallType(audioOnly)) return 1;
-  const uint32_t callType = audioOnly ? kCallAudioOnly : kCallAudioVideo;
+  const uint32_t callType = audioOnly ? CALL_AUDIO_ONLY : CALL_AUDIO_VIDEO;
   if (offline || peer == 0) {
     uint32_t chosen = 0;
     if (!m_view.ChooseContact(peer, chosen)) return 0;
@@ -604,10 +603,10 @@ void CCallEngine::ApplyMediaParams(const MSG_PEER_DATA_RECORD& record) {
   const int bandwidth = static_cast<int>(std::min(session.ownBandwidth, session.peerBandwidth));
   const int preference = static_cast<int>(std::min(session.ownPreference, session.peerPreference));
 
-  const bool relay = m_environment.GetProfileInt("Firewall", "UseReplicatedIP1", 0) != 0;
+  const bool relay = m_environment.Profile().GetInt("Firewall", "UseReplicatedIP1", 0) != 0;
   uint32_t relayAddress = 0;
   if (relay) {
-    const std::string host = m_environment.GetProfileString("Firewall", "ReplicatedIP", kDefaultRelayHost);
+    const std::string host = m_environment.Profile().GetString("Firewall", "ReplicatedIP", kDefaultRelayHost);
     if (!m_transport.ResolveHost(host, relayAddress) || !IsUsableHostOrderAddress(relayAddress)) {
       // The call stays up; its streams stay as they are.
       m_environment.Trace("call: relay host \"" + host + "\" did not resolve");

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "call/CallSession.h"
+#include "model/ProfileStore.h"
+#include "model/UserDetails.h"
 #include "wire/Records.h"
 
 // A transport channel's handle, as the transport's notification names it; 0 none.
@@ -133,13 +135,6 @@ class ICallTimers {
   virtual int64_t Now() = 0;  // seconds since 1970
 };
 
-// What the call needs of a contact.
-struct CALL_CONTACT {
-  std::string displayName;
-  uint16_t countryCode = 0;
-  uint32_t status = 0;
-};
-
 // The master window's messages that the call sends.
 class ICallMaster {
  public:
@@ -148,7 +143,8 @@ class ICallMaster {
   virtual void SetBusy(bool on, uint32_t peer) = 0;
   // 0 call control, 1 video receive, 2 audio receive.
   virtual uint16_t GetPort(int which) = 0;
-  virtual bool FindContact(uint32_t userId, CALL_CONTACT& contact) = 0;
+  // A copy of the contact's details; false when the user is no contact.
+  virtual bool FindContact(uint32_t userId, USER_DETAILS& contact) = 0;
   // The user's open message window, or 0.
   virtual CallWindow FindMessageWindow(uint32_t userId) = 0;
   virtual void Invite(uint32_t peer, uint32_t callType) = 0;
@@ -197,15 +193,11 @@ class ICallView {
   virtual void HideCallWindow() = 0;
 };
 
-// The application profile, the shared lookup tables and the log.
+// The application profile and the log.
 class ICallEnvironment {
  public:
   virtual ~ICallEnvironment() = default;
-  virtual int GetProfileInt(const char* section, const char* name, int defaultValue) = 0;
-  virtual std::string GetProfileString(const char* section, const char* name,
-                                       const char* defaultValue) = 0;
-  // The country name of a two-letter code, empty when it has none.
-  virtual std::string CountryName(uint16_t code) = 0;
+  virtual IProfileStore& Profile() = 0;
   virtual void Trace(const std::string& text) = 0;
 };
 
@@ -232,4 +224,4 @@ bool CanSendVideo(ICallMedia* media);
 bool CanSendAudio(ICallMedia* media);
 
 // The call options of the profile (the devices through the media helper).
-CALL_OPTIONS ReadCallOptions(ICallEnvironment& environment, ICallMedia* media);
+CALL_OPTIONS ReadCallOptions(IProfileStore& profile, ICallMedia* media);

@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <string>
 
-// Call types of a start request and an invitation.
-constexpr uint32_t kCallAudioVideo = 1;
-constexpr uint32_t kCallAudioOnly = 4;
+#include "model/MasterMessages.h"  // CALL_TYPE, CALL_START_INFO
 
 constexpr uint32_t kCallProtocolVersion = 4;
 constexpr uint16_t kCallListenPort = 1972;
@@ -50,15 +48,7 @@ inline constexpr char kButtonCall[] = "Call";
 inline constexpr char kUnknownUser[] = "Unknown User";
 
 // The relay host used when the profile names none.
-inline constexpr char kDefaultRelayHost[] = "replicator.tarvo.net";
-
-// A call start request, from an accepted invitation to the call view.
-struct CALL_START_INFO {
-  uint32_t peerId;
-  uint32_t callType;  // kCallAudioVideo or kCallAudioOnly
-  uint32_t address;   // peer IPv4 in network byte order; 0: listen for the peer
-  uint32_t port;      // the peer's call-control port
-};
+inline constexpr char kDefaultRelayHost[] = "replicator.tarvo.invalid";
 
 // The media block carried as the blob of MSG_PEER_DATA.
 struct MEDIA_PARAMS {

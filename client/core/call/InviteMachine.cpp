@@ -1,16 +1,18 @@
 #include "call/InviteMachine.h"
 
 #include <cstdio>
+#include <ctime>
+
+#include "model/Lookup.h"
 
 namespace {
 
-constexpr uint32_t kOnlineStateBits = 0x38;
 constexpr size_t kTimeLineLimit = 127;
 
 const char* CallKind(uint8_t callType) {
   switch (callType) {
-    case kCallAudioVideo: return "video conference";
-    case kCallAudioOnly: return "audio conference";
+    case CALL_AUDIO_VIDEO: return "video conference";
+    case CALL_AUDIO_ONLY: return "audio conference";
     default: return "";
   }
 }
@@ -43,6 +45,19 @@ bool EqualsNoCase(const std::string& a, const char* b) {
 }
 
 }  // namespace
+
+std::string FormatLocalDateTime(int64_t time) {
+  const std::time_t value = static_cast<std::time_t>(time);
+  std::tm local{};
+#ifdef _WIN32
+  if (localtime_s(&local, &value) != 0) return std::string();
+#else
+  if (!localtime_r(&value, &local)) return std::string();
+#endif
+  char text[256];
+  const size_t length = std::strftime(text, sizeof(text), "%c", &local);
+  return std::string(text, length);
+}
 
 InviteAction InviteActionFromCaption(const std::string& caption) {
   static const struct {
@@ -125,8 +140,8 @@ void CInviteMachine::UpdateTexts(CInviteInfo& info) {
       line1 = Format2("%s invite you to %s", peer, kind);
       std::string realName = Trim(info.details.firstName + " " + info.details.lastName);
       if (realName.empty()) realName = "Real name unknown";
-      std::string country = info.details.countryCode ? m_host.CountryName(info.details.countryCode) : "";
-      if (country.empty()) country = "unknown location";
+      const char* countryName = GetCountryName(info.details.countryCode);
+      const std::string country = countryName ? countryName : "unknown location";
       line2 = info.detailsKnown ? Format2("From: %s, %s", realName, country) : "Retrieving user details...";
       break;
     }
@@ -310,7 +325,7 @@ bool CInviteMachine::OnAction(uint32_t id, InviteAction action) {
   return true;
 }
 
-void CInviteMachine::OnUserDetails(const INVITE_PEER_DETAILS& details) {
+void CInviteMachine::OnUserDetails(const USER_DETAILS& details) {
   CInviteInfo* info = FindByPeerMutable(details.userId);
   if (!info) return;
   if (info->notifyPending) {
@@ -323,7 +338,7 @@ void CInviteMachine::OnUserDetails(const INVITE_PEER_DETAILS& details) {
 }
 
 void CInviteMachine::OnContactStatus(uint32_t userId, uint32_t status) {
-  if (status & kOnlineStateBits) return;
+  if (OnlineState(status) != STATUS_OFFLINE) return;
   CInviteInfo* info = FindByPeerMutable(userId);
   if (!info) return;
   if (info->state == INVITE_OUT_WAITING || info->state == INVITE_IN_OFFER || info->state == INVITE_IN_CANCELED) {
@@ -332,7 +347,7 @@ void CInviteMachine::OnContactStatus(uint32_t userId, uint32_t status) {
 }
 
 void CInviteMachine::OnSessionState(uint32_t ownStatus) {
-  if ((ownStatus & kOnlineStateBits) == 0 && !m_items.empty()) m_items.pop_front();
+  if (OnlineState(ownStatus) == STATUS_OFFLINE && !m_items.empty()) m_items.pop_front();
 }
 
 void CInviteMachine::CloseAll() {

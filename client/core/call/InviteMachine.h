@@ -9,6 +9,7 @@
 #include <string>
 
 #include "call/CallSession.h"
+#include "model/UserDetails.h"
 #include "wire/Records.h"
 
 enum InviteState {
@@ -48,15 +49,9 @@ inline constexpr char kTextWentOffline[] = "User went off-line";
 // The caption of a list button and its action; INVITE_ACTION_NONE for others.
 InviteAction InviteActionFromCaption(const std::string& caption);
 
-// What an invitation shows of its peer; unknown until the server sends the
-// peer's record.
-struct INVITE_PEER_DETAILS {
-  uint32_t userId = 0;
-  std::string userName;
-  std::string firstName;
-  std::string lastName;
-  uint16_t countryCode = 0;
-};
+// The local date and time of `time` (seconds since 1970) in the locale's
+// full representation (strftime's "%c"); empty when it cannot be converted.
+std::string FormatLocalDateTime(int64_t time);
 
 // One invitation.
 struct CInviteInfo {
@@ -72,8 +67,8 @@ struct CInviteInfo {
   uint32_t flags = 0;
   bool incoming = false;
   std::string lines[3];
-  bool detailsKnown = false;
-  INVITE_PEER_DETAILS details;
+  bool detailsKnown = false;  // the peer's details, empty until the server sends them
+  USER_DETAILS details;
   std::string reason;
   bool notifyPending = false;
   int state = 0;
@@ -100,7 +95,6 @@ class IInviteHost {
   virtual bool IsReachable() = 0;
   // The cancellation subject; false when the user dismissed the dialog.
   virtual bool AskCancelReason(std::string& reason) = 0;
-  virtual std::string CountryName(uint16_t code) = 0;
   // The local date and time in the locale's full representation.
   virtual std::string FormatLocalTime(int64_t time) = 0;
   virtual int64_t Now() = 0;
@@ -120,7 +114,7 @@ class CInviteMachine {
   // An action of the list on the invitation with this id; false when there
   // is none (an answer may have removed it meanwhile).
   bool OnAction(uint32_t id, InviteAction action);
-  void OnUserDetails(const INVITE_PEER_DETAILS& details);
+  void OnUserDetails(const USER_DETAILS& details);
   void OnContactStatus(uint32_t userId, uint32_t status);
   // The own status flags: offline removes the first invitation.
   void OnSessionState(uint32_t ownStatus);

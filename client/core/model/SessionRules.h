@@ -10,6 +10,10 @@
 
 #include "model/MasterMessages.h"
 
+// The server network's host name ("Connect3"\"Server" when not set): a
+// setting of the installation.
+inline constexpr char kDefaultServerHost[] = "server.tarvo.invalid";
+
 // The user ids of a MSG_USER_LIST request: decimal, separated by commas.
 std::string FormatUserIdList(const std::vector<uint32_t>& ids);
 

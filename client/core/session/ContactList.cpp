@@ -86,13 +86,13 @@ CContactItem* CContactList::FindContact(uint32_t userId) const {
   return nullptr;
 }
 
-void CContactList::RemoveContact(uint32_t userId) {
+void CContactList::RemoveContact(uint32_t userId, bool deleteFiles) {
   if (userId == 1 || userId == 2 || userId == m_ownerId) return;
   for (auto it = m_items.begin(); it != m_items.end(); ++it) {
     if ((*it)->details.userId != userId) continue;
     CContactItem* item = *it;
     m_items.erase(it);
-    item->DeleteFiles(m_ownerId, true);
+    if (deleteFiles) item->DeleteFiles(m_ownerId, true);
     delete item;
     return;
   }

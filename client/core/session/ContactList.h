@@ -51,9 +51,10 @@ class CContactList {
   bool AddContact(uint32_t userId, uint32_t status);
   // The first item of the id, or null.
   CContactItem* FindContact(uint32_t userId) const;
-  // Unlinks the item, deletes its cache and history files and the item; the
-  // service's accounts 1 and 2 and the owner's own item are never removed.
-  void RemoveContact(uint32_t userId);
+  // Unlinks the item, deletes its cache and history files (unless told to
+  // keep them) and the item; the service's accounts 1 and 2 and the owner's
+  // own item are never removed.
+  void RemoveContact(uint32_t userId, bool deleteFiles = true);
 
   uint32_t OwnerId() const { return m_ownerId; }
   CContactItem* OwnItem() const { return m_items.front(); }

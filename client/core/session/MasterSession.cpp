@@ -14,8 +14,6 @@
 namespace {
 
 constexpr const char* kConnect3 = "Connect3";
-// The server network's host name: a setting of the installation.
-constexpr const char* kDefaultServer = "server.tarvo.invalid";
 constexpr int kDefaultPort = 1972;
 constexpr int kDefaultRetryDelay = 30;
 constexpr uint32_t kAllUsers = 0x7FFF;
@@ -95,7 +93,7 @@ void CMasterWindow::Connect() {
   if (m_connection || m_lookupTask) return;
   ++m_attempts;
   SendSessionState(0, SESSION_CONNECTING, true);
-  const std::string server = GetAppProfile().GetString(kConnect3, "Server", kDefaultServer);
+  const std::string server = GetAppProfile().GetString(kConnect3, "Server", kDefaultServerHost);
   hostent* host = server.empty() ? nullptr : ::gethostbyname(server.c_str());
   if (!host || host->h_addrtype != AF_INET || !host->h_addr_list || !host->h_addr_list[0]) {
     ResolutionEnded(false);
@@ -174,6 +172,7 @@ LRESULT CMasterWindow::Disconnect(bool force) {
     CloseChildWindows();
     m_attempts = -1;
     KillTimer(kReconnectTimer);
+    m_closingByUser = true;
     m_connection->Close();
   }
   StopMediaHelper();
@@ -199,6 +198,10 @@ void CMasterWindow::OnServerRecord(const CNetChannelPtr& channel, RECORD_HEADER*
     if (record->type == MSG_CLOSED) channel->Detach();
     return;
   }
+  // Records that were on their way when the user disconnected would bring
+  // back what the disconnect cleared: only the close itself goes on.
+  if (m_closingByUser && record->type != MSG_CLOSED && record->type != MSG_CLOSE_TEXT && record->type != MSG_ERROR)
+    return;
   HWND main = m_mainWindow;
   switch (record->type) {
     case MSG_CONNECTED:
@@ -297,6 +300,7 @@ void CMasterWindow::FreeContactList() {
 void CMasterWindow::OnConnectionClosed(const CNetChannelPtr& channel) {
   if (channel) channel->Detach();
   m_connection.reset();
+  m_closingByUser = false;
   m_logonRepliesDue = 0;
   // The media helper goes before the pane that uses it.
   StopMediaHelper();

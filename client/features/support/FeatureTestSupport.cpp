@@ -27,6 +27,17 @@ bool ParseLogged(const std::string& line, LOGGED& logged) {
 
 }  // namespace
 
+bool FeatureTest::LogOn(const char* email, const char* password) {
+  if (!MasterTest::LogOn(email, password)) return false;
+  return sessiontest::PumpUntil([&] {
+    const CContactList* contacts = Master().GetContactList();
+    if (!contacts) return false;
+    for (const CContactItem* item : contacts->Items())
+      if (item->details.userName.empty()) return false;
+    return true;
+  });
+}
+
 LOGGED FeatureTest::WaitFromClient(int type, long long after, int timeoutMs) {
   // The server's wait blocks the control connection: short waits with the
   // client's messages pumped in between.

@@ -19,6 +19,9 @@ struct LOGGED {
 
 class FeatureTest : public sessiontest::MasterTest {
  protected:
+  // Logs on and waits until every contact's user record has arrived too
+  // (the windows show names and details from them).
+  bool LogOn(const char* email, const char* password);
   // The first record of the type that the client sent after the sequence
   // number, waited for; not found on time-out.
   LOGGED WaitFromClient(int type, long long after, int timeoutMs = 10000);

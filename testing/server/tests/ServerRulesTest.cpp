@@ -237,6 +237,32 @@ TEST_F(ServerRulesTest, MessagesInvitationsAndFileTransfersAreRelayedWithTheSend
   EXPECT_EQ(relayedOut, 1);
 }
 
+TEST_F(ServerRulesTest, HeldRecordsOfOneTypeGoOutTogetherOnRelease) {
+  auto alice = SignedIn("alice");
+  auto bob = SignedIn("bob");
+  alice->Receive();  // bob is online
+  EXPECT_EQ(server.Command("hold 26"), "error hold <type>: 25, 41 or 57");
+  ASSERT_EQ(server.Command("hold 41"), "ok");
+  // Two offers that cross, and a message, which is not held.
+  ASSERT_TRUE(alice->Send(R"({"type":41,"to":57,"address":16777343,"callType":1,"port":1972,"flags":1})"));
+  ASSERT_TRUE(bob->Send(R"({"type":41,"to":12,"address":16777343,"callType":1,"port":1972,"flags":1})"));
+  ASSERT_TRUE(alice->Send(R"({"type":25,"to":57,"text":"not held"})"));
+  EXPECT_EQ(U32(bob->Receive(), "type"), 25u);
+  EXPECT_TRUE(alice->Quiet());
+  EXPECT_TRUE(bob->Quiet());
+  EXPECT_EQ(server.Command("release"), "ok 2");
+  const JsonValue toBob = bob->Receive();
+  const JsonValue toAlice = alice->Receive();
+  EXPECT_EQ(U32(toBob, "type"), 41u);
+  EXPECT_EQ(U32(toBob, "from"), 12u);
+  EXPECT_EQ(U32(toAlice, "type"), 41u);
+  EXPECT_EQ(U32(toAlice, "from"), 57u);
+  // Released: relayed at once again.
+  ASSERT_TRUE(alice->Send(R"({"type":41,"to":57,"address":16777343,"callType":4,"port":1972,"flags":1})"));
+  EXPECT_EQ(U32(bob->Receive(), "callType"), 4u);
+  EXPECT_EQ(server.Command("release"), "ok 0");
+}
+
 TEST_F(ServerRulesTest, UserRecordsByIdListDetailsAndSearchEchoTheTagWithTheirReplyCodes) {
   auto alice = SignedIn("alice");
   struct Case {
@@ -300,6 +326,116 @@ TEST_F(ServerRulesTest, ContactEditsChangeTheStoredListsAndVideoMailIsCounted) {
   EXPECT_EQ(U32(reply.Find("contacts")->items()[2], "status"), 8u);
   EXPECT_EQ(reply.Find("ignoreList")->Write(), "[]");
   EXPECT_TRUE(dave->Quiet());  // dave does not list alice
+}
+
+// The uids of the messages of a video-mail reply, in order.
+std::vector<std::string> Uids(const JsonValue& reply) {
+  std::vector<std::string> uids;
+  if (const JsonValue* messages = reply.Find("messages"))
+    for (const JsonValue& item : messages->items()) uids.push_back(Str(item, "uid"));
+  return uids;
+}
+
+constexpr const char* kFirstUid = "0a1b2c3d-0000-4000-8000-000000000001";
+constexpr const char* kDraftUid = "0a1b2c3d-0000-4000-8000-000000000002";
+
+TEST_F(ServerRulesTest, VideoMailIsRegisteredDeliveredListedByFolderFlaggedAndCounted) {
+  auto alice = SignedIn("alice");
+  auto bob = SignedIn("bob");
+  alice->Receive();  // bob is online
+  EXPECT_EQ(server.Command(std::string(R"(vmail-add draft {"from":57,"to":12,"uid":")") + kDraftUid + R"(","subject":"Later"})"),
+            "ok 1");
+
+  ASSERT_TRUE(bob->Send(std::string(R"({"type":52,"requestNumber":7,"subtype":3,"messages":[{"from":999,"to":12,"uid":")") +
+                        kFirstUid + R"(","subject":"Hello","time":1700000000,"length":75,"size":2560,"flags":4,"info":47}]})"));
+  const JsonValue registered = bob->Receive();
+  EXPECT_EQ(U32(registered, "subtype"), 0x43u);
+  EXPECT_EQ(U32(registered, "requestNumber"), 7u);
+  ASSERT_EQ(Uids(registered), std::vector<std::string>{kFirstUid});
+  const JsonValue& stored = registered.Find("messages")->items()[0];
+  EXPECT_EQ(U32(stored, "from"), 57u);  // the sender is who signed in
+  EXPECT_EQ(U32(stored, "flags"), 0u);
+  EXPECT_EQ(U32(stored, "attribute"), 2u);
+  const JsonValue added = alice->Receive();
+  EXPECT_EQ(U32(added, "subtype"), 4u);
+  EXPECT_EQ(added.Find("messages")->Write(), registered.Find("messages")->Write());
+
+  // Folder lists: subtype, user, the uids listed.
+  struct Listing {
+    ScriptedClient* client;
+    int subtype;
+    std::vector<std::string> uids;
+  };
+  auto check = [&](const std::vector<Listing>& listings, const char* when) {
+    for (const Listing& listing : listings) {
+      ASSERT_TRUE(listing.client->Send(R"({"type":52,"requestNumber":9,"subtype":)" + std::to_string(listing.subtype) + "}"));
+      const JsonValue reply = listing.client->Receive();
+      EXPECT_EQ(U32(reply, "subtype"), static_cast<uint32_t>(listing.subtype)) << when;
+      EXPECT_EQ(U32(reply, "requestNumber"), 9u) << when;
+      EXPECT_EQ(Uids(reply), listing.uids) << when << " subtype " << listing.subtype;
+    }
+  };
+  const std::vector<std::string> none, first{kFirstUid}, draft{kDraftUid};
+  check({{alice.get(), 1, first}, {alice.get(), 2, none}, {alice.get(), 7, none}, {bob.get(), 1, none},
+         {bob.get(), 2, first}, {bob.get(), 6, draft}, {bob.get(), 7, none}},
+        "registered");
+  auto count = [&] {
+    EXPECT_TRUE(alice->Send(R"({"type":54})"));
+    return U32(alice->Receive(), "variant");
+  };
+  EXPECT_EQ(count(), 3u);  // the fixture's 2 and the new message
+
+  auto flag = [&](ScriptedClient& client, int flags) {
+    EXPECT_TRUE(client.Send(std::string(R"({"type":52,"requestNumber":11,"subtype":5,"messages":[{"uid":")") +
+                            kFirstUid + R"(","attribute":2,"flags":)" + std::to_string(flags) + "}]}"));
+    const JsonValue reply = client.Receive();
+    EXPECT_EQ(U32(reply, "subtype"), 5u);
+    EXPECT_EQ(U32(reply, "requestNumber"), 11u);
+    EXPECT_EQ(Uids(reply), first);
+    return U32(reply.Find("messages")->items()[0], "flags");
+  };
+  EXPECT_EQ(flag(*alice, 0x10), 0x10u);
+  EXPECT_EQ(count(), 2u);
+  EXPECT_EQ(flag(*alice, 0x04), 0x14u);
+  EXPECT_EQ(flag(*bob, 0x01), 0x15u);
+  check({{alice.get(), 1, none}, {alice.get(), 7, first}, {bob.get(), 2, none}, {bob.get(), 7, first}}, "deleted");
+  flag(*alice, 0x08);
+  flag(*bob, 0x02);
+  check({{alice.get(), 7, none}, {bob.get(), 7, none}, {bob.get(), 6, draft}}, "removed");
+}
+
+TEST_F(ServerRulesTest, VideoMailRepliesCanFailKeepTheWindowOpenOrCarryAnotherNumber) {
+  auto bob = SignedIn("bob");
+  const std::string registration = std::string(R"({"type":52,"requestNumber":21,"subtype":3,"messages":[{"to":0,"address":"x@y.test","uid":")") +
+                                   kFirstUid + R"("}]})";
+  struct Case {
+    const char* mode;
+    const char* request;
+    uint32_t subtype, requestNumber;
+    size_t items;
+  };
+  const Case cases[] = {
+      {"failed", R"({"type":52,"requestNumber":20,"subtype":1})", 0x81, 20, 0},
+      {"failed", nullptr, 0x83, 21, 0},
+      {"keep-open", nullptr, 0x03, 21, 1},
+      {"wrong-number", nullptr, 0x43, 22, 1},
+      {"wrong-number", R"({"type":52,"requestNumber":20,"subtype":2})", 0x02, 21, 1},
+      {"normal", R"({"type":52,"requestNumber":65535,"subtype":2})", 0x02, 65535, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server.Command(std::string("vmail-replies ") + c.mode), "ok");
+    ASSERT_TRUE(bob->Send(c.request ? c.request : registration));
+    const JsonValue reply = bob->Receive();
+    EXPECT_EQ(U32(reply, "subtype"), c.subtype) << c.mode;
+    EXPECT_EQ(U32(reply, "requestNumber"), c.requestNumber) << c.mode;
+    EXPECT_EQ(Uids(reply).size(), c.items) << c.mode;
+  }
+  std::vector<std::string> stored;
+  ASSERT_TRUE(server.CommandLines("vmail-messages", stored));
+  ASSERT_EQ(stored.size(), 1u);  // registered twice, stored once
+  EXPECT_NE(stored[0].find(R"("address":"x@y.test")"), std::string::npos);
+  EXPECT_EQ(server.Command("vmail-replies sometimes").rfind("error", 0), 0u);
+  EXPECT_EQ(server.Command(R"(vmail-add {"uid":"not a guid"})").rfind("error", 0), 0u);
 }
 
 TEST_F(ServerRulesTest, ControlPushesRecordsLogsThemAndInjectsFaults) {
@@ -370,6 +506,14 @@ TEST(ServerProgramTest, StandaloneServerTakesCommandsOnStandardInput) {
   EXPECT_EQ(child.ReadLine(), "ok\n");
   const int status = child.Finish(false);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(ServerProgramTest, ThePortOfTheClientsCallsIsRefused) {
+  ChildProcess child;
+  ASSERT_TRUE(child.Spawn({Env("LM_TEST_SERVER_EXE"), "--port", "1972"}));
+  EXPECT_EQ(child.ReadLine(), "");
+  const int status = child.Finish(false);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
 
 }  // namespace

@@ -82,10 +82,13 @@ class CallEngineTest : public ::testing::Test {
   CallEngineTest()
       : engine(CALL_PORTS{&transport, &media, &timers, &master, &view, &environment}) {
     engine.SetOwnUserId(kAlice);
-    master.contacts[kBob] = CALL_CONTACT{"Bob", kCountryUS, 8};
-    environment.countries[kCountryUS] = "United States";
-    environment.ints["VideoOptions\\Bandwidth"] = 4;
-    environment.ints["VideoOptions\\CompressionQuality"] = 2;
+    USER_DETAILS bob(kBob);
+    bob.displayName = "Bob";
+    bob.countryCode = kCountryUS;
+    bob.status = 8;
+    master.contacts[kBob] = bob;
+    environment.profile.WriteInt("VideoOptions", "Bandwidth", 4);
+    environment.profile.WriteInt("VideoOptions", "CompressionQuality", 2);
   }
 
   int Deliver(CallChannel channel, const RECORD_HEADER& record) {
@@ -93,13 +96,13 @@ class CallEngineTest : public ::testing::Test {
     return engine.OnChannelRecord(channel);
   }
 
-  int Start(uint32_t address, uint32_t callType = kCallAudioVideo, uint32_t port = 1972, uint32_t peer = kBob) {
+  int Start(uint32_t address, uint32_t callType = CALL_AUDIO_VIDEO, uint32_t port = 1972, uint32_t peer = kBob) {
     return engine.OnStartCall(CALL_START_INFO{peer, callType, address, port});
   }
 
   // This side connects; returns the call connection, run up to the step.
   enum ConnectStep { kConnected, kHelloReceived, kStarted };
-  CallChannel RunConnecting(ConnectStep upTo, uint32_t callType = kCallAudioVideo) {
+  CallChannel RunConnecting(ConnectStep upTo, uint32_t callType = CALL_AUDIO_VIDEO) {
     EXPECT_EQ(Start(kBobAddress, callType), 1);
     const CallChannel c = transport.lastConnect;
     Deliver(c, Bare(MSG_CONNECTED));
@@ -110,7 +113,7 @@ class CallEngineTest : public ::testing::Test {
 
   // This side listens; returns the adopted connection, run up to the step.
   enum ListenStep { kAccepted, kStartSent, kAcknowledged };
-  CallChannel RunListening(ListenStep upTo, uint32_t callType = kCallAudioVideo) {
+  CallChannel RunListening(ListenStep upTo, uint32_t callType = CALL_AUDIO_VIDEO) {
     EXPECT_EQ(Start(0, callType), 1);
     const CallChannel a = transport.Accept(kBobAddress);
     Deliver(a, Bare(MSG_ACCEPTED));
@@ -141,7 +144,7 @@ class CallEngineTest : public ::testing::Test {
 };
 
 TEST_F(CallEngineTest, ConnectingSideRunsTheHandshakeStepByStep) {
-  ASSERT_EQ(Start(kBobAddress, kCallAudioVideo, 2001), 1);
+  ASSERT_EQ(Start(kBobAddress, CALL_AUDIO_VIDEO, 2001), 1);
   const CallChannel c = transport.lastConnect;
   EXPECT_EQ(transport.channels[c].address, kBobAddress);
   EXPECT_EQ(transport.channels[c].port, 2001);
@@ -298,7 +301,7 @@ TEST_F(CallEngineTest, ConnectionThatCannotBeMadeOrListenerThatCannotOpen) {
     view.boxes.clear();
     transport.failConnect = c.failConnect;
     transport.listenResult = c.listen;
-    EXPECT_EQ(Start(c.address, kCallAudioOnly), 0);
+    EXPECT_EQ(Start(c.address, CALL_AUDIO_ONLY), 0);
     EXPECT_EQ(view.boxes, std::vector<std::string>{c.text});
     ExpectIdleAfterEnd();
   }
@@ -456,8 +459,8 @@ TEST_F(CallEngineTest, BothSidesAgreeOnTheSmallerClassAndPreference) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.ownBandwidth << "/" << k.ownPreference << " vs " << k.peerBandwidth
                                     << "/" << k.peerPreference);
-    environment.ints["VideoOptions\\Bandwidth"] = k.ownBandwidth;
-    environment.ints["VideoOptions\\CompressionQuality"] = k.ownPreference;
+    environment.profile.WriteInt("VideoOptions", "Bandwidth", k.ownBandwidth);
+    environment.profile.WriteInt("VideoOptions", "CompressionQuality", k.ownPreference);
     const CallChannel c = RunConnecting(kStarted);
     media.Clear();
     PeerData offer(Block(1, static_cast<uint8_t>(k.peerBandwidth), static_cast<uint8_t>(k.peerPreference)), 2400,
@@ -478,13 +481,13 @@ TEST_F(CallEngineTest, BothSidesAgreeOnTheSmallerClassAndPreference) {
 
 TEST_F(CallEngineTest, DirectAndRelayStreamsFollowTheTable) {
   transport.hosts["relay.example"] = 0xC0A80A05;  // 192.168.10.5 in host byte order
-  environment.strings["Firewall\\ReplicatedIP"] = "relay.example";
-  environment.ints["Devices\\AudioAutoVolume"] = 1;
-  environment.ints["AudioOptions\\SpeechDetector"] = 3;
-  environment.ints["AudioOptions\\Compression"] = 0;
+  environment.profile.WriteString("Firewall", "ReplicatedIP", "relay.example");
+  environment.profile.WriteInt("Devices", "AudioAutoVolume", 1);
+  environment.profile.WriteInt("AudioOptions", "SpeechDetector", 3);
+  environment.profile.WriteInt("AudioOptions", "Compression", 0);
   for (int relay = 0; relay <= 1; ++relay) {
     SCOPED_TRACE(relay ? "relay" : "direct");
-    environment.ints["Firewall\\UseReplicatedIP1"] = relay;
+    environment.profile.WriteInt("Firewall", "UseReplicatedIP1", relay);
     const CallChannel a = RunListening(kAcknowledged);
     media.Clear();
     PeerData answer(Block(2), 3600, 5000, 5001);
@@ -555,7 +558,7 @@ TEST_F(CallEngineTest, OnlyAnOfferIsAnswered) {
 }
 
 TEST_F(CallEngineTest, AudioOnlyCallCarriesAndEnablesNoVideo) {
-  const CallChannel a = RunListening(kAcknowledged, kCallAudioOnly);
+  const CallChannel a = RunListening(kAcknowledged, CALL_AUDIO_ONLY);
   EXPECT_TRUE(engine.IsAudioOnly());
   const auto& offer = transport.Sent<MSG_PEER_DATA_RECORD>(a, 2);
   const uint8_t expected[28] = {4, 1, 2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
@@ -649,7 +652,7 @@ TEST_F(CallEngineTest, OnlyConnectableAddressesAreTried) {
     SCOPED_TRACE(FormatNetworkAddress(k.address) + ":" + std::to_string(k.port));
     view.boxes.clear();
     const int connects = transport.connects;
-    EXPECT_EQ(Start(k.address, kCallAudioVideo, k.port), k.connects ? 1 : 0);
+    EXPECT_EQ(Start(k.address, CALL_AUDIO_VIDEO, k.port), k.connects ? 1 : 0);
     EXPECT_EQ(transport.connects, connects + (k.connects ? 1 : 0));
     if (k.connects) {
       EXPECT_EQ(transport.channels[transport.lastConnect].port, k.port);
@@ -673,11 +676,11 @@ TEST_F(CallEngineTest, AnnouncedAddressIsNotTheMediaDestination) {
 }
 
 TEST_F(CallEngineTest, UnresolvedRelayLeavesTheStreamsAndTellsTheUser) {
-  environment.ints["Firewall\\UseReplicatedIP1"] = 1;
+  environment.profile.WriteInt("Firewall", "UseReplicatedIP1", 1);
   const CallChannel c = RunConnecting(kStarted);
   PeerData offer(Block(1), 2400, 1976, 1977);
   Deliver(c, offer.record);
-  EXPECT_EQ(transport.resolved, std::vector<std::string>{"replicator.tarvo.net"});
+  EXPECT_EQ(transport.resolved, std::vector<std::string>{"replicator.tarvo.invalid"});
   EXPECT_TRUE(media.log.empty());
   EXPECT_EQ(view.errors, std::vector<std::string>{"Could not resolve media relay host name."});
   EXPECT_EQ(engine.GetState(), CCallEngine::State::InSession);
@@ -773,7 +776,7 @@ TEST_F(CallEngineTest, NewStartEndsTheRunningCallFirstAndOtherTypesDoNothing) {
   EXPECT_TRUE(master.log.empty());
 
   const CallChannel old = RunConnecting(kStarted);
-  ASSERT_EQ(Start(0, kCallAudioOnly, 0, 77), 1);
+  ASSERT_EQ(Start(0, CALL_AUDIO_ONLY, 0, 77), 1);
   EXPECT_STREQ(transport.Sent<MSG_CLOSE_TEXT_RECORD>(old, 2).text, "Other party closed the session.");
   EXPECT_TRUE(transport.channels[old].closed);
   EXPECT_TRUE(engine.IsAudioOnly()) << "the new call's type survives the old call's end";

@@ -110,7 +110,7 @@ class CallLoopbackTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(winsock.ok); }
 
   // One side listens on a port the system chooses, the other connects to it.
-  void StartCall(Side& listening, Side& connecting, uint32_t callType = kCallAudioVideo) {
+  void StartCall(Side& listening, Side& connecting, uint32_t callType = CALL_AUDIO_VIDEO) {
     const uint32_t listeningId = listening.engine->OwnUserId();
     const uint32_t connectingId = connecting.engine->OwnUserId();
     ASSERT_EQ(listening.engine->OnStartCall(CALL_START_INFO{connectingId, callType, 0, 0}), 1);
@@ -128,9 +128,9 @@ class CallLoopbackTest : public ::testing::Test {
 TEST_F(CallLoopbackTest, TwoEnginesAgreeAndConfigureTheirStreams) {
   Side alice(kAlice, 6001, 6002, ListenAnyPort());
   Side bob(kBob, 6101, 6102, ListenAnyPort());
-  alice.environment.ints["VideoOptions\\Bandwidth"] = 4;
-  bob.environment.ints["VideoOptions\\Bandwidth"] = 2;
-  alice.environment.ints["VideoOptions\\CompressionQuality"] = 0;
+  alice.environment.profile.WriteInt("VideoOptions", "Bandwidth", 4);
+  bob.environment.profile.WriteInt("VideoOptions", "Bandwidth", 2);
+  alice.environment.profile.WriteInt("VideoOptions", "CompressionQuality", 0);
   StartCall(alice, bob);
 
   for (Side* side : {&alice, &bob}) {
@@ -168,7 +168,7 @@ TEST_F(CallLoopbackTest, TwoEnginesAgreeAndConfigureTheirStreams) {
 TEST_F(CallLoopbackTest, ClosingTheCallWindowLosesTheConnectionOnTheOtherSide) {
   Side alice(kAlice, 6001, 6002, ListenAnyPort());
   Side bob(kBob, 6101, 6102, ListenAnyPort());
-  StartCall(alice, bob, kCallAudioOnly);
+  StartCall(alice, bob, CALL_AUDIO_ONLY);
   EXPECT_EQ(alice.media.videoReceive[0].enable, 0);
   EXPECT_EQ(bob.media.videoSend[0].address, 0u);
 
@@ -216,7 +216,7 @@ TEST_F(CallLoopbackTest, ThirdConnectionDuringTheCallIsTurnedAway) {
 
 TEST_F(CallLoopbackTest, NobodyAnswersOrNobodyListens) {
   Side alice(kAlice, 6001, 6002, ListenAnyPort(200));
-  ASSERT_EQ(alice.engine->OnStartCall(CALL_START_INFO{kBob, kCallAudioVideo, 0, 0}), 1);
+  ASSERT_EQ(alice.engine->OnStartCall(CALL_START_INFO{kBob, CALL_AUDIO_VIDEO, 0, 0}), 1);
   const uint16_t closedPort = alice.transport.ListenPort();
   ASSERT_TRUE(PumpUntil([&] { return !alice.view.boxes.empty(); }));
   EXPECT_EQ(alice.view.boxes, std::vector<std::string>{"There was no answer from the remote party."});
@@ -226,7 +226,7 @@ TEST_F(CallLoopbackTest, NobodyAnswersOrNobodyListens) {
   CALL_TIMINGS quick;
   quick.connectRetryMs = 20;
   Side bob(kBob, 6101, 6102, quick);
-  ASSERT_EQ(bob.engine->OnStartCall(CALL_START_INFO{kAlice, kCallAudioVideo, kLoopback, closedPort}), 1);
+  ASSERT_EQ(bob.engine->OnStartCall(CALL_START_INFO{kAlice, CALL_AUDIO_VIDEO, kLoopback, closedPort}), 1);
   ASSERT_TRUE(PumpUntil([&] { return !bob.view.boxes.empty(); }, 60000));
   EXPECT_EQ(bob.view.boxes, std::vector<std::string>{"Unable to establish connection with the remote computer."});
   EXPECT_EQ(bob.engine->GetState(), CCallEngine::State::Idle);

@@ -217,7 +217,7 @@ class FakeMaster : public ICallMaster {
  public:
   void SetBusy(bool on, uint32_t peer) override { log.push_back("busy " + std::to_string(on) + " " + std::to_string(peer)); }
   uint16_t GetPort(int which) override { return which == 1 ? videoPort : which == 2 ? audioPort : controlPort; }
-  bool FindContact(uint32_t user, CALL_CONTACT& contact) override {
+  bool FindContact(uint32_t user, USER_DETAILS& contact) override {
     auto it = contacts.find(user);
     if (it == contacts.end()) return false;
     contact = it->second;
@@ -231,7 +231,7 @@ class FakeMaster : public ICallMaster {
     log.push_back("invite " + std::to_string(peer) + " " + std::to_string(callType));
   }
 
-  std::map<uint32_t, CALL_CONTACT> contacts;
+  std::map<uint32_t, USER_DETAILS> contacts;
   std::map<uint32_t, CallWindow> messageWindows;
   uint16_t controlPort = 1972;
   uint16_t videoPort = 1976;
@@ -321,23 +321,10 @@ class FakeView : public ICallView {
 
 class FakeEnvironment : public ICallEnvironment {
  public:
-  int GetProfileInt(const char* section, const char* name, int defaultValue) override {
-    auto it = ints.find(std::string(section) + "\\" + name);
-    return it == ints.end() ? defaultValue : it->second;
-  }
-  std::string GetProfileString(const char* section, const char* name, const char* defaultValue) override {
-    auto it = strings.find(std::string(section) + "\\" + name);
-    return it == strings.end() ? defaultValue : it->second;
-  }
-  std::string CountryName(uint16_t code) override {
-    auto it = countries.find(code);
-    return it == countries.end() ? "" : it->second;
-  }
+  IProfileStore& Profile() override { return profile; }
   void Trace(const std::string& text) override { traces.push_back(text); }
 
-  std::map<std::string, int> ints;
-  std::map<std::string, std::string> strings;
-  std::map<uint16_t, std::string> countries;
+  CMemoryProfileStore profile;
   std::vector<std::string> traces;
 };
 

@@ -2,7 +2,9 @@
 // call it starts and which invitations it keeps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,7 @@ class FakeInviteHost : public IInviteHost {
   }
   void StartCall(const CALL_START_INFO& info) override {
     calls.push_back(std::to_string(info.peerId) + " t" + std::to_string(info.callType) + " " +
-                    FormatNetworkAddress(info.address) + ":" + std::to_string(info.port));
+                    FormatNetworkAddress(info.peerAddress) + ":" + std::to_string(info.peerPort));
   }
   void RequestUser(uint32_t user) override { requested.push_back(user); }
   void NotifyConfInv(const std::string& name) override { notified.push_back(name); }
@@ -53,7 +55,6 @@ class FakeInviteHost : public IInviteHost {
     reason = cancelReason;
     return cancelOk;
   }
-  std::string CountryName(uint16_t code) override { return code == 0x5355 ? "United States" : ""; }
   std::string FormatLocalTime(int64_t time) override { return timeText.empty() ? std::to_string(time) : timeText; }
   int64_t Now() override { return 1700000000; }
 
@@ -73,13 +74,13 @@ struct Step {
   uint32_t flags = 0;
   uint32_t address = 0;
   uint32_t port = 0;
-  uint8_t callType = kCallAudioVideo;
+  uint8_t callType = CALL_AUDIO_VIDEO;
   const char* reason = nullptr;
   InviteAction action = INVITE_ACTION_NONE;
 };
 
-Step Out(uint32_t peer, uint8_t type = kCallAudioVideo) { return {Step::kOut, peer, 0, 0, 0, type}; }
-Step Offer(uint32_t peer, uint32_t flags, uint8_t type = kCallAudioVideo) {
+Step Out(uint32_t peer, uint8_t type = CALL_AUDIO_VIDEO) { return {Step::kOut, peer, 0, 0, 0, type}; }
+Step Offer(uint32_t peer, uint32_t flags, uint8_t type = CALL_AUDIO_VIDEO) {
   return {Step::kServer, peer, flags, kPeerAddress, 3000 + peer, type};
 }
 Step Answer(uint32_t peer, uint32_t flags, const char* reason = nullptr) {
@@ -180,13 +181,13 @@ TEST(InviteMachine, ScriptsOfBothSides) {
        {"57 t1 198.51.100.57:3057"}},
       {"both sides unreachable, the callee's view",
        false,
-       {Offer(57, 0, kCallAudioOnly)},
+       {Offer(57, 0, CALL_AUDIO_ONLY)},
        {"57:22" + std::string(kFirewalls)},
        {"12>57 0x402 0.0.0.0:0 t4"},
        {}},
       {"offer with flags 0 to a reachable callee, accepted: listen",
        true,
-       {Offer(57, 0, kCallAudioOnly), Act(57, INVITE_ACTION_ACCEPT)},
+       {Offer(57, 0, CALL_AUDIO_ONLY), Act(57, INVITE_ACTION_ACCEPT)},
        {},
        {"12>57 0x2 192.0.2.12:2972 t4"},
        {"57 t4 0.0.0.0:3057"}},
@@ -198,7 +199,7 @@ TEST(InviteMachine, ScriptsOfBothSides) {
        {"57 t1 0.0.0.0:3057"}},
       {"own offer accepted, unreachable: connect",
        false,
-       {Out(57, kCallAudioOnly), Answer(57, kInviteAccepted)},
+       {Out(57, CALL_AUDIO_ONLY), Answer(57, kInviteAccepted)},
        {},
        {"12>57 0x0 192.0.2.12:2972 t4"},
        {"57 t4 198.51.100.57:3057"}},
@@ -279,13 +280,13 @@ TEST(InviteMachine, ScriptsOfBothSides) {
        {}},
       {"a request after a rejection replaces it",
        true,
-       {Out(57), Answer(57, kInviteRejected), Out(57, kCallAudioOnly)},
+       {Out(57), Answer(57, kInviteRejected), Out(57, CALL_AUDIO_ONLY)},
        {"57:10"},
        {kOffer57, "12>57 0x1 192.0.2.12:2972 t4"},
        {}},
       {"a new offer replaces the peer's old entry",
        true,
-       {Offer(57, 1), Answer(57, kInviteCanceled), Offer(57, 1, kCallAudioOnly)},
+       {Offer(57, 1), Answer(57, kInviteCanceled), Offer(57, 1, CALL_AUDIO_ONLY)},
        {"57:20"},
        {},
        {}},
@@ -310,7 +311,7 @@ TEST(InviteMachine, ScriptsOfBothSides) {
        {}},
       {"call back after a cancel",
        true,
-       {Offer(57, 1, kCallAudioOnly), Answer(57, kInviteCanceled), Act(57, INVITE_ACTION_CALL_BACK)},
+       {Offer(57, 1, CALL_AUDIO_ONLY), Answer(57, kInviteCanceled), Act(57, INVITE_ACTION_CALL_BACK)},
        {"57:10"},
        {"12>57 0x1 192.0.2.12:2972 t4"},
        {}},
@@ -368,8 +369,7 @@ TEST(InviteMachine, DetailsNotifyOnceAndFillTheTexts) {
   EXPECT_EQ(info->lines[1], "Retrieving user details...");
   EXPECT_EQ(info->lines[2], "[Tue Nov 14 22:13:20 2023]");
 
-  INVITE_PEER_DETAILS bob;
-  bob.userId = 57;
+  USER_DETAILS bob(57);
   bob.userName = "bob";
   bob.firstName = "  Bob";
   bob.lastName = "Builder  ";
@@ -380,8 +380,7 @@ TEST(InviteMachine, DetailsNotifyOnceAndFillTheTexts) {
   EXPECT_EQ(info->lines[0], "bob invite you to video conference");
   EXPECT_EQ(info->lines[1], "From: Bob Builder, United States");
 
-  INVITE_PEER_DETAILS anonymous;
-  anonymous.userId = 57;
+  USER_DETAILS anonymous(57);
   anonymous.userName = std::string(600, 'n');
   anonymous.countryCode = 0x4141;
   machine.OnUserDetails(anonymous);
@@ -394,7 +393,7 @@ TEST(InviteMachine, DetailsNotifyOnceAndFillTheTexts) {
 
   // Outgoing texts; the time line stays within 127 characters.
   host.timeText = std::string(300, 't');
-  Play(machine, Out(58, kCallAudioOnly));
+  Play(machine, Out(58, CALL_AUDIO_ONLY));
   const CInviteInfo* out = machine.FindByPeer(58);
   EXPECT_EQ(out->lines[0], "Sending invitation request to Unknown user to audio conference");
   EXPECT_EQ(out->lines[1], "Waiting for user response...");
@@ -412,6 +411,20 @@ TEST(InviteMachine, ActionsFromButtonCaptions) {
       {"Dismiss", INVITE_ACTION_DISMISS}, {"call BACK", INVITE_ACTION_CALL_BACK}, {"Call", INVITE_ACTION_NONE},
       {"", INVITE_ACTION_NONE},          {"Accepted", INVITE_ACTION_NONE}};
   for (const auto& [caption, action] : cases) EXPECT_EQ(InviteActionFromCaption(caption), action) << caption;
+}
+
+TEST(InviteMachine, TimeLineInTheLocalesFullForm) {
+  // The C locale and a zone pinned to UTC.
+#ifdef _WIN32
+  _putenv("TZ=UTC0");
+  _tzset();
+  const char* expected = "01/01/70 01:02:03";
+#else
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  const char* expected = "Thu Jan  1 01:02:03 1970";
+#endif
+  EXPECT_EQ(FormatLocalDateTime(3723), expected);
 }
 
 }  // namespace

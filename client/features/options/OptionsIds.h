@@ -1,0 +1,136 @@
+// Resource and control ids of the options window. The template ids are also
+// the pages' identifiers for preselection and WM_CHILD_REFRESH.
+#pragma once
+
+// The frame: title string "Options" and the class icon.
+#define IDR_OPTIONS_FRAME 21090
+
+// The view.
+#define IDD_OPTIONS_VIEW 147
+#define IDC_OPTIONS_TREE 1033
+#define IDC_OPTIONS_PAGE_AREA 1042
+#define IDC_OPTIONS_OK 1070
+#define IDC_OPTIONS_CANCEL 1023
+#define IDC_OPTIONS_APPLY 1039
+
+// Page templates.
+#define IDD_OPTIONS_CONNECTION 149
+#define IDD_OPTIONS_FIREWALL 21085
+#define IDD_OPTIONS_REPLICATED 21106
+#define IDD_OPTIONS_CONTACT_LIST 159
+#define IDD_OPTIONS_STATUS 21075
+#define IDD_OPTIONS_NOTIFY 21068
+#define IDD_OPTIONS_SOUNDS 21067
+#define IDD_OPTIONS_ALERTS 21070
+#define IDD_OPTIONS_VIDEO 21072
+#define IDD_OPTIONS_DEVICES 21084
+#define IDD_OPTIONS_CONFERENCE 21071
+#define IDD_OPTIONS_FILE_TRANSFER 102
+#define IDD_OPTIONS_IGNORE_LIST 361
+
+// Icons of the tree, one per page. 21013, 21077 and 241 are the program's
+// own (connecting, no status, video); 254 serves two pages.
+#define IDI_OPTIONS_CONNECTION 21013
+#define IDI_OPTIONS_FIREWALL 21077
+#define IDI_OPTIONS_REPLICATED 256
+#define IDI_OPTIONS_CONTACT_LIST 25007
+#define IDI_OPTIONS_STATUS 163
+#define IDI_OPTIONS_NOTIFY 254
+#define IDI_OPTIONS_SOUNDS 25008
+#define IDI_OPTIONS_ALERTS 241
+#define IDI_OPTIONS_VIDEO 254
+#define IDI_OPTIONS_DEVICES 345
+#define IDI_OPTIONS_CONFERENCE 274
+#define IDI_OPTIONS_FILE_TRANSFER 247
+#define IDI_OPTIONS_IGNORE_LIST 320
+// The Sounds page: the mark of an event with a sound, the play button.
+#define IDI_OPTIONS_SOUND_MARK 153
+#define IDI_OPTIONS_PLAY 21081
+
+// The heading of most pages.
+#define IDC_OPT_HEADING 1060
+
+// Connection.
+#define IDC_CONN_HOST 1041
+#define IDC_CONN_PORT 1058
+#define IDC_CONN_RESET 1059
+#define IDC_CONN_AUTO_LOGON 1045
+#define IDC_CONN_RECONNECT 1131
+#define IDC_CONN_RETRY_LABEL 1132
+#define IDC_CONN_RETRY_DELAY 1133
+#define IDC_CONN_RETRY_SPIN 1134
+#define IDC_CONN_SECONDS 1135
+
+// Firewalls.
+#define IDC_FW_METHOD 1111
+#define IDC_FW_EXTERNAL_IP 1115
+#define IDC_FW_VIDEO_PORT 1114
+#define IDC_FW_AUDIO_PORT 1116
+#define IDC_FW_CC_PORT 1118
+#define IDC_FW_RESET 1123
+
+// Firewall video.
+#define IDC_RELAY_USE 1304
+#define IDC_RELAY_HOST_LABEL 1310
+#define IDC_RELAY_HOST 1309
+#define IDC_RELAY_RESET 1123
+
+// Address Book.
+#define IDC_CL_HIDE_ON_CLOSE 1071
+#define IDC_CL_HIDE_ON_MINIMIZE 1072
+#define IDC_CL_SHOW_CAPS 1108
+#define IDC_CL_BEHAVIOUR 1092
+#define IDC_CL_AUTOSTART 1171
+#define IDC_CL_AUTO_UPDATE 1185
+
+// Status Mode.
+#define IDC_ST_AUTOMATIC 1061
+#define IDC_ST_MANUAL 1062
+#define IDC_ST_AUTO_NA 1063
+#define IDC_ST_NA_MINUTES 1064
+#define IDC_ST_NA_SPIN 1073
+#define IDC_ST_NA_LABEL 1067
+#define IDC_ST_AUTO_C 1065
+#define IDC_ST_AUTO_T 1066
+#define IDC_ST_FROM_ONLINE 1068
+
+// Notifications.
+#define IDC_NT_SOUND_HEADING 1056
+#define IDC_NT_SOUND_ENABLE 1051
+#define IDC_NT_SOUND_NA 1052
+#define IDC_NT_ALERT_HEADING 1055
+#define IDC_NT_ALERT_ENABLE 1053
+#define IDC_NT_ALERT_NA 1054
+#define IDC_NT_IWANT_HEADING 1303
+#define IDC_NT_IWANT_ENABLE 1304
+
+// Sounds.
+#define IDC_SND_EVENTS 1047
+#define IDC_SND_SELECTOR 1048
+#define IDC_SND_PLAY 1049
+#define IDC_SND_BROWSE 1050
+
+// Alert Windows.
+#define IDC_AL_PLACE 1057
+#define IDC_AL_DELAY 1074
+#define IDC_AL_DELAY_SPIN 1075
+#define IDC_AL_EVENTS 1077
+
+// Video.
+#define IDC_VID_COMPRESSION 1031
+#define IDC_VID_PROCESSING 1032
+
+// Audio/Video Tuning.
+#define IDC_DEV_RUN_WIZARD 1152
+
+// Conference.
+#define IDC_CONF_BANDWIDTH 1029
+
+// File Transfer.
+#define IDC_FT_OVERWRITE 32966
+#define IDC_FT_MINIMIZE 1308
+#define IDC_OPT_FT_FOLDER 1172
+
+// Ignore List.
+#define IDC_IGN_USERS 1273
+#define IDC_IGN_REMOVE 1307

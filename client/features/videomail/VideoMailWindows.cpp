@@ -1,0 +1,102 @@
+#include <winsock2.h>
+
+#include "videomail/VideoMailWindows.h"
+
+#include "session/MasterWindow.h"
+
+#include <lmshell/Buttons.h>
+#include <lmshell/RichEditViewEx.h>
+
+#include "session/ContactList.h"
+#include "ui/CustomUIFrame.h"
+#include "ui/CustomUIViews.h"
+
+namespace {
+
+VideoMailHelperSource& HelperSource() {
+  static VideoMailHelperSource source;
+  return source;
+}
+
+}  // namespace
+
+void SetVideoMailHelperSource(VideoMailHelperSource helper) { HelperSource() = std::move(helper); }
+
+CDShowHelperAbstr* GetVideoMailHelper() { return HelperSource() ? HelperSource()() : nullptr; }
+
+void RegisterVideoMailWindows(CMasterWindow& master, VideoMailHelperSource helper) {
+  SetVideoMailHelperSource(std::move(helper));
+  master.SetChildWindowFactory(CHILD_VMAIL, &CreateMailboxWindow);  // also kind 21
+  master.SetChildWindowFactory(CHILD_VMAIL_RECV, &CreateReceiveWindow);
+  master.SetChildWindowFactory(CHILD_VMAIL_SEND, &CreateSendWindow);
+}
+
+namespace videomail {
+
+std::string PeerName(HWND master, uint32_t userId, bool askMaster) {
+  const auto* contact =
+      reinterpret_cast<const CContactItem*>(::SendMessageA(master, WM_MASTER_FIND_CONTACT, 0, userId));
+  if (contact) return contact->details.displayName;
+  if (askMaster) ::SendMessageA(master, WM_MASTER_REQUEST_USER, 1, userId);
+  return kNewUserName;
+}
+
+bool FindContactStatus(HWND master, uint32_t userId, uint32_t& status) {
+  const auto* contact =
+      userId ? reinterpret_cast<const CContactItem*>(::SendMessageA(master, WM_MASTER_FIND_CONTACT, 0, userId))
+             : nullptr;
+  if (!contact) return false;
+  status = contact->details.status;
+  return true;
+}
+
+bool CreateFormViewPane(CCustomUIFrameWnd* frame, CCustomUIFormView* view) {
+  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST))
+    return false;
+  view->SendMessage(WM_INITIALUPDATE);
+  frame->SetActiveView(view, FALSE);
+  PushFontToDescendants(frame);
+  frame->SizeToFormView(view);
+  frame->RecalcLayout();
+  return true;
+}
+
+bool CreateStatusBar(CCustomUIFrameWnd* frame, CCustomUIStatusBar& bar) {
+  static const UINT indicators[] = {ID_SEPARATOR};
+  return bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_STATUS_BAR) &&
+         bar.SetIndicators(indicators, 1);
+}
+
+void SubclassButton(mfc::CTextAndImageButton& button, CWnd* view, int id) {
+  button.SubclassDlgItem(id, view);
+  button.SetColors(kButtonText, kButtonFace);
+  button.SetBorderColors(kButtonLight, kButtonDark, kSameBorder, kSameBorder);
+}
+
+mfc::CRichEditViewEx* SubclassSubject(CWnd* view, int id) {
+  auto* subject = new mfc::CRichEditViewEx;
+  subject->SetCustomUIData(&GetCustomUIData());
+  if (!subject->SubclassDlgItem(id, view)) {
+    delete subject;
+    return nullptr;
+  }
+  subject->SendMessage(WM_INITIALUPDATE, 1);
+  return subject;
+}
+
+void SetBoldLabels(CWnd* view, const int* ids, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (CWnd* label = view->GetDlgItem(ids[i]))
+      label->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetCustomUIData().hFontBold), TRUE);
+  }
+}
+
+void ShowItem(CWnd* view, int id, bool show) {
+  if (CWnd* item = view->GetDlgItem(id)) item->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+}
+
+void EnableItem(CWnd* view, int id, bool enable) {
+  if (CWnd* item = view->GetDlgItem(id)) item->EnableWindow(enable);
+}
+
+}  // namespace videomail
