@@ -327,15 +327,7 @@ void CFrameCoder::KeepKeyReference(const uint8_t* picture, size_t length) {
 void CFrameCoder::DecodedToReference(bool addPrediction) {
     const ptrdiff_t stride = motion_->ReferenceStride();
     int16_t* const reference[3] = {motion_->ReferencePlane(0), motion_->ReferencePlane(1), motion_->ReferencePlane(2)};
-    imageCoder_->InverseCoefficients(reference, stride);
-    if (addPrediction)
-        for (int c = 0; c < 3; ++c) {
-            const int16_t* prediction = predictionPlanes_[c];
-            int16_t* out = reference[c];
-            for (int y = 0; y < height_; ++y, out += stride, prediction += width_)
-                for (int x = 0; x < width_; ++x)
-                    out[x] = static_cast<int16_t>(out[x] + prediction[x]);
-        }
+    imageCoder_->InverseCoefficients(reference, stride, addPrediction ? predictionPlanes_ : nullptr);
     motion_->FinishReference();
 }
 

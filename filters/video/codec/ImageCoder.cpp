@@ -100,9 +100,10 @@ void CImageCoder::AddCoefficients(int16_t* const planes[3], bool replace) const 
     }
 }
 
-void CImageCoder::InverseCoefficients(int16_t* const out[3], ptrdiff_t stride) {
+void CImageCoder::InverseCoefficients(int16_t* const out[3], ptrdiff_t stride, const int16_t* const* addend) {
     for (int c = 0; c < 3; ++c)
-        transform_.InversePlane(coefficientPointers_[c], width_, out[c], stride, firstNonzero_[c].data());
+        transform_.InversePlane(coefficientPointers_[c], width_, out[c], stride, firstNonzero_[c].data(),
+                                addend ? addend[c] : nullptr);
 }
 
 void CImageCoder::Inverse(const int16_t* const planes[3], int16_t* const out[3], ptrdiff_t stride) {

@@ -40,8 +40,8 @@ public:
     // `replace`, planes = them.
     void AddCoefficients(int16_t* const planes[3], bool replace) const;
     // The picture of the decoded coefficients, into planes whose rows lie
-    // `stride` apart.
-    void InverseCoefficients(int16_t* const out[3], ptrdiff_t stride);
+    // `stride` apart, plus `addend`'s packed planes when given.
+    void InverseCoefficients(int16_t* const out[3], ptrdiff_t stride, const int16_t* const* addend = nullptr);
     // The picture of other coefficient planes (width x height, packed).
     void Inverse(const int16_t* const planes[3], int16_t* const out[3], ptrdiff_t stride);
 

@@ -295,6 +295,11 @@ const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
 // The first low-pass update of a run: (h + 1) >> 1 or h >> 1.
 inline int FirstUpdate(int h, LiftRounding rounding) { return rounding == LiftRounding::Current ? (h + 1) >> 1 : h >> 1; }
 
+void AddRow(int16_t* __restrict out, const int16_t* __restrict addend, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<int16_t>(out[i] + addend[i]);
+}
+
 }  // namespace
 
 const LiftKernel& LiftKernelFor(CodecConfig config) { return kLiftKernels.For(config); }
@@ -335,7 +340,7 @@ void CWaveletTransform::ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int
 
 // A row whose high part is 0 (most rows of a sparse residual) only
 // interpolates: its even samples are the low part, the odd ones their means.
-void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d) {
+void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend) {
     const int half = c / 2, low = (c + 1) / 2;
     int16_t* even = run_.data();
     int16_t* odd = even + low;
@@ -355,6 +360,8 @@ void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int
         }
         if (c & 1)
             p[c - 1] = pass;
+        if (addend)
+            AddRow(p, addend + static_cast<size_t>(c) * r, c);
     }
 }
 
@@ -385,11 +392,10 @@ void CWaveletTransform::ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, 
         std::memcpy(x(low + j), high(j), sizeof(int16_t) * static_cast<size_t>(c));
 }
 
-// The even rows go to the scratch rows first; each odd row then lands on a
-// row whose source has been used.
 // The low rows come from `low` in their first (c + 1) / 2 columns (the low
 // band the coarser level made, at `out`'s stride) and from the coefficients
-// beyond; the high rows from the coefficients. All even rows are made first,
+// beyond; the high rows from the coefficients. Into a picture of its own the
+// rows go straight to their places; in place, all even rows are made first,
 // in the scratch rows, so that the odd and even rows may then land anywhere
 // in `out`.
 void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride,
@@ -437,10 +443,13 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
         }
         return;
     }
-    for (int j = 0; j < half; ++j) {
-        int16_t* e = even(j);
+    // The even row j made from low row j and the high rows around it.
+    auto makeEven = [&](int16_t* e, int j) {
         if (j == 0 ? zero[0] : zero[j - 1] && zero[j]) {
-            spans([&](int from, int to) { std::memcpy(e + from, lowRow(j, from), sizeof(int16_t) * (to - from)); });
+            spans([&](int from, int to) {
+                if (lowRow(j, from) != e + from)
+                    std::memcpy(e + from, lowRow(j, from), sizeof(int16_t) * (to - from));
+            });
         } else if (j > 0 || rounding_ == LiftRounding::Current) {
             const int16_t* h0 = high(j > 0 ? j - 1 : 0);  // (h + h + 2) >> 2 = (h + 1) >> 1 first
             const int16_t* h1 = high(j);
@@ -453,20 +462,37 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
                     e[t] = static_cast<int16_t>(l[t - from] - (h[t] >> 1));
             });
         }
+    };
+    auto makeOdd = [&](int16_t* o, int j, const int16_t* e, const int16_t* next) {
+        if (!zero[j])
+            kernel_.unpredict(o, high(j), e, next, c);
+        else if (j + 1 < half)
+            kernel_.average(o, e, next, c);
+        else
+            std::memcpy(o, e, rowBytes);
+    };
+    if (out != coefficients) {
+        // Bottom up, straight into `out`: rows 2j and 2j + 1 are written after
+        // every row that needs low row 2j or 2j + 1, and low row j lies above
+        // both; the high rows are the coefficients'.
+        if (d & 1)
+            spans([&](int from, int to) {
+                std::memcpy(out + outStride * (d - 1) + from, lowRow(half, from), sizeof(int16_t) * (to - from));
+            });
+        for (int j = half - 1; j >= 0; --j) {
+            int16_t* e = out + outStride * (2 * j);
+            makeEven(e, j);
+            makeOdd(e + outStride, j, e, j + 1 < half ? e + 2 * outStride : e);
+        }
+        return;
     }
+    for (int j = 0; j < half; ++j)
+        makeEven(even(j), j);
     int16_t* pass = even(half);
     if (d & 1)
         spans([&](int from, int to) { std::memcpy(pass + from, lowRow(half, from), sizeof(int16_t) * (to - from)); });
-    for (int j = 0; j < half; ++j) {
-        int16_t* o = out + outStride * (2 * j + 1);
-        const int16_t* next = j + 1 < half ? even(j + 1) : even(j);
-        if (!zero[j])
-            kernel_.unpredict(o, high(j), even(j), next, c);
-        else if (j + 1 < half)
-            kernel_.average(o, even(j), next, c);
-        else
-            std::memcpy(o, even(j), rowBytes);
-    }
+    for (int j = 0; j < half; ++j)
+        makeOdd(out + outStride * (2 * j + 1), j, even(j), j + 1 < half ? even(j + 1) : even(j));
     for (int j = 0; j < half; ++j)
         std::memcpy(out + outStride * (2 * j), even(j), rowBytes);
     if (d & 1)
@@ -484,12 +510,15 @@ void CWaveletTransform::ForwardPlane(int16_t* plane, ptrdiff_t stride) {
 }
 
 void CWaveletTransform::InversePlane(const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out,
-                                     ptrdiff_t outStride, const int* firstNonzero) {
+                                     ptrdiff_t outStride, const int* firstNonzero, const int16_t* addend) {
     if (layout_.Levels() == 0) {
-        if (out != coefficients)
-            for (int y = 0; y < height_; ++y)
-                std::memcpy(out + outStride * y, coefficients + coefficientStride * y,
-                            sizeof(int16_t) * static_cast<size_t>(width_));
+        for (int y = 0; y < height_; ++y) {
+            int16_t* row = out + outStride * y;
+            if (out != coefficients)
+                std::memcpy(row, coefficients + coefficientStride * y, sizeof(int16_t) * static_cast<size_t>(width_));
+            if (addend)
+                AddRow(row, addend + static_cast<size_t>(width_) * y, width_);
+        }
         return;
     }
     for (int i = 0; i < layout_.Levels(); ++i) {
@@ -497,7 +526,7 @@ void CWaveletTransform::InversePlane(const int16_t* coefficients, ptrdiff_t coef
         const int c = level.lowWidth + level.highWidth;
         const int d = level.lowHeight + level.highHeight;
         InverseColumns(i == 0 ? coefficients : out, coefficients, coefficientStride, out, outStride, c, d, firstNonzero);
-        InverseRows(out, outStride, c, d);
+        InverseRows(out, outStride, c, d, i + 1 == layout_.Levels() ? addend : nullptr);
     }
 }
 

@@ -93,9 +93,11 @@ public:
     // The inverse of a plane of coefficients into `out`, which may be the
     // coefficients themselves; otherwise they are left as they are.
     // `firstNonzero`, when given, holds each coefficient row's first column
-    // that is not 0 (the width or more for a row of zeros).
+    // that is not 0 (the width or more for a row of zeros). `addend`, when
+    // given, is a width x height plane (rows `width` apart) added to the
+    // picture as each row is made.
     void InversePlane(const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out, ptrdiff_t outStride,
-                      const int* firstNonzero);
+                      const int* firstNonzero, const int16_t* addend = nullptr);
     // An interleaved buffer (Y, Cb, Cr per pixel): each component as a plane.
     // 0, or -1 without a buffer.
     int Forward(int16_t* buffer);
@@ -106,7 +108,7 @@ public:
 private:
     void ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int d);
     void ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, int d);
-    void InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d);
+    void InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend);
     void InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out,
                         ptrdiff_t outStride, int c, int d, const int* firstNonzero);
     template <typename Step>
