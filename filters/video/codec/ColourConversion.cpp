@@ -292,20 +292,29 @@ inline __m128i AddWide(__m128i y, __m128i low, __m128i high) {
     return _mm_packs_epi32(_mm_add_epi32(_mm_unpacklo_epi16(y, sign), low), _mm_add_epi32(_mm_unpackhi_epi16(y, sign), high));
 }
 
+// Eight pixels' samples; the offset form's brought to the plain form's
+// range: Y - 64 wraps as a 16-bit value, (c - 32) >> 1 = (c >> 1) - 16.
+template <bool Offset>
+inline void LoadEight(const int16_t* yp, const int16_t* cbp, const int16_t* crp, __m128i& y, __m128i& cb, __m128i& cr) {
+    y = Load(yp);
+    cb = Load(cbp);
+    cr = Load(crp);
+    if (Offset) {
+        const __m128i sixteen = _mm_set1_epi16(16);
+        y = _mm_sub_epi16(y, _mm_set1_epi16(64));
+        cb = _mm_sub_epi16(_mm_srai_epi16(cb, 1), sixteen);
+        cr = _mm_sub_epi16(_mm_srai_epi16(cr, 1), sixteen);
+    }
+}
+
 // The three output channels of eight pixels, as 16-bit values to be packed
 // to bytes with saturation.
 template <bool Offset>
 inline void InverseEight(const int16_t* yp, const int16_t* cbp, const int16_t* crp, __m128i& o0, __m128i& o1, __m128i& o2) {
     const __m128i kCr0 = _mm_set1_epi16(22970), kCb2 = _mm_set1_epi16(29032);
     const __m128i kCbCr1 = _mm_setr_epi16(-5638, -11700, -5638, -11700, -5638, -11700, -5638, -11700);
-    __m128i y = Load(yp), cb = Load(cbp), cr = Load(crp);
-    if (Offset) {
-        // Y - 64 wraps as a 16-bit value; (c - 32) >> 1 = (c >> 1) - 16.
-        const __m128i sixteen = _mm_set1_epi16(16);
-        y = _mm_sub_epi16(y, _mm_set1_epi16(64));
-        cb = _mm_sub_epi16(_mm_srai_epi16(cb, 1), sixteen);
-        cr = _mm_sub_epi16(_mm_srai_epi16(cr, 1), sixteen);
-    }
+    __m128i y, cb, cr;
+    LoadEight<Offset>(yp, cbp, crp, y, cb, cr);
     __m128i low, high;
     ScaledProduct(cr, kCr0, low, high);
     o0 = AddWide(y, low, high);
@@ -323,13 +332,8 @@ inline void InverseEight(const int16_t* yp, const int16_t* cbp, const int16_t* c
 template <bool Offset>
 inline bool InverseEightNarrow(const int16_t* yp, const int16_t* cbp, const int16_t* crp, __m128i& o0, __m128i& o1,
                                __m128i& o2) {
-    __m128i y = Load(yp), cb = Load(cbp), cr = Load(crp);
-    if (Offset) {
-        const __m128i sixteen = _mm_set1_epi16(16);
-        y = _mm_sub_epi16(y, _mm_set1_epi16(64));
-        cb = _mm_sub_epi16(_mm_srai_epi16(cb, 1), sixteen);
-        cr = _mm_sub_epi16(_mm_srai_epi16(cr, 1), sixteen);
-    }
+    __m128i y, cb, cr;
+    LoadEight<Offset>(yp, cbp, crp, y, cb, cr);
     const __m128i bias = _mm_set1_epi16(0x2000);
     const __m128i outside = _mm_and_si128(
         _mm_or_si128(_mm_or_si128(_mm_add_epi16(y, bias), _mm_add_epi16(cb, bias)), _mm_add_epi16(cr, bias)),
