@@ -5,21 +5,18 @@
 //   link.ico      the quick-reference links (a page with a question mark)
 //   directory.ico the directory and White Pages windows (a magnifier)
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <vector>
+
+#include "ArtFiles.h"
 
 namespace {
 
-struct Colour {
-  uint8_t r, g, b, a;
-};
-constexpr Colour kClear{0, 0, 0, 0};
+using Colour = art::Rgba;
+using art::kClear;
 
 // A shape in unit coordinates (0..1 across the icon): the colour of a point.
-using Shape = std::function<Colour(double x, double y)>;
+using Shape = Colour (*)(double x, double y);
 
 double Distance(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
 
@@ -62,68 +59,8 @@ Colour Directory(double x, double y) {
   return kClear;
 }
 
-void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
-
-// One image of the icon file: a bottom-up BGRA bitmap of double height and
-// its AND mask (rows padded to 32 bits).
-std::vector<uint8_t> Image(const Shape& shape, int size) {
-  std::vector<uint8_t> image;
-  PutU32(image, 40);
-  PutU32(image, size);
-  PutU32(image, size * 2);
-  PutU16(image, 1);
-  PutU16(image, 32);
-  for (int i = 0; i < 6; ++i) PutU32(image, 0);
-  std::vector<uint8_t> mask;
-  const int maskStride = ((size + 31) / 32) * 4;
-  for (int row = size - 1; row >= 0; --row) {
-    std::vector<uint8_t> maskRow(maskStride, 0);
-    for (int column = 0; column < size; ++column) {
-      const Colour c = shape((column + 0.5) / size, (row + 0.5) / size);
-      image.push_back(c.b);
-      image.push_back(c.g);
-      image.push_back(c.r);
-      image.push_back(c.a);
-      if (c.a == 0) maskRow[column / 8] |= static_cast<uint8_t>(0x80 >> (column % 8));
-    }
-    mask.insert(mask.end(), maskRow.begin(), maskRow.end());
-  }
-  image.insert(image.end(), mask.begin(), mask.end());
-  return image;
-}
-
-bool WriteIcon(const std::string& path, const Shape& shape) {
-  const int sizes[] = {16, 32};
-  std::vector<std::vector<uint8_t>> images;
-  for (int size : sizes) images.push_back(Image(shape, size));
-  std::vector<uint8_t> file;
-  PutU16(file, 0);
-  PutU16(file, 1);
-  PutU16(file, 2);
-  uint32_t offset = 6 + 16 * 2;
-  for (size_t i = 0; i < images.size(); ++i) {
-    file.push_back(static_cast<uint8_t>(sizes[i]));
-    file.push_back(static_cast<uint8_t>(sizes[i]));
-    file.push_back(0);
-    file.push_back(0);
-    PutU16(file, 1);
-    PutU16(file, 32);
-    PutU32(file, static_cast<uint32_t>(images[i].size()));
-    PutU32(file, offset);
-    offset += static_cast<uint32_t>(images[i].size());
-  }
-  for (const auto& image : images) file.insert(file.end(), image.begin(), image.end());
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  return std::fclose(out) == 0 && ok;
+bool WriteIcon(const std::string& path, Shape shape) {
+  return art::WriteFile(path, art::Ico({art::Sample(16, shape), art::Sample(32, shape)}));
 }
 
 }  // namespace
