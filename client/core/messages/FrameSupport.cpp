@@ -15,11 +15,6 @@ void PrepareFrameClass(CREATESTRUCT& cs, UINT iconId) {
   cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), nullptr, icon);
 }
 
-bool CreateFrameStatusBar(CCustomUIStatusBar& bar, CWnd* frame) {
-  static const UINT kIndicators[] = {ID_SEPARATOR};
-  return bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP) && bar.SetIndicators(kIndicators, 1);
-}
-
 bool IsUserContact(HWND master, uint32_t userId) {
   return master && ::SendMessageA(master, WM_MASTER_FIND_CONTACT, 0, static_cast<LPARAM>(userId)) != 0;
 }

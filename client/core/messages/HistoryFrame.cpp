@@ -72,7 +72,7 @@ int CHistoryFrame::OnCreate(LPCREATESTRUCT cs) {
   LoadHeaderTitle(IDS_HISTORY_TITLE);
   LoadHeaderSubtitle(IDS_HISTORY_SUBTITLE);
 
-  if (!CreateFrameStatusBar(m_statusBar, this)) return -1;
+  if (!m_statusBar.CreateOnePane(this)) return -1;
   m_buttonBar.SetCustomUIData(&look);
   if (!m_buttonBar.Create(this, 0, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), AFX_IDW_CONTROLBAR_FIRST))
     return -1;

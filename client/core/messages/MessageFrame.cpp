@@ -204,7 +204,7 @@ int CMessageFrame::OnCreate(LPCREATESTRUCT cs) {
   if (!m_pInputPane || !m_pInputPane->IsCreated() || !m_pOutputPane || !m_pOutputPane->IsCreated()) return -1;
   mfc::CUSTOM_UI_DATA& look = GetCustomUIData();
 
-  if (!CreateFrameStatusBar(m_statusBar, this)) return -1;
+  if (!m_statusBar.CreateOnePane(this)) return -1;
   LoadStatusText(IDS_MESSAGE_IDLE);
 
   m_buttonBar.SetCustomUIData(&look);

@@ -50,23 +50,6 @@ bool FindContactStatus(HWND master, uint32_t userId, uint32_t& status) {
   return true;
 }
 
-bool CreateFormViewPane(CCustomUIFrameWnd* frame, CCustomUIFormView* view) {
-  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST))
-    return false;
-  view->SendMessage(WM_INITIALUPDATE);
-  frame->SetActiveView(view, FALSE);
-  PushFontToDescendants(frame);
-  frame->SizeToFormView(view);
-  frame->RecalcLayout();
-  return true;
-}
-
-bool CreateStatusBar(CCustomUIFrameWnd* frame, CCustomUIStatusBar& bar) {
-  static const UINT indicators[] = {ID_SEPARATOR};
-  return bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_STATUS_BAR) &&
-         bar.SetIndicators(indicators, 1);
-}
-
 void SubclassButton(mfc::CTextAndImageButton& button, CWnd* view, int id) {
   button.SubclassDlgItem(id, view);
   button.SetColors(kButtonText, kButtonFace);

@@ -171,7 +171,7 @@ int CVideoMessageFrame::OnCreate(LPCREATESTRUCT cs) {
     m_buttons.AddButton(button.id, button.caption, TRUE, TRUE, videomail::kButtonText, videomail::kButtonFace,
                         videomail::kButtonLight, videomail::kButtonDark, videomail::kSameBorder,
                         videomail::kSameBorder);
-  if (!videomail::CreateStatusBar(this, m_statusBar)) return -1;
+  if (!m_statusBar.CreateOnePane(this)) return -1;
   m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 0);
   m_images.Add(MailStateIcon(false));
   m_images.Add(MailStateIcon(true));

@@ -9,6 +9,7 @@
 #include "model/Lookup.h"
 #include "session/AppProfile.h"
 #include "session/ClientHelpers.h"
+#include "shared/FeatureFrames.h"
 #include "session/ClientSeams.h"
 #include "session/ContactList.h"
 #include "session/Notifier.h"
@@ -192,10 +193,10 @@ int CVideoMessageSendFrame::OnCreate(LPCREATESTRUCT cs) {
   SetWindowTextA("Send Video Message");
   CDShowHelperAbstr* helper = GetVideoMailHelper();
   if (!helper) return -1;
-  if (!videomail::CreateStatusBar(this, m_statusBar)) return -1;
+  if (!m_statusBar.CreateOnePane(this)) return -1;
   m_view = new CVideoMessageSendView;
   m_view->m_contacts.m_master = m_master;
-  if (!videomail::CreateFormViewPane(this, m_view)) return -1;
+  if (!CreateFormViewPane(this, m_view)) return -1;
   videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
 
   helper->SetRecordNotifyWindow(m_hWnd);
