@@ -99,7 +99,6 @@ BOOL CVideoMessageRecvFrame::PreCreateWindow(CREATESTRUCT& cs) {
 
 int CVideoMessageRecvFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CCustomUIFrameWnd::OnCreate(cs) == -1) return -1;
-  SetWindowTextA("View Video Message");
   if (!m_statusBar.CreateOnePane(this)) return -1;
   m_view = new CVideoMessageRecvView;
   if (!CreateFormViewPane(this, m_view)) return -1;

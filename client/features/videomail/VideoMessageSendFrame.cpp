@@ -190,7 +190,6 @@ std::string CVideoMessageSendFrame::MessagePath() const { return GetVideoMessage
 
 int CVideoMessageSendFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CCustomUIFrameWnd::OnCreate(cs) == -1) return -1;
-  SetWindowTextA("Send Video Message");
   CDShowHelperAbstr* helper = GetVideoMailHelper();
   if (!helper) return -1;
   if (!m_statusBar.CreateOnePane(this)) return -1;
