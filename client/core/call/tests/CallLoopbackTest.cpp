@@ -9,6 +9,7 @@
 
 #include "FakeCallPorts.h"
 #include "call/CallNetTransport.h"
+#include "lmtest/MessagePump.h"
 
 using namespace calltest;
 
@@ -88,14 +89,7 @@ struct Side {
 };
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
-  return true;
+  return lmtest::PumpUntil(done, timeoutMs);
 }
 
 CALL_TIMINGS ListenAnyPort(unsigned noAnswerMs = 30000) {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "lmtest/MessagePump.h"
+
 namespace sessiontest {
 
 CTestApp::CTestApp() : CWinApp("Tarvo Video Network Client") { SetRegistryKey("Tarvo Labs"); }
@@ -24,21 +26,9 @@ void CRecordingPresenter::ShowAlert(const WideString& text, ALERT_CLICK_CALLBACK
   alerts.push_back({std::wstring(text.begin(), text.end()), callback, window, value1, value2});
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD start = ::GetTickCount();
-  while (!done()) {
-    if (::GetTickCount() - start > timeoutMs) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-  }
-  return true;
-}
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) { return lmtest::PumpUntil(done, timeoutMs); }
 
-void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
+void PumpFor(DWORD ms) { lmtest::PumpFor(ms); }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

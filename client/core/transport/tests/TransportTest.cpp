@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "com/trace.h"
+#include "lmtest/MessagePump.h"
 #include "lmtest/TestServer.h"
 #include "transport/NetChannel.h"
 #include "transport/TransportSettings.h"
@@ -48,16 +49,9 @@ class RecordSink {
   ~RecordSink() { DestroyWindow(window); }
 
   bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-      if (GetTickCount() - start > timeoutMs) return false;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-      MSG msg;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    }
-    return true;
+    return lmtest::PumpUntil(done, timeoutMs);
   }
-  void Pump(DWORD ms) { PumpUntil([] { return false; }, ms); }
+  void Pump(DWORD ms) { lmtest::PumpFor(ms); }
   bool Has(LPARAM channel, uint32_t type) const {
     for (const Taken& t : records) {
       if (t.channel == channel && t.type == type) return true;
