@@ -1,6 +1,7 @@
 #pragma once
 // Waiting on a Windows test's own thread while its windows work: the thread's
-// messages are dispatched until a condition holds or the time is up.
+// messages are dispatched until a condition holds or the time is up; a
+// message-only window that hands the test its messages.
 
 #include <windows.h>
 
@@ -13,5 +14,25 @@ namespace lmtest {
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 // Dispatches this thread's messages for ms milliseconds.
 void PumpFor(DWORD ms);
+
+// A message-only window of the creating thread that hands its messages to a
+// handler; those the handler does not take (returns false for) go on to
+// DefWindowProc.
+class MessageWindow {
+public:
+    using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
+    explicit MessageWindow(Handler handler);
+    ~MessageWindow();
+    MessageWindow(const MessageWindow&) = delete;
+    MessageWindow& operator=(const MessageWindow&) = delete;
+
+    HWND handle() const { return window_; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    Handler handler_;
+    HWND window_ = nullptr;
+};
 
 }  // namespace lmtest
