@@ -92,8 +92,7 @@ CVideoMessageRecvFrame::~CVideoMessageRecvFrame() { CVMailThread::Release(m_down
 
 BOOL CVideoMessageRecvFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CCustomUIFrameWnd::PreCreateWindow(cs)) return FALSE;
-  cs.style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
-  cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+  RemoveSizing(cs);
   return TRUE;
 }
 

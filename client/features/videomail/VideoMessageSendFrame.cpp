@@ -181,8 +181,7 @@ CVideoMessageSendFrame::~CVideoMessageSendFrame() { CVMailThread::Release(m_uplo
 
 BOOL CVideoMessageSendFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CCustomUIFrameWnd::PreCreateWindow(cs)) return FALSE;
-  cs.style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
-  cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+  RemoveSizing(cs);
   return TRUE;
 }
 
