@@ -1,7 +1,5 @@
 #include "messages/FrameSupport.h"
 
-#include "model/MasterMessages.h"
-
 CString LoadResourceText(UINT id) {
   CString text;
   if (!text.LoadString(id)) text.Empty();
@@ -13,8 +11,4 @@ void PrepareFrameClass(CREATESTRUCT& cs, UINT iconId) {
   LPCTSTR iconName = MAKEINTRESOURCEA(iconId);
   HICON icon = ::LoadIconA(AfxFindResourceHandle(iconName, RT_GROUP_ICON), iconName);
   cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), nullptr, icon);
-}
-
-bool IsUserContact(HWND master, uint32_t userId) {
-  return master && ::SendMessageA(master, WM_MASTER_FIND_CONTACT, 0, static_cast<LPARAM>(userId)) != 0;
 }

@@ -167,7 +167,7 @@ CMessageFrame::CMessageFrame(HWND master, uint32_t ownId, const USER_DETAILS& pe
 
 CMessageFrame::~CMessageFrame() = default;
 
-bool CMessageFrame::FindPeerContact() const { return IsUserContact(m_master, m_peer.userId); }
+bool CMessageFrame::FindPeerContact() const { return FindMasterContact(m_master, m_peer.userId) != nullptr; }
 
 BOOL CMessageFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CCustomUIFrameWnd::PreCreateWindow(cs)) return FALSE;

@@ -7,6 +7,7 @@
 #include <lmshell/Buttons.h>
 #include <lmshell/RichEditViewEx.h>
 
+#include "session/ClientHelpers.h"
 #include "session/ContactList.h"
 #include "ui/CustomUIFrame.h"
 #include "ui/CustomUIViews.h"
@@ -34,17 +35,13 @@ void RegisterVideoMailWindows(CMasterWindow& master, VideoMailHelperSource helpe
 namespace videomail {
 
 std::string PeerName(HWND master, uint32_t userId, bool askMaster) {
-  const auto* contact =
-      reinterpret_cast<const CContactItem*>(::SendMessageA(master, WM_MASTER_FIND_CONTACT, 0, userId));
-  if (contact) return contact->details.displayName;
+  if (const CContactItem* contact = FindMasterContact(master, userId)) return contact->details.displayName;
   if (askMaster) ::SendMessageA(master, WM_MASTER_REQUEST_USER, 1, userId);
   return kNewUserName;
 }
 
 bool FindContactStatus(HWND master, uint32_t userId, uint32_t& status) {
-  const auto* contact =
-      userId ? reinterpret_cast<const CContactItem*>(::SendMessageA(master, WM_MASTER_FIND_CONTACT, 0, userId))
-             : nullptr;
+  const CContactItem* contact = FindMasterContact(master, userId);
   if (!contact) return false;
   status = contact->details.status;
   return true;
