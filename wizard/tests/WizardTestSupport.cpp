@@ -121,12 +121,6 @@ HWND FindOtherDialog(HWND except) {
     return search.found;
 }
 
-std::string TextOf(HWND window) {
-    char text[1024] = {};
-    ::GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
 std::function<bool()> PressIn(const char* caption, int button, std::string& text, int textId) {
     return [caption, button, &text, textId] {
         HWND box = FindDialog(caption);

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "lmtest/WindowText.h"
+
 namespace lmcomtest {
 
 std::string ProgramFolder() {
@@ -13,11 +15,7 @@ std::string ProgramFolder() {
 
 namespace {
 
-std::string WindowText(HWND window) {
-    char text[2048] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
+using lmtest::WindowText;
 
 std::string ClassName(HWND window) {
     char name[64] = {};

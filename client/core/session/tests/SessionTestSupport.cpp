@@ -30,6 +30,11 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) { return lmte
 
 void PumpFor(DWORD ms) { lmtest::PumpFor(ms); }
 
+std::string LE32(uint32_t value) {
+  return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 24)};
+}
+
 std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
