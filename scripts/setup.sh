@@ -12,7 +12,7 @@ packages=(
   cmake ninja-build ccache
   clang libclang-rt-14-dev
   dpkg-dev googletest libbenchmark-dev libgcrypt20-dev libogg-dev libvorbis-dev
-  imagemagick
+  imagemagick python3
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # Measurement tools of the benchmarks only (bench/compare-video): peer
   # codecs and the profiler; nothing of the product links them.

@@ -243,7 +243,7 @@ TEST_F(ReportService, ServerHostIsTheDefaultAddress) {
 }
 
 // An endpoint that takes the connection and never answers holds the
-// crashed process only a few seconds.
+// crashed process only a few seconds after the user's Yes.
 TEST_F(ReportService, ASilentServiceDoesNotHoldTheProcess) {
     SOCKET silent = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address = {};
@@ -254,11 +254,10 @@ TEST_F(ReportService, ASilentServiceDoesNotHoldTheProcess) {
     ASSERT_EQ(0, listen(silent, 4));
     ASSERT_EQ(0, getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length));
     SetProfile("ErrorReport", "Address", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
-    const DWORD start = GetTickCount();
     const ChildRun run = Run("crash-wndproc", IDYES);
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(kCrashExit, run.exitCode);
-    EXPECT_LT(GetTickCount() - start, 20000u);
+    EXPECT_LT(run.endedAfterAnswerMs, 15000u);
     closesocket(silent);
 }
 

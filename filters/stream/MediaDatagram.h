@@ -53,6 +53,8 @@ public:
         return sequence;
     }
     void Restart() { next_ = 0; }
+    // Returns the number Next() gave last.
+    void TakeBack() { next_ = uint8_t((next_ - 1) & 0x7F); }
 
 private:
     uint8_t next_ = 0;

@@ -12,7 +12,7 @@ HRESULT MultipointSender::Open(uint16_t port)
     framer_.Restart();
     if (!opened)
         return E_FAIL;
-    if (!socket_.Bind(*probePort)) {
+    if (!socket_.Bind(*probePort) || !socket_.WatchReadable()) {
         Close();
         return E_FAIL;
     }
@@ -46,6 +46,8 @@ HRESULT MultipointSender::Send(IMediaSample* sample)
 void MultipointSender::TakeProbe()
 {
     // A datagram longer than one byte fails the read and is discarded.
+    if (!socket_.DatagramArrived())
+        return;
     uint8_t byte = 0;
     auto datagram = socket_.Poll(&byte, 1);
     if (datagram && datagram->length == 1)
@@ -58,17 +60,16 @@ HRESULT MultipointSender::SendToPoints(std::size_t length)
     points_->CopyTo(targets_);
     const DWORD start = GetTickCount();
     for (const multipoint::Point& point : targets_) {
-        for (;;) {
+        // A short or failed send does not stop the walk; a socket not ready
+        // for the datagram is waited for.
+        while (!socket_.SendTo(framer_.Data(), length, point.address, point.port) &&
+               WSAGetLastError() == WSAEWOULDBLOCK) {
             int ready = socket_.WaitWritable(1);
             if (ready == SOCKET_ERROR)
                 return E_FAIL;
-            if (ready > 0)
-                break;
             if (GetTickCount() - start >= kWriteWaitMs)
                 return S_OK;
         }
-        // A short or failed send does not stop the walk.
-        socket_.SendTo(framer_.Data(), length, point.address, point.port);
     }
     return S_OK;
 }

@@ -16,11 +16,27 @@ WinsockUser::~WinsockUser()
         WSACleanup();
 }
 
+UdpSocket::~UdpSocket()
+{
+    Close();
+    if (m_readable)
+        CloseHandle(m_readable);
+}
+
 bool UdpSocket::Open()
 {
     Close();
     m_socket = socket(AF_INET, SOCK_DGRAM, 0);
-    return m_socket != INVALID_SOCKET;
+    if (m_socket == INVALID_SOCKET)
+        return false;
+    // Non-blocking: a read or write the socket is not ready for fails at
+    // once, without a select() before every datagram.
+    u_long nonBlocking = 1;
+    if (ioctlsocket(m_socket, FIONBIO, &nonBlocking) != 0) {
+        Close();
+        return false;
+    }
+    return true;
 }
 
 void UdpSocket::Close()
@@ -29,6 +45,7 @@ void UdpSocket::Close()
         closesocket(m_socket);
         m_socket = INVALID_SOCKET;
     }
+    m_watched = false;
 }
 
 bool UdpSocket::Bind(uint16_t port)
@@ -40,26 +57,9 @@ bool UdpSocket::Bind(uint16_t port)
     return bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
 }
 
-namespace {
-
-// select() on the one socket: 1 when it is ready, 0 after the time-out,
-// SOCKET_ERROR on failure.
-int Select(SOCKET s, bool write, DWORD ms)
-{
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(s, &set);
-    timeval wait{long(ms / 1000), long(ms % 1000) * 1000};
-    return write ? select(0, nullptr, &set, nullptr, &wait) : select(0, &set, nullptr, nullptr, &wait);
-}
-
-bool IsReady(SOCKET s, bool write, DWORD ms = 0) { return Select(s, write, ms) > 0; }
-
-}  // namespace
-
 std::optional<UdpSocket::Datagram> UdpSocket::Poll(uint8_t* buffer, std::size_t capacity)
 {
-    if (!IsOpen() || !IsReady(m_socket, false))
+    if (!IsOpen())
         return std::nullopt;
     sockaddr_in from{};
     int fromLength = sizeof from;
@@ -78,11 +78,33 @@ std::optional<UdpSocket::Datagram> UdpSocket::Poll(uint8_t* buffer, std::size_t 
     return datagram;
 }
 
-bool UdpSocket::IsWritable() { return IsOpen() && IsReady(m_socket, true); }
+bool UdpSocket::WatchReadable()
+{
+    if (!IsOpen())
+        return false;
+    if (!m_readable)
+        m_readable = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    m_watched = m_readable && WSAEventSelect(m_socket, m_readable, FD_READ) == 0;
+    return m_watched;
+}
 
-bool UdpSocket::WaitReadable(DWORD ms) { return IsOpen() && IsReady(m_socket, false, ms); }
+bool UdpSocket::DatagramArrived()
+{
+    // A check of the event is one server call where a read that finds
+    // nothing is two.
+    return !m_watched || WaitForSingleObject(m_readable, 0) == WAIT_OBJECT_0;
+}
 
-int UdpSocket::WaitWritable(DWORD ms) { return IsOpen() ? Select(m_socket, true, ms) : SOCKET_ERROR; }
+int UdpSocket::WaitWritable(DWORD ms)
+{
+    if (!IsOpen())
+        return SOCKET_ERROR;
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(m_socket, &set);
+    timeval wait{long(ms / 1000), long(ms % 1000) * 1000};
+    return select(0, nullptr, &set, nullptr, &wait);
+}
 
 uint16_t UdpSocket::LocalPort()
 {
@@ -145,7 +167,7 @@ HRESULT StreamSender::Open(std::optional<uint32_t> address, uint16_t port, bool 
     m_subnetBroadcasts = m_socket.SubnetBroadcasts();
     if (replyWait) {
         auto probePort = ReplyProbe::PortFor(port);
-        if (!probePort || !m_socket.Bind(*probePort)) {
+        if (!probePort || !m_socket.Bind(*probePort) || !m_socket.WatchReadable()) {
             m_socket.Close();
             return E_FAIL;
         }
@@ -157,6 +179,8 @@ void StreamSender::Close() { m_socket.Close(); }
 
 void StreamSender::CheckProbe()
 {
+    if (!m_socket.DatagramArrived())
+        return;
     uint8_t probe[2];
     if (auto datagram = m_socket.Poll(probe, sizeof probe)) {
         m_destination.OfferProbe(probe, datagram->length, datagram->sourceAddress, datagram->sourcePort,
@@ -170,15 +194,21 @@ HRESULT StreamSender::SendPayload(const uint8_t* data, std::size_t size, bool sy
         return S_FALSE;
     if (size > MediaDatagram::kMaxPayload)
         return E_FAIL;
-    CheckProbe();
+    // A probe changes the destination only while it waits for one.
+    if (m_destination.WaitsForReply())
+        CheckProbe();
     if (!m_destination.CanSend())
         return S_FALSE;
-    if (!m_socket.IsWritable())
-        return E_FAIL;
     std::size_t length = m_framer.Frame(m_prefix, data, size, sync);
     if (length == 0)
         return E_FAIL;
     if (!m_socket.SendTo(m_framer.Data(), length, *m_destination.Address(), m_destination.Port())) {
+        // A socket not ready to take it sent nothing: no failure, and the
+        // sequence number goes to the next datagram.
+        if (WSAGetLastError() == WSAEWOULDBLOCK) {
+            m_framer.TakeBack();
+            return E_FAIL;
+        }
         CountFailure();
         return E_FAIL;
     }

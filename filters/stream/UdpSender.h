@@ -28,12 +28,12 @@ private:
     bool m_ok = false;
 };
 
-// One IPv4 datagram socket. Reads and writes are tried once with a zero
-// time-out: a socket that is not ready makes them fail, never wait.
+// One non-blocking IPv4 datagram socket: a read or write the socket is not
+// ready for fails (WSAEWOULDBLOCK), never waits.
 class UdpSocket {
 public:
     UdpSocket() = default;
-    ~UdpSocket() { Close(); }
+    ~UdpSocket();
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;
 
@@ -51,22 +51,28 @@ public:
     // One waiting datagram into `buffer`, if any; a datagram longer than the
     // buffer is consumed and reported with the length `capacity + 1`.
     std::optional<Datagram> Poll(uint8_t* buffer, std::size_t capacity);
-    bool IsWritable();
     // Waits up to `ms` milliseconds for the socket to take a datagram: 1 when
     // it does, 0 when the time ran out, SOCKET_ERROR when waiting failed.
     int WaitWritable(DWORD ms);
-    // Waits up to `ms` milliseconds for a datagram to arrive.
-    bool WaitReadable(DWORD ms);
+    // Watches the open socket for datagrams: ReadableEvent() is set when one
+    // arrives, and each read sets it again while more wait.
+    bool WatchReadable();
+    HANDLE ReadableEvent() const { return m_readable; }
+    // Without waiting, whether the watched socket got a datagram since the
+    // last read (always true for a socket not watched). Consumes the event.
+    bool DatagramArrived();
     // The local port (host order) the socket is bound to; 0 when unbound.
     uint16_t LocalPort();
     // The broadcast addresses (host order) of the subnets of the host's
     // interfaces; empty when they cannot be listed.
     std::vector<uint32_t> SubnetBroadcasts();
-    // True when the whole datagram was taken.
+    // True when the whole datagram was taken; WSAGetLastError() tells why not.
     bool SendTo(const uint8_t* data, std::size_t length, uint32_t address, uint16_t port);
 
 private:
     SOCKET m_socket = INVALID_SOCKET;
+    HANDLE m_readable = nullptr;  // auto-reset; made by the first watch
+    bool m_watched = false;
 };
 
 // The datagrams of one sender, numbered in sending order from 0 again after
@@ -79,6 +85,8 @@ public:
     // out) and returns the datagram's length: 0 when the payload is empty or
     // longer than MediaDatagram::kMaxPayload.
     std::size_t Frame(uint32_t prefix, const uint8_t* payload, std::size_t size, bool sync);
+    // The last framed datagram was not sent: its number goes to the next one.
+    void TakeBack() { m_sequence.TakeBack(); }
     const uint8_t* Data() const { return m_buffer.data(); }
 
 private:

@@ -20,6 +20,9 @@
 namespace testserver {
 namespace {
 
+// Clients on this host listen for calls there.
+constexpr uint16_t kCallControlPort = 1972;
+
 constexpr uint32_t kOnline = 0x08;  // online state 1 in bits 3-5
 constexpr size_t kSearchLimit = 50;
 constexpr uint32_t kPageSize = 25;
@@ -145,11 +148,16 @@ struct ServerInstance::Session {
 ServerInstance::ServerInstance(ServerOptions options) : m_options(std::move(options)) {}
 
 ServerInstance::~ServerInstance() {
+  for (const HeldRecord& entry : m_held) FreeRecord(entry.record);
   for (auto& [id, session] : m_sessions) close(session->fd);
   if (m_listener >= 0) close(m_listener);
 }
 
 bool ServerInstance::Start(std::string* error) {
+  if (m_options.port == kCallControlPort) {
+    if (error) *error = "port 1972 is the clients' call-control port";
+    return false;
+  }
   if (!m_options.usersFile.empty() && !m_users.Load(m_options.usersFile, error)) return false;
   if (!m_options.videoMailUrl.empty()) m_users.SetVideoMailUrl(m_options.videoMailUrl);
   m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -450,7 +458,26 @@ void ServerInstance::HandleStatus(Session& session, MSG_STATUS_RECORD& status) {
 
 void ServerInstance::Relay(Session& session, RECORD_HEADER& record, uint32_t& from, uint32_t to) {
   from = session.user;  // the sender is who signed in on this session
+  if (record.type == m_holdType) {
+    // A copy through the codec, as a recipient would decode it.
+    WIRE_FRAME frame;
+    RECORD_HEADER* copy = nullptr;
+    if (EncodeRecord(record, frame) && DecodeRecord(frame.bytes.get(), frame.length, copy) > 0 && copy)
+      m_held.push_back(HeldRecord{to, copy});
+    return;
+  }
   if (Session* target = SessionOfUser(to)) Send(*target, record);
+}
+
+size_t ServerInstance::ReleaseHeld() {
+  std::vector<HeldRecord> held;
+  held.swap(m_held);
+  size_t sent = 0;
+  for (const HeldRecord& entry : held) {
+    if (Session* target = SessionOfUser(entry.to)) sent += Send(*target, *entry.record) ? 1 : 0;
+    FreeRecord(entry.record);
+  }
+  return sent;
 }
 
 void ServerInstance::HandleContactEdit(Session& session, const MSG_CONTACT_EDIT_RECORD& edit) {
@@ -733,6 +760,17 @@ std::string ServerInstance::Command(const std::vector<std::string>& tokens, cons
   if (name == "clear") {
     m_log.clear();
     return "ok";
+  }
+  if (name == "hold") {
+    const long type = tokens.size() == 2 ? std::strtol(tokens[1].c_str(), nullptr, 10) : 0;
+    if (type != MSG_INSTANT_MESSAGE && type != MSG_INVITATION && type != MSG_FILE_TRANSFER)
+      return "error hold <type>: 25, 41 or 57";
+    m_holdType = static_cast<uint32_t>(type);
+    return "ok";
+  }
+  if (name == "release") {
+    m_holdType = 0;
+    return "ok " + std::to_string(ReleaseHeld());
   }
   if (name == "load") {
     std::string error;

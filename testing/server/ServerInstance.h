@@ -81,6 +81,11 @@ class ServerInstance {
     uint32_t type;
     std::string line;
   };
+  // A relayed record kept back by "hold", for its recipient.
+  struct HeldRecord {
+    uint32_t to;
+    RECORD_HEADER* record;  // a copy, freed by type
+  };
   struct WaitRequest {
     bool active = false;
     int64_t after = 0;
@@ -103,6 +108,8 @@ class ServerInstance {
   void HandleVideoMail(Session& session, const MSG_VIDEO_MAIL_RECORD& request);
   std::string VideoMailCommand(const std::vector<std::string>& tokens, const std::string& line);
   void Relay(Session& session, RECORD_HEADER& record, uint32_t& from, uint32_t to);
+  // Sends the held records to their recipients; the count sent.
+  size_t ReleaseHeld();
   void SendUserRecord(Session& session, const MSG_USER_DETAILS_RECORD& request, const TestUser* user,
                       uint8_t replyCode);
 
@@ -136,6 +143,8 @@ class ServerInstance {
   std::deque<LogEntry> m_log;
   int64_t m_nextSeq = 1;
   WaitRequest m_wait;
+  uint32_t m_holdType = 0;  // relayed records of this type are held; 0 none
+  std::vector<HeldRecord> m_held;
   std::string m_controlInput;
   int m_controlOut = -1;
   bool m_quit = false;

@@ -1,10 +1,11 @@
 #include "app/ClientWindows.h"
 
+#include "FeatureWindows.h"
 #include "app/ClientServices.h"
 #include "app/ConnectDlg.h"
-#include "app/MediaSource.h"
-#include "FeatureWindows.h"
+#include "app/ConnectedViewCalls.h"
 #include "call/CallWindows.h"
+#include "conference/MediaBinding.h"
 #include "messages/MessageWindows.h"
 #include "options/OptionsWindow.h"
 #include "videomail/VideoMailWindows.h"
@@ -23,6 +24,5 @@ void RegisterClientWindows(CMasterWindow& master) {
   RegisterCallChildWindows(master);
   RegisterOptionsWindow(master, &RunTuningWizard);
   RegisterVideoMailWindows(master, [] { return GetLmCoreMediaSource().GetHelper(); });
-  // The signed-in view's call half registers here as its module joins the
-  // program (SetConnectedViewCallHalf).
+  RegisterConnectedViewCalls();
 }

@@ -278,17 +278,7 @@ LRESULT CMessageFrame::OnSizing(WPARAM edge, LPARAM rect) {
 }
 
 void CMessageFrame::LoadInputFormat() {
-  CRichViewInputImpl* input = GetInput();
-  if (!input) return;
-  IProfileStore& profile = GetAppProfile();
-  const int effects = profile.GetInt(kSection, "MessageFontEffects", 0);
-  const auto color = static_cast<uint32_t>(profile.GetInt(kSection, "MessageFontColor", static_cast<int>(kAutomaticColor)));
-  input->SetBold((effects & kFormatBold) != 0);
-  input->SetItalic((effects & kFormatItalic) != 0);
-  input->SetUnderline((effects & kFormatUnderline) != 0);
-  input->SetColor(color);
-  m_pInputPane->UpdateFormatButtons();
-  m_pInputPane->ApplyFormat();
+  if (GetInput()) m_pInputPane->GetFormatTools().LoadFormat();
 }
 
 void CMessageFrame::SaveSettings() {
@@ -298,11 +288,7 @@ void CMessageFrame::SaveSettings() {
     m_splitter.GetRowInfo(0, current, minimum);
     profile.WriteInt(kSection, "Split", current);
   }
-  if (CRichViewInputImpl* input = GetInput()) {
-    profile.WriteInt(kSection, "MessageFontEffects",
-                     MakeFontEffects(input->IsBold() != FALSE, input->IsItalic() != FALSE, input->IsUnderline() != FALSE));
-    profile.WriteInt(kSection, "MessageFontColor", static_cast<int>(input->GetStoredColor()));
-  }
+  if (GetInput()) m_pInputPane->GetFormatTools().SaveFormat();
 }
 
 void CMessageFrame::RefreshPeerState() {

@@ -9,8 +9,6 @@ namespace {
 constexpr DWORD kInputStyle = 0x50211044;   // child, visible, v-scroll, tab stop, want-return, auto v-scroll, multi-line
 constexpr DWORD kOutputStyle = 0x50210844;  // child, visible, v-scroll, tab stop, read-only, auto v-scroll, multi-line
 constexpr WORD kMainEnterFlags = 28;        // the main Enter key's scan code, no other key flag
-constexpr int kToolImageSize = 16;
-constexpr COLORREF kToolImageField = RGB(192, 192, 192);
 
 // The panes' window class: redrawn on size changes, arrow cursor, window colour.
 LPCTSTR PaneClass() {
@@ -61,8 +59,7 @@ BEGIN_MESSAGE_MAP(CMessageViewInput, CCustomUIView)
   ON_MESSAGE(mfc::WM_SMILEY_SELENDCANCEL, &CMessageViewInput::OnSmileyCancel)
 END_MESSAGE_MAP()
 
-CMessageViewInput::CMessageViewInput()
-    : m_pInput(nullptr), m_logFont{}, m_pColorPopup(nullptr), m_pSmileyPopup(nullptr), m_bCreated(false) {}
+CMessageViewInput::CMessageViewInput() : m_pInput(nullptr), m_bCreated(false) {}
 
 CMessageViewInput::~CMessageViewInput() = default;
 
@@ -80,15 +77,13 @@ void CMessageViewInput::OnInitialUpdate() {
   // A view that cannot be created deletes itself.
   if (!input->Create(nullptr, nullptr, kInputStyle, CRect(0, 0, 0, 0), this, IDC_MESSAGE_INPUT)) return;
   m_pInput = input;
+  m_tools.SetInput(input);
   if (!m_send.Create("Send", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, CRect(0, 0, 0, 0), this,
                      IDC_MESSAGE_SEND) ||
-      !m_toolTip.Create(this) ||
-      !m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS) ||
-      !m_toolBar.LoadToolBar(IDR_FORMAT_TOOLBAR)) {
+      !m_toolTip.Create(this) || !m_tools.Create(this)) {
     TRACE("CMessageViewInput: the controls cannot be created\n");
     return;
   }
-  UseMaskedImages();
   m_send.SetFont(CFont::FromHandle(look.hFont));
   m_toolTip.AddTool(&m_send, IDC_MESSAGE_SEND);
   m_toolTip.Activate(TRUE);
@@ -98,20 +93,6 @@ void CMessageViewInput::OnInitialUpdate() {
   m_send.EnableWindow(FALSE);
   m_bCreated = true;
   Layout();
-}
-
-void CMessageViewInput::UseMaskedImages() {
-  // The pictures' light grey field shows the bar's own face.
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_FORMAT_TOOLBAR), RT_BITMAP);
-  HBITMAP strip = static_cast<HBITMAP>(
-      ::LoadImageA(module, MAKEINTRESOURCEA(IDR_FORMAT_TOOLBAR), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (!strip) return;
-  BITMAP info = {};
-  ::GetObjectA(strip, sizeof info, &info);
-  if (m_images.Create(kToolImageSize, kToolImageSize, ILC_COLOR24 | ILC_MASK, info.bmWidth / kToolImageSize, 1) &&
-      ::ImageList_AddMasked(m_images.GetSafeHandle(), strip, kToolImageField) >= 0)
-    m_toolBar.SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_images.GetSafeHandle()));
-  ::DeleteObject(strip);
 }
 
 void CMessageViewInput::OnDraw(CDC*) {}
@@ -169,11 +150,7 @@ CSize CMessageViewInput::GetPreferredSize() {
   return CSize(send.cx + 106, GetToolBarHeight() + send.cy + 6);
 }
 
-int CMessageViewInput::GetToolBarHeight() {
-  if (!m_toolBar.m_hWnd) return 0;
-  const DWORD buttonSize = static_cast<DWORD>(m_toolBar.SendMessage(TB_GETBUTTONSIZE));
-  return HIWORD(buttonSize) + m_toolBar.m_cyTopBorder + m_toolBar.m_cyBottomBorder;
-}
+int CMessageViewInput::GetToolBarHeight() { return m_tools.GetHeight(); }
 
 void CMessageViewInput::Layout() {
   if (!m_bCreated || FrameIsMinimised(this)) return;
@@ -187,7 +164,7 @@ void CMessageViewInput::Layout() {
   const CRect inputRect(rect.left, toolRect.bottom, sendRect.left - 2, rect.bottom - 2);
   const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   HDWP batch = ::BeginDeferWindowPos(3);
-  batch = DeferWindowToRect(batch, &m_toolBar, toolRect, flags);
+  batch = DeferWindowToRect(batch, &m_tools.GetToolBar(), toolRect, flags);
   batch = DeferWindowToRect(batch, &m_send, sendRect, flags);
   batch = DeferWindowToRect(batch, m_pInput, inputRect, flags);
   if (batch) ::EndDeferWindowPos(batch);
@@ -209,125 +186,36 @@ void CMessageViewInput::UpdateSendButton() {
   if (m_send.m_hWnd && m_pInput && m_pInput->m_hWnd) m_send.EnableWindow(m_pInput->GetWindowTextLengthA() > 0);
 }
 
-void CMessageViewInput::ApplyFormat() {
-  if (!m_pInput || !m_pInput->m_hWnd) return;
-  CHARFORMATA format = {};
-  format.cbSize = sizeof format;
-  format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_COLOR;
-  format.dwEffects = (m_pInput->IsBold() ? CFE_BOLD : 0) | (m_pInput->IsItalic() ? CFE_ITALIC : 0) |
-                     (m_pInput->IsUnderline() ? CFE_UNDERLINE : 0);
-  format.crTextColor = m_pInput->GetColor();
-  m_pInput->SendMessage(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
-}
+void CMessageViewInput::ApplyFormat() { m_tools.ApplyFormat(); }
 
-void CMessageViewInput::UpdateFormatButtons() {
-  if (!m_toolBar.m_hWnd || !m_pInput) return;
-  CToolBarCtrl& bar = m_toolBar.GetToolBarCtrl();
-  bar.CheckButton(ID_FORMAT_BOLD, m_pInput->IsBold());
-  bar.CheckButton(ID_FORMAT_ITALIC, m_pInput->IsItalic());
-  bar.CheckButton(ID_FORMAT_UNDERLINE, m_pInput->IsUnderline());
-}
+void CMessageViewInput::UpdateFormatButtons() { m_tools.UpdateButtons(); }
 
-void CMessageViewInput::OnBold() {
-  if (!m_pInput) return;
-  m_pInput->SetBold(!m_pInput->IsBold());
-  UpdateFormatButtons();
-  ApplyFormat();
-}
-
-void CMessageViewInput::OnItalic() {
-  if (!m_pInput) return;
-  m_pInput->SetItalic(!m_pInput->IsItalic());
-  UpdateFormatButtons();
-  ApplyFormat();
-}
-
-void CMessageViewInput::OnUnderline() {
-  if (!m_pInput) return;
-  m_pInput->SetUnderline(!m_pInput->IsUnderline());
-  UpdateFormatButtons();
-  ApplyFormat();
-}
-
-CPoint CMessageViewInput::BelowButton(UINT id) {
-  CRect item;
-  m_toolBar.GetItemRect(m_toolBar.CommandToIndex(id), &item);
-  m_toolBar.ClientToScreen(&item);
-  return CPoint(item.left, item.bottom);
-}
-
-void CMessageViewInput::PressButton(UINT id, BOOL pressed) {
-  if (m_toolBar.m_hWnd) m_toolBar.GetToolBarCtrl().PressButton(static_cast<int>(id), pressed);
-}
-
-void CMessageViewInput::OnTextColor() {
-  if (!m_pInput || m_pColorPopup) return;
-  PressButton(ID_FORMAT_COLOR, TRUE);
-  // The picker deletes itself when its window goes.
-  m_pColorPopup = new mfc::CColorPopup(BelowButton(ID_FORMAT_COLOR), m_pInput->GetStoredColor(), this,
-                                       &GetCustomUIData(), ::GetSysColor(COLOR_WINDOWTEXT), "Auto", nullptr);
-}
+void CMessageViewInput::OnBold() { m_tools.ToggleBold(); }
+void CMessageViewInput::OnItalic() { m_tools.ToggleItalic(); }
+void CMessageViewInput::OnUnderline() { m_tools.ToggleUnderline(); }
+void CMessageViewInput::OnTextColor() { m_tools.OpenColorPicker(this); }
+void CMessageViewInput::OnSmiley() { m_tools.OpenSmileyPicker(this); }
+void CMessageViewInput::OnFont() { m_tools.ChooseInputFont(m_hWnd, CF_SCREENFONTS); }
 
 LRESULT CMessageViewInput::OnColorEnd(WPARAM wParam, LPARAM) {
-  m_pColorPopup = nullptr;
-  const COLORREF chosen = static_cast<COLORREF>(wParam);
-  if (m_pInput && chosen != m_pInput->GetStoredColor()) {
-    m_pInput->SetColor(chosen);
-    ApplyFormat();
-  }
-  PressButton(ID_FORMAT_COLOR, FALSE);
+  m_tools.OnColorChosen(static_cast<COLORREF>(wParam));
   return 0;
 }
 
 LRESULT CMessageViewInput::OnColorCancel(WPARAM, LPARAM) {
-  m_pColorPopup = nullptr;
-  PressButton(ID_FORMAT_COLOR, FALSE);
+  m_tools.OnColorCancelled();
   return 0;
 }
 
-void CMessageViewInput::OnSmiley() {
-  if (!m_pInput || m_pSmileyPopup) return;
-  PressButton(ID_FORMAT_SMILEY, TRUE);
-  m_pSmileyPopup = new mfc::CSmileyPopup(BelowButton(ID_FORMAT_SMILEY), this, "Auto", nullptr);
-}
-
 LRESULT CMessageViewInput::OnSmileyEnd(WPARAM wParam, LPARAM lParam) {
-  m_pSmileyPopup = nullptr;
-  HBITMAP bitmap = reinterpret_cast<HBITMAP>(lParam);
-  if (bitmap && m_pInput && m_pInput->m_hWnd) {
-    try {
-      m_pInput->InsertBitmap(bitmap, static_cast<int>(wParam));
-    } catch (CException* e) {
-      TRACE("CMessageViewInput: the smiley cannot be inserted\n");
-      e->Delete();
-    }
-  }
-  if (bitmap) ::DeleteObject(bitmap);
-  PressButton(ID_FORMAT_SMILEY, FALSE);
+  m_tools.OnSmileyChosen(static_cast<int>(wParam), reinterpret_cast<HBITMAP>(lParam));
   UpdateSendButton();
   return 0;
 }
 
 LRESULT CMessageViewInput::OnSmileyCancel(WPARAM, LPARAM lParam) {
-  m_pSmileyPopup = nullptr;
-  if (lParam) ::DeleteObject(reinterpret_cast<HBITMAP>(lParam));
-  PressButton(ID_FORMAT_SMILEY, FALSE);
+  m_tools.OnSmileyCancelled(reinterpret_cast<HBITMAP>(lParam));
   return 0;
-}
-
-void CMessageViewInput::OnFont() {
-  if (!m_pInput) return;
-  CHOOSEFONTA choose = {};
-  choose.lStructSize = sizeof choose;
-  choose.hwndOwner = m_hWnd;
-  choose.lpLogFont = &m_logFont;
-  choose.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
-  if (!::ChooseFontA(&choose)) return;
-  HFONT font = ::CreateFontIndirectA(&m_logFont);
-  if (!font) return;
-  m_pInput->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  m_font.DeleteObject();
-  m_font.Attach(font);
 }
 
 /////////////////////////////////////////////////////////////////////////////

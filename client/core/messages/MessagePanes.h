@@ -7,21 +7,13 @@
 
 #include <afxcmn.h>
 
-#include <lmshell/Pickers.h>
-
+#include "messages/FormatTools.h"
 #include "messages/RichViews.h"
 #include "ui/CustomUIFrame.h"
 #include "ui/CustomUIViews.h"
 
 // Adds one deferred move of the window (none: nothing) to the batch.
 HDWP DeferWindowToRect(HDWP batch, CWnd* window, const CRect& rect, UINT flags);
-
-// The input pane's tool bar. Its buttons' states are the pane's to set, so
-// the idle update through the frame's command routing leaves them alone.
-class CFormatToolBar : public CCustomUIToolBar {
- public:
-  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
-};
 
 class CMessageViewInput : public CCustomUIView {
   DECLARE_DYNCREATE(CMessageViewInput)
@@ -32,7 +24,8 @@ class CMessageViewInput : public CCustomUIView {
   // Null until the first initial update has made the controls.
   CRichViewInputImpl* GetInput() const { return m_pInput; }
   CButton& GetSendButton() { return m_send; }
-  CFormatToolBar& GetToolBar() { return m_toolBar; }
+  CFormatToolBar& GetToolBar() { return m_tools.GetToolBar(); }
+  CInputFormatTools& GetFormatTools() { return m_tools; }
   // The controls were made.
   bool IsCreated() const { return m_bCreated; }
 
@@ -74,21 +67,10 @@ class CMessageViewInput : public CCustomUIView {
   afx_msg LRESULT OnSmileyCancel(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
-  // The screen point below the tool bar button's left edge.
-  CPoint BelowButton(UINT id);
-  void PressButton(UINT id, BOOL pressed);
-  // The tool bar's pictures as a masked image list.
-  void UseMaskedImages();
-
   CRichViewInputImpl* m_pInput;  // deleted with its window
-  CFormatToolBar m_toolBar;
-  CImageList m_images;
+  CInputFormatTools m_tools;
   CButton m_send;
   CToolTipCtrl m_toolTip;
-  LOGFONTA m_logFont;
-  CFont m_font;  // the font chosen in the font dialog
-  mfc::CColorPopup* m_pColorPopup;
-  mfc::CSmileyPopup* m_pSmileyPopup;
   bool m_bCreated;
 };
 

@@ -172,6 +172,7 @@ LRESULT CMasterWindow::Disconnect(bool force) {
     CloseChildWindows();
     m_attempts = -1;
     KillTimer(kReconnectTimer);
+    m_closingByUser = true;
     m_connection->Close();
   }
   StopMediaHelper();
@@ -197,6 +198,10 @@ void CMasterWindow::OnServerRecord(const CNetChannelPtr& channel, RECORD_HEADER*
     if (record->type == MSG_CLOSED) channel->Detach();
     return;
   }
+  // Records that were on their way when the user disconnected would bring
+  // back what the disconnect cleared: only the close itself goes on.
+  if (m_closingByUser && record->type != MSG_CLOSED && record->type != MSG_CLOSE_TEXT && record->type != MSG_ERROR)
+    return;
   HWND main = m_mainWindow;
   switch (record->type) {
     case MSG_CONNECTED:
@@ -295,6 +300,7 @@ void CMasterWindow::FreeContactList() {
 void CMasterWindow::OnConnectionClosed(const CNetChannelPtr& channel) {
   if (channel) channel->Detach();
   m_connection.reset();
+  m_closingByUser = false;
   m_logonRepliesDue = 0;
   // The media helper goes before the pane that uses it.
   StopMediaHelper();

@@ -183,6 +183,7 @@ class CMasterWindow : public CWnd {
   int m_attempts = 0;
   int m_logonRepliesDue = 0;  // MSG_LOGON records sent and not yet answered
   bool m_helperStarted = false;
+  bool m_closingByUser = false;  // a user disconnect waits for MSG_CLOSED
   std::unique_ptr<CContactList> m_contactList;
   std::unique_ptr<CContactList> m_ignoreList;
   std::vector<std::unique_ptr<CContactList>> m_retiredLists;  // replaced lists, kept to the end

@@ -62,11 +62,14 @@ ChildRun RunChild(const std::string& program, const std::string& arguments, cons
         return run;
     run.started = true;
     std::set<HWND> answered;
+    DWORD answeredAt = 0;
     const DWORD start = GetTickCount();
     for (;;) {
         if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) {
             run.ended = true;
             GetExitCodeProcess(process.hProcess, &run.exitCode);
+            if (answeredAt)
+                run.endedAfterAnswerMs = GetTickCount() - answeredAt;
             break;
         }
         if (GetTickCount() - start > limitMs) {
@@ -83,6 +86,7 @@ ChildRun RunChild(const std::string& program, const std::string& arguments, cons
             seen.caption = WindowText(box);
             EnumChildWindows(box, FindMessage, reinterpret_cast<LPARAM>(&seen.text));
             run.boxes.push_back(seen);
+            answeredAt = GetTickCount();
             PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
         }

@@ -21,6 +21,7 @@ struct ChildRun {
     bool started = false;
     bool ended = false;  // false: not started, or killed after the time limit
     DWORD exitCode = 0;
+    DWORD endedAfterAnswerMs = 0;  // from the last answered box to the end
     std::vector<MessageBoxSeen> boxes;
 };
 

@@ -526,8 +526,13 @@ TEST_F(SpeechFilterTest, MicrophoneToneReachesTheSpeakersThroughBothFilters) {
     Ref<ISpeechLevel> decoderLevel(Query<ISpeechLevel>(m.decoder.get(), IID_ISpeechLevel));
     LmTestSpeakersState before{}, after{};
     ASSERT_TRUE(LmReadTestSpeakersState(&before));
+    const DWORD start = GetTickCount();
     ASSERT_TRUE(SUCCEEDED(m.g.control->Run()));
-    Sleep(1500);
+    // 1.5 s of 16-bit audio at 8000 Hz.
+    LmTestSpeakersState playing{};
+    EXPECT_TRUE(WaitUntil([&] {
+        return LmReadTestSpeakersState(&playing) && playing.bytesPlayed - before.bytesPlayed >= 24000;
+    }));
     float sent = 0.0f, received = 0.0f, silence = -1.0f;
     EXPECT_EQ(encoderLevel->GetLevel(&sent), S_OK);
     EXPECT_EQ(decoderLevel->GetLevel(&received), S_OK);
@@ -538,16 +543,16 @@ TEST_F(SpeechFilterTest, MicrophoneToneReachesTheSpeakersThroughBothFilters) {
     Ref<ISpeechNoiseSuppression> noise(Query<ISpeechNoiseSuppression>(m.encoder.get(), IID_ISpeechNoiseSuppression));
     EXPECT_EQ(noise->SetNoiseSuppression(3), S_OK);
     m.g.control->Stop();
+    const DWORD ran = GetTickCount() - start;
     ASSERT_TRUE(LmReadTestSpeakersState(&after));
 
     // A tone at half of full scale is far above the 58 dB aim.
     EXPECT_GT(sent, 65.0f);
     EXPECT_LT(sent, 100.0f);
     EXPECT_GE(received, 0.0f);
-    // 1.5 s of 16-bit audio at 8000 Hz, give or take the start-up and the speakers' lead.
+    // Played at 16000 bytes a second, give or take the speakers' lead.
     long long played = after.bytesPlayed - before.bytesPlayed;
-    EXPECT_GE(played, 8000);
-    EXPECT_LE(played, 40000);
+    EXPECT_LE(played, 16000LL * ran / 1000 + 16000) << ran << " ms";
     float level = 0.0f;
     EXPECT_EQ(encoderLevel->GetLevel(&level), E_UNEXPECTED);
 }

@@ -30,7 +30,7 @@ TEST(VorbisGraphTest, MicrophoneToneSurvivesEncoderAndDecoder)
         ASSERT_EQ(g.builder->RenderStream(nullptr, &MEDIATYPE_Audio, decoder.get(), nullptr, sinkRef.get()), S_OK);
 
         ASSERT_TRUE(SUCCEEDED(g.control->Run()));
-        Sleep(2500);
+        EXPECT_TRUE(WaitUntil([&] { return sink->Values().size() > 8000; }));
         g.control->Stop();
 
         std::vector<float> values = sink->Values();

@@ -201,8 +201,13 @@ TEST_F(FileSourceTest, LoadSelectsTheGivenFileAndPlaysItAtItsPace)
 
     DWORD start = GetTickCount();
     ASSERT_TRUE(SUCCEEDED(play.g.control->Run()));
-    Sleep(500);
-    ASSERT_EQ(source.stat->GetStat(FALSE, &samples, &bytes, &failures, &elapsed), S_OK);
+    // Audio flows, paced: far from all of it once the first has left.
+    HRESULT hr = E_FAIL;
+    for (DWORD waited = 0; (hr != S_OK || samples == 0) && waited < 15000; waited = GetTickCount() - start) {
+        Sleep(10);
+        hr = source.stat->GetStat(FALSE, &samples, &bytes, &failures, &elapsed);
+    }
+    ASSERT_EQ(hr, S_OK);
     EXPECT_GT(samples, 0u);
     EXPECT_LT(samples, tone.size());
     EXPECT_EQ(play.g.WaitForCompletion(15000), EC_COMPLETE);

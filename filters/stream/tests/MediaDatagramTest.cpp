@@ -77,6 +77,19 @@ TEST(DatagramSequence, WrapsAfter127AndRestarts)
     EXPECT_EQ(sequence.Next(), 0);
 }
 
+TEST(DatagramSequence, TakeBackReusesTheNumberAcrossTheWrap)
+{
+    DatagramSequence sequence;
+    for (int i = 0; i < 127; ++i)
+        sequence.Next();
+    ASSERT_EQ(sequence.Next(), 127);
+    sequence.TakeBack();
+    EXPECT_EQ(sequence.Next(), 127);
+    EXPECT_EQ(sequence.Next(), 0);
+    sequence.TakeBack();
+    EXPECT_EQ(sequence.Next(), 0);
+}
+
 TEST(ReplyProbe, OnlyOneByteB)
 {
     const uint8_t b[] = {'B', 'B'}, a[] = {'A'};

@@ -7,6 +7,7 @@
 
 #include "StreamInterfaces.h"
 
+#include <atomic>
 #include <string>
 
 namespace {
@@ -199,9 +200,12 @@ TEST_F(NetRenderTest, TwoFiltersSendOneDatagramPerSampleWithAndWithoutRelayPrefi
 
     // The filter is no renderer the graph waits for: the datagrams tell.
     ASSERT_TRUE(SUCCEEDED(audio.g.control->Run()));
-    auto datagrams = socket.ReceiveAll(1000);
+    auto datagrams = socket.ReceiveCount(5, 15000);
     ASSERT_TRUE(SUCCEEDED(video.g.control->Run()));
-    for (auto& datagram : socket.ReceiveAll(1000))
+    for (auto& datagram : socket.ReceiveCount(5, 15000))
+        datagrams.push_back(std::move(datagram));
+    // Nothing more follows.
+    for (auto& datagram : socket.ReceiveAll(200))
         datagrams.push_back(std::move(datagram));
     audio.g.control->Stop();
     video.g.control->Stop();
@@ -239,11 +243,19 @@ TEST_F(NetRenderTest, TwoFiltersSendOneDatagramPerSampleWithAndWithoutRelayPrefi
 
 TEST_F(NetRenderTest, WithoutDestinationNothingIsSent)
 {
-    RenderGraph video(true, FeedOf({5, 10, false, 0}));
+    // The render takes each sample before the source asks for the next: once
+    // asked for the end, the source has handed every sample over.
+    std::atomic<int> asked{0};
+    RenderGraph video(true, [&asked, feed = FeedOf({5, 10, false, 0})](int i) {
+        asked = i + 1;
+        return feed(i);
+    });
     ASSERT_EQ(video.replyWait->SetReplyWait(FALSE), S_OK);
     ASSERT_EQ(video.Connect(true), S_OK);
     ASSERT_TRUE(SUCCEEDED(video.g.control->Run()));
-    Sleep(500);
+    for (const DWORD start = GetTickCount(); asked < 6 && GetTickCount() - start < 15000;)
+        Sleep(10);
+    EXPECT_EQ(asked, 6);
     video.g.control->Stop();
     DWORD samples = 1, bytes = 1, failures = 1, elapsed = 0;
     ASSERT_EQ(video.stat->GetStat(TRUE, &samples, &bytes, &failures, &elapsed), S_OK);
@@ -264,7 +276,7 @@ TEST_F(NetRenderTest, FirstReplyProbeFromTheDestinationRetargetsTheStream)
     ASSERT_TRUE(other.SendTo(probePort, {'B', 'B'}));
     ASSERT_TRUE(other.SendTo(probePort, {'A'}));
     Sleep(200);
-    EXPECT_TRUE(configured.Receive(1000));
+    EXPECT_TRUE(configured.Receive(5000));
     EXPECT_FALSE(other.Receive(0));
 
     ASSERT_TRUE(prober.SendTo(probePort, {'B'}));
@@ -275,7 +287,7 @@ TEST_F(NetRenderTest, FirstReplyProbeFromTheDestinationRetargetsTheStream)
     configured.ReceiveAll(0);
     other.ReceiveAll(0);
     prober.ReceiveAll(0);
-    EXPECT_TRUE(prober.Receive(2000));
+    EXPECT_TRUE(prober.Receive(5000));
     EXPECT_FALSE(other.Receive(300));
     EXPECT_FALSE(configured.Receive(0));
     video.g.control->Stop();

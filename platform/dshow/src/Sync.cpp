@@ -17,6 +17,7 @@ BOOL CAMThread::Create() {
     CAutoLock lock(&m_AccessLock);
     if (ThreadExists())
         return FALSE;
+    InterlockedExchange(&m_lRequestPending, 0);
     m_EventSend.Reset();
     m_EventComplete.Reset();
     DWORD id = 0;
@@ -33,7 +34,7 @@ DWORD WINAPI CAMThread::InitialThreadProc(LPVOID pv) {
     } catch (...) {
         // A worker must not unwind into the system's thread start; a pending
         // caller gets an error reply.
-        if (self->m_EventSend.Check())
+        if (self->CheckRequest(nullptr))
             self->Reply(static_cast<DWORD>(E_FAIL));
     }
     if (SUCCEEDED(hrCom))
@@ -47,12 +48,14 @@ DWORD CAMThread::CallWorker(DWORD dwParam) {
         return static_cast<DWORD>(E_FAIL);
     m_dwParam = dwParam;
     m_EventComplete.Reset();
+    InterlockedExchange(&m_lRequestPending, 1);
     m_EventSend.Set();
     // The worker may also end without replying (it failed hard): stop waiting
     // when the thread is gone.
     HANDLE handles[2] = {m_EventComplete, m_hThread};
     DWORD which = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
     if (which != WAIT_OBJECT_0) {
+        InterlockedExchange(&m_lRequestPending, 0);
         m_EventSend.Reset();
         return static_cast<DWORD>(E_FAIL);
     }
@@ -73,7 +76,9 @@ DWORD CAMThread::GetRequest() {
 }
 
 BOOL CAMThread::CheckRequest(DWORD* pParam) {
-    if (!m_EventSend.Check())
+    // Called for every sample a source delivers: a read of the flag, not a
+    // wait on the event.
+    if (InterlockedCompareExchange(&m_lRequestPending, 0, 0) == 0)
         return FALSE;
     if (pParam)
         *pParam = m_dwParam;
@@ -82,6 +87,7 @@ BOOL CAMThread::CheckRequest(DWORD* pParam) {
 
 void CAMThread::Reply(DWORD dwResult) {
     m_dwReturnVal = dwResult;
+    InterlockedExchange(&m_lRequestPending, 0);
     m_EventSend.Reset();
     m_EventComplete.Set();
 }

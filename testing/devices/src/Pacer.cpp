@@ -18,8 +18,9 @@ void LivePacer::WaitUntil(REFERENCE_TIME due, CAMThread& worker) const {
         REFERENCE_TIME left = due - Elapsed();
         if (left <= 0)
             return;
+        // One wait for the whole time: a command ends it early.
         DWORD ms = static_cast<DWORD>((left + 9999) / 10000);
-        if (WaitForSingleObject(worker.GetRequestHandle(), ms > 10 ? 10 : ms) == WAIT_OBJECT_0)
+        if (WaitForSingleObject(worker.GetRequestHandle(), ms) == WAIT_OBJECT_0)
             return;
     }
 }

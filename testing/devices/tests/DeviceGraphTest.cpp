@@ -68,17 +68,20 @@ TEST_F(DeviceGraphTest, CameraRunsPausesAndStopsThroughSmartTeeIntoVideoRenderer
     ASSERT_EQ(g.graph->QueryInterface(IID_IVideoWindow, window.outVoid()), S_OK);
     EXPECT_EQ(window->put_Visible(OATRUE), S_OK);
 
+    const DWORD start = GetTickCount();
     ASSERT_TRUE(SUCCEEDED(g.control->Run()));
-    Sleep(1000);
+    EXPECT_TRUE(WaitUntil([&] { return sink->Samples().size() >= 5; }));
     OAFilterState state = State_Stopped;
     EXPECT_TRUE(SUCCEEDED(g.control->GetState(2000, &state)));
     EXPECT_EQ(state, State_Running);
     ASSERT_TRUE(SUCCEEDED(g.control->Pause()));
     EXPECT_TRUE(SUCCEEDED(g.control->GetState(2000, &state)));
     EXPECT_EQ(state, State_Paused);
+    const size_t paused = sink->Samples().size();
     ASSERT_TRUE(SUCCEEDED(g.control->Run()));
-    Sleep(300);
+    EXPECT_TRUE(WaitUntil([&] { return sink->Samples().size() > paused; }));
     ASSERT_EQ(g.control->Stop(), S_OK);
+    const DWORD ran = GetTickCount() - start;
     EXPECT_EQ(g.control->GetState(2000, &state), S_OK);
     EXPECT_EQ(state, State_Stopped);
 
@@ -92,7 +95,7 @@ TEST_F(DeviceGraphTest, CameraRunsPausesAndStopsThroughSmartTeeIntoVideoRenderer
     // About 15 frames a second, each of them full and different from the last.
     std::vector<ReceivedSample> frames = sink->Samples();
     ASSERT_GE(frames.size(), 5u);
-    EXPECT_LE(frames.size(), 30u);
+    EXPECT_LE(frames.size(), 5 + 15 * ran / 1000 * 3 / 2) << ran << " ms";
     for (size_t i = 1; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].length, 160 * 120 * 3);
         EXPECT_NE(frames[i].checksum, frames[i - 1].checksum);
@@ -132,7 +135,7 @@ TEST_F(DeviceGraphTest, CameraDeliversTheSizeSetThroughStreamConfig) {
               S_OK);
 
     ASSERT_TRUE(SUCCEEDED(g.control->Run()));
-    Sleep(400);
+    EXPECT_TRUE(WaitUntil([&] { return !sink->Samples().empty(); }));
     // A running camera keeps its format.
     ASSERT_EQ(config->GetFormat(&mt), S_OK);
     EXPECT_EQ(config->SetFormat(mt), VFW_E_NOT_STOPPED);
@@ -174,19 +177,23 @@ TEST_F(DeviceGraphTest, MicrophoneCapturePinFeedsTheSpeakersAtTheirRate) {
 
     LmTestSpeakersState before{}, after{};
     ASSERT_TRUE(LmReadTestSpeakersState(&before));
+    const DWORD start = GetTickCount();
     ASSERT_TRUE(SUCCEEDED(g.control->Run()));
-    Sleep(1000);
+    LmTestSpeakersState playing{};
+    EXPECT_TRUE(WaitUntil([&] {
+        return LmReadTestSpeakersState(&playing) && playing.bytesPlayed - before.bytesPlayed >= 8000;
+    }));
     Ref<IBasicAudio> audio;
     ASSERT_EQ(g.graph->QueryInterface(IID_IBasicAudio, audio.outVoid()), S_OK);
     EXPECT_EQ(audio->put_Volume(-2000), S_OK);
     EXPECT_EQ(audio->put_Balance(300), S_OK);
     g.control->Stop();
+    const DWORD ran = GetTickCount() - start;
     ASSERT_TRUE(LmReadTestSpeakersState(&after));
-    // One second at 8000 bytes a second, give or take the start-up and the
-    // speakers' lead.
+    // 8000 bytes a second, give or take the speakers' lead: a second of
+    // sound took about a second.
     long long played = after.bytesPlayed - before.bytesPlayed;
-    EXPECT_GE(played, 3000);
-    EXPECT_LE(played, 12000);
+    EXPECT_LE(played, 8000LL * ran / 1000 + 4000) << ran << " ms";
     EXPECT_EQ(after.volume, -2000);
     EXPECT_EQ(after.balance, 300);
     long volume = 0;

@@ -142,7 +142,7 @@ TEST_F(DeviceInterfaceTest, MicrophoneToneFollowsItsEnabledLines) {
         ASSERT_EQ(g.builder->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Audio, mic.get(), nullptr, sinkRef.get()),
                   S_OK);
         ASSERT_TRUE(SUCCEEDED(g.control->Run()));
-        Sleep(200);
+        EXPECT_TRUE(WaitUntil([&] { return sink->Samples().size() >= 2; }));
         g.control->Stop();
         std::vector<ReceivedSample> got = sink->Samples();
         ASSERT_FALSE(got.empty());

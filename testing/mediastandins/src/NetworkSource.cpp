@@ -14,7 +14,6 @@ namespace {
 
 constexpr char kSection[] = "LmTestNetSource";
 constexpr DWORD kProbeIntervalMs = 500;
-constexpr DWORD kWaitStepMs = 20;
 constexpr long kBuffers = 16;
 constexpr int kVideo = 1;
 constexpr int kAudio = 0;
@@ -106,7 +105,7 @@ HRESULT CNetSourceStream::OnThreadCreate()
     m_lastMessage = GetTickCount() - RelayProtocol::kRegisterIntervalMs;
     m_stat.ResetStat();
 
-    if (!m_socket.Open() || !m_socket.Bind(m_relay ? 0 : settings.localPort[index])) {
+    if (!m_socket.Open() || !m_socket.Bind(m_relay ? 0 : settings.localPort[index]) || !m_socket.WatchReadable()) {
         m_socket.Close();
         return E_FAIL;
     }
@@ -122,26 +121,34 @@ HRESULT CNetSourceStream::OnThreadDestroy()
     return S_OK;
 }
 
-void CNetSourceStream::SendDueMessages()
+DWORD CNetSourceStream::SendDueMessages()
 {
-    DWORD now = GetTickCount();
+    const DWORD now = GetTickCount();
+    DWORD interval = INFINITE;
+    std::optional<uint16_t> probePort;
     if (m_relay) {
-        if (now - m_lastMessage < RelayProtocol::kRegisterIntervalMs)
-            return;
+        interval = RelayProtocol::kRegisterIntervalMs;
+    } else if (m_probeTo && !m_received) {
+        // The sender listens for the probe at its destination port + 2.
+        probePort = ReplyProbe::PortFor(m_boundPort);
+        if (probePort && Ipv4::IsPeerEndpoint(*m_probeTo, *probePort, m_subnetBroadcasts))
+            interval = kProbeIntervalMs;
+    }
+    if (interval == INFINITE)
+        return INFINITE;
+    const DWORD since = now - m_lastMessage;
+    if (since < interval)
+        return interval - since;
+    if (m_relay) {
         uint8_t message[RelayProtocol::kRegisterSize];
         RelayProtocol::BuildRegister(m_streamId, message);
         m_socket.SendTo(message, sizeof message, m_relayAddress, m_relayPort);
-        m_lastMessage = now;
-    } else if (m_probeTo && !m_received) {
-        // The sender listens for the probe at its destination port + 2.
-        auto probePort = ReplyProbe::PortFor(m_boundPort);
-        if (!probePort || !Ipv4::IsPeerEndpoint(*m_probeTo, *probePort, m_subnetBroadcasts) ||
-            now - m_lastMessage < kProbeIntervalMs)
-            return;
+    } else {
         const uint8_t probe = ReplyProbe::kByte;
         m_socket.SendTo(&probe, 1, *m_probeTo, *probePort);
-        m_lastMessage = now;
     }
+    m_lastMessage = now;
+    return interval;
 }
 
 bool CNetSourceStream::CopyAudio(const uint8_t* data, std::size_t size, BYTE* out, long capacity, long* length)
@@ -220,8 +227,11 @@ HRESULT CNetSourceStream::DoBufferProcessingLoop()
     Command command;
     do {
         while (!CheckRequest(&command)) {
-            SendDueMessages();
-            if (!m_socket.WaitReadable(kWaitStepMs))
+            // Asleep until a datagram, a command or the next message is due.
+            // Each read sets the event again while more datagrams wait.
+            const DWORD due = SendDueMessages();
+            HANDLE wake[2] = {GetRequestHandle(), m_socket.ReadableEvent()};
+            if (WaitForMultipleObjects(2, wake, FALSE, due) != WAIT_OBJECT_0 + 1)
                 continue;
             if (auto datagram = m_socket.Poll(m_buffer.data(), m_buffer.size()))
                 HandleDatagram(*datagram);

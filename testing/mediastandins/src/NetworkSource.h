@@ -38,7 +38,9 @@ protected:
     HRESULT DoBufferProcessingLoop() override;
 
 private:
-    void SendDueMessages();
+    // Sends the relay registration or the reply probe when it is due;
+    // returns the milliseconds until the next one, INFINITE when none comes.
+    DWORD SendDueMessages();
     void HandleDatagram(const UdpSocket::Datagram& datagram);
     // Copies the audio sample with its granule position rebased; false when
     // it holds no packet.

@@ -160,9 +160,11 @@ TEST_F(CallStreamTest, AudioReceivedLatePlaysOnTheReceiversOwnClock)
     WORD videoBound = 1;
     EXPECT_EQ(receive.ports->GetLocalPort(TRUE, &videoBound), S_OK);
     EXPECT_EQ(videoBound, 0);  // only the connected pin binds
-    Sleep(2500);
     DWORD samples = 0, bytes = 0, failures = 0, elapsed = 0;
-    EXPECT_EQ(receive.stat->GetStat(FALSE, &samples, &bytes, &failures, &elapsed), S_OK);
+    EXPECT_TRUE(WaitUntil([&] {
+        return receive.stat->GetStat(FALSE, &samples, &bytes, &failures, &elapsed) == S_OK && samples > 10 &&
+               receive.pcm->Values().size() > 8000;
+    }));
     receive.g.control->Stop();
     send.g.control->Stop();
 
@@ -202,7 +204,7 @@ TEST_F(CallStreamTest, VideoFlowsAfterTheReceiversReplyProbe)
 
     ASSERT_TRUE(SUCCEEDED(send.g.control->Run()));
     ASSERT_TRUE(SUCCEEDED(receive.g.control->Run()));
-    Sleep(2500);
+    EXPECT_TRUE(WaitUntil([&] { return receive.frames->Samples().size() > 10; }));
     receive.g.control->Stop();
     send.g.control->Stop();
 
@@ -248,7 +250,9 @@ TEST_F(CallStreamTest, BothStreamsReachTheirReceiversThroughTheRelay)
     ASSERT_TRUE(SUCCEEDED(video.g.control->Run()));
     ASSERT_TRUE(SUCCEEDED(audioSend.g.control->Run()));
     ASSERT_TRUE(SUCCEEDED(videoSend.g.control->Run()));
-    Sleep(3000);
+    EXPECT_TRUE(WaitUntil([&] {
+        return relay.Forwarded() > 20 && audio.pcm->Values().size() > 4000 && video.frames->Samples().size() > 10;
+    }));
     audioSend.g.control->Stop();
     videoSend.g.control->Stop();
     audio.g.control->Stop();

@@ -237,6 +237,32 @@ TEST_F(ServerRulesTest, MessagesInvitationsAndFileTransfersAreRelayedWithTheSend
   EXPECT_EQ(relayedOut, 1);
 }
 
+TEST_F(ServerRulesTest, HeldRecordsOfOneTypeGoOutTogetherOnRelease) {
+  auto alice = SignedIn("alice");
+  auto bob = SignedIn("bob");
+  alice->Receive();  // bob is online
+  EXPECT_EQ(server.Command("hold 26"), "error hold <type>: 25, 41 or 57");
+  ASSERT_EQ(server.Command("hold 41"), "ok");
+  // Two offers that cross, and a message, which is not held.
+  ASSERT_TRUE(alice->Send(R"({"type":41,"to":57,"address":16777343,"callType":1,"port":1972,"flags":1})"));
+  ASSERT_TRUE(bob->Send(R"({"type":41,"to":12,"address":16777343,"callType":1,"port":1972,"flags":1})"));
+  ASSERT_TRUE(alice->Send(R"({"type":25,"to":57,"text":"not held"})"));
+  EXPECT_EQ(U32(bob->Receive(), "type"), 25u);
+  EXPECT_TRUE(alice->Quiet());
+  EXPECT_TRUE(bob->Quiet());
+  EXPECT_EQ(server.Command("release"), "ok 2");
+  const JsonValue toBob = bob->Receive();
+  const JsonValue toAlice = alice->Receive();
+  EXPECT_EQ(U32(toBob, "type"), 41u);
+  EXPECT_EQ(U32(toBob, "from"), 12u);
+  EXPECT_EQ(U32(toAlice, "type"), 41u);
+  EXPECT_EQ(U32(toAlice, "from"), 57u);
+  // Released: relayed at once again.
+  ASSERT_TRUE(alice->Send(R"({"type":41,"to":57,"address":16777343,"callType":4,"port":1972,"flags":1})"));
+  EXPECT_EQ(U32(bob->Receive(), "callType"), 4u);
+  EXPECT_EQ(server.Command("release"), "ok 0");
+}
+
 TEST_F(ServerRulesTest, UserRecordsByIdListDetailsAndSearchEchoTheTagWithTheirReplyCodes) {
   auto alice = SignedIn("alice");
   struct Case {
@@ -480,6 +506,14 @@ TEST(ServerProgramTest, StandaloneServerTakesCommandsOnStandardInput) {
   EXPECT_EQ(child.ReadLine(), "ok\n");
   const int status = child.Finish(false);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(ServerProgramTest, ThePortOfTheClientsCallsIsRefused) {
+  ChildProcess child;
+  ASSERT_TRUE(child.Spawn({Env("LM_TEST_SERVER_EXE"), "--port", "1972"}));
+  EXPECT_EQ(child.ReadLine(), "");
+  const int status = child.Finish(false);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
 
 }  // namespace

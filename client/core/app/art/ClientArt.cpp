@@ -3,7 +3,8 @@
 // Icons are written with 16 x 16 and 32 x 32 images (48 x 48 as well for the
 // header animation's large icon), 32 bits per pixel with alpha and an AND
 // mask. Menu item bitmaps are 16 x 16, 24 bits, on light grey (192, 192, 192),
-// the colour menus replace by their own. The banner is 15 x 160. The cursor
+// the colour menus replace by their own. The banner is 15 x 160, the call
+// window's video placeholder 160 x 120. The cursor
 // is a 32 x 32 monochrome pointing hand with its hot spot at the fingertip.
 #include <cmath>
 #include <cstdio>
@@ -171,6 +172,21 @@ void Handset(Canvas& c, Rgba disc, Rgba handset, bool down) {
   }
 }
 
+void Speaker(Canvas& c, Rgba body) {
+  c.Box(2, 6, 5, 10, body);
+  c.Triangle(4, 8, 10, 2.5, 10, 13.5, body);
+  c.Ring(9, 8, 6, 1, body);
+}
+
+// A magnifying glass, with a plus (zoom in) or a minus.
+void Magnifier(Canvas& c, Rgba body, bool plus) {
+  c.Ring(6.5, 6.5, 5, 1.4, body);
+  c.Triangle(9.5, 10.5, 10.5, 9.5, 15, 14, body);
+  c.Triangle(9.5, 10.5, 15, 14, 14, 15, body);
+  c.Box(4, 6, 9, 7, body);
+  if (plus) c.Box(6, 4, 7, 9, body);
+}
+
 struct NamedIcon {
   const char* name;
   Drawing draw;
@@ -215,6 +231,13 @@ int main(int argc, char** argv) {
        }, {16, 32, 48}},
       {"spark.ico", [&](Canvas& c) { c.Disc(8, 8, 6, yellow); c.Disc(8, 8, 3, white); }, {16, 32}},
       {"vmail.ico", [&](Canvas& c) { Envelope(c, white, brand); }, {16, 32}},
+      {"speaker.ico", [&](Canvas& c) { Speaker(c, dark); }, {16, 32}},
+      {"send.ico", [&](Canvas& c) {
+         c.Triangle(1.5, 2, 14.5, 8, 1.5, 14, brand);
+         c.Triangle(1.5, 7, 8, 8, 1.5, 9, white);
+       }, {16, 32}},
+      {"zoom.ico", [&](Canvas& c) { Magnifier(c, dark, true); }, {16, 32}},
+      {"zoomed.ico", [&](Canvas& c) { Magnifier(c, dark, false); }, {16, 32}},
   };
   for (const NamedIcon& icon : icons) {
     if (!WriteIcon(dir + "/" + icon.name, icon.draw, icon.sizes)) {
@@ -267,6 +290,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "ClientArt: cannot write %s\n", name);
       return 1;
     }
+  }
+  // The received-video window's placeholder: a camera on the window's grey.
+  if (!WriteBitmap(dir + "/placeholder.bmp", 160, 120, [&](Canvas& c) {
+        c.Box(0, 0, 16, 12, Opaque(174, 178, 182));
+        c.Box(3, 3.5, 10.5, 8.5, Opaque(120, 124, 130));
+        c.Triangle(10.5, 6, 13.5, 3.5, 13.5, 8.5, Opaque(120, 124, 130));
+        c.Disc(5.5, 6, 1.2, Opaque(174, 178, 182));
+      })) {
+    std::fprintf(stderr, "ClientArt: cannot write placeholder.bmp\n");
+    return 1;
   }
   // The menus' side banner: a vertical gradient from the brand colour down.
   if (!WriteBitmap(dir + "/banner.bmp", 15, 160, [&](Canvas& c) {

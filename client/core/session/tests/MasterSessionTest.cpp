@@ -220,6 +220,29 @@ TEST_F(SessionTest, AUserDisconnectDoesNotReconnect) {
   EXPECT_EQ(Master().GetContactList(), nullptr);
 }
 
+TEST_F(SessionTest, RecordsOnTheirWayAtAUserDisconnectChangeNothing) {
+  RegisterFrameFactories();
+  ASSERT_TRUE(LogOn("alice@example.test", "alice-pw"));
+  ASSERT_TRUE(PumpUntil([&] { return Master().GetUnreadVideoMail() == 2; }));
+  const size_t before = MainStates().size();
+  // An own status change and a message wait in the master's queue while the
+  // user disconnects.
+  ASSERT_TRUE(Push(12, R"({"type":26,"userId":12,"status":1})"));
+  ASSERT_TRUE(Push(12, R"({"type":25,"from":57,"to":12,"time":1,"text":"late"})"));
+  MSG queued;
+  const DWORD start = GetTickCount();
+  while (!PeekMessageA(&queued, MasterWnd(), WM_TRANSPORT_RECORD, WM_TRANSPORT_RECORD, PM_NOREMOVE) &&
+         GetTickCount() - start < 10000)
+    Sleep(5);
+  ASSERT_EQ(queued.message, WM_TRANSPORT_RECORD);
+  EXPECT_EQ(Send(WM_MASTER_DISCONNECT, 0), 1);
+  ASSERT_TRUE(PumpUntil([&] { return !Master().HasConnection(); }));
+  const std::vector<int> states = MainStates();
+  EXPECT_EQ(std::vector<int>(states.begin() + static_cast<long>(before), states.end()), (std::vector<int>{3, 2}));
+  EXPECT_EQ(Master().GetUnreadVideoMail(), 0);
+  EXPECT_TRUE(frames.empty());
+}
+
 TEST_F(SessionTest, PushedRecordsThatMustChangeNothing) {
   RegisterFrameFactories();
   Master().SetFileTransferFactory(&transfers);

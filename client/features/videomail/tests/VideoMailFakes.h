@@ -6,6 +6,7 @@
 #include <winsock2.h>
 
 #include <lmcore/DShowHelper.h>
+#include <lmtest/NullMediaHelper.h>
 
 #include <map>
 #include <memory>
@@ -72,7 +73,7 @@ struct MAIL_PLAYBACK_CALL {
   std::string device;
 };
 
-class CFakeHelper : public CDShowHelperAbstr {
+class CFakeHelper : public lmtest::CNullMediaHelper {
  public:
   // Posts a state of the record or playback stream to its notify window.
   void PostRecordState(int state, const char* code = nullptr);
@@ -85,19 +86,10 @@ class CFakeHelper : public CDShowHelperAbstr {
   HWND recordWindow = nullptr, playbackWindow = nullptr;
   int states[6] = {};
   bool previewOnly = false;
-  STREAM_STATISTICS statistics[8] = {};
   int refits = 0;
 
-  int Start(HWND) override { return 1; }
   int GetStreamState(int kind) override { return kind >= 0 && kind < 6 ? states[kind] : 0; }
   int IsPreviewOnly() override { return previewOnly ? 1 : 0; }
-  HWND GetPreviewWindow() override { return nullptr; }
-  HRESULT GetCaptureSize(int size[2]) override {
-    size[0] = 160;
-    size[1] = 120;
-    return S_OK;
-  }
-  HRESULT RequestKeyFrame(int) override { return S_OK; }
   void SetPlaybackNotifyWindow(HWND window) override {
     playbackWindow = window;
     playbackWindows.push_back(window);
@@ -106,27 +98,11 @@ class CFakeHelper : public CDShowHelperAbstr {
     recordWindow = window;
     recordWindows.push_back(window);
   }
-  int ShowCameraProperties() override { return 0; }
-  int GetCaptureMute() override { return 0; }
-  float GetCaptureVolume() override { return 1; }
-  void SetCaptureMute(int) override {}
-  void SetCaptureVolume(float) override {}
-  int GetCodecMode(int, int) override { return 0; }
-  int GetPlaybackMute() override { return 0; }
-  void SetPlaybackMute(int) override {}
-  long GetPlaybackVolume() override { return 0; }
-  long GetBalance() override { return 0; }
-  void SetPlaybackVolume(long) override {}
-  int UpdateReceiveVideoWindow() override { return 1; }
   int UpdateRecordPreviewWindow() override { return ++refits, 1; }
   int SetVideoSendParams(int mask, int enable, const std::string&, HWND, int, int, WORD, DWORD, int, DWORD) override {
     videoSendCalls.emplace_back(mask, enable);
     return 1;
   }
-  int SetVideoReceiveParams(int, int, HWND, int, int, DWORD, int, int, WORD, DWORD) override { return 1; }
-  int SetAudioSendParams(int, int, const std::string&, int, int, WORD, DWORD, int, int, DWORD) override { return 1; }
-  int SetAudioReceiveParams(int, int, const std::string&, int, int, DWORD, WORD, DWORD) override { return 1; }
-  int SetPreviewParams(int, int, const std::string&, HWND) override { return 1; }
   int SetMailPlaybackParams(int mask, int enable, const std::string& path, HWND window,
                             const std::string& device) override {
     playbackCalls.push_back({mask, enable, path, window, device});
@@ -137,9 +113,6 @@ class CFakeHelper : public CDShowHelperAbstr {
     recordCalls.push_back({mask, enable, path, window, microphone, camera, audioRate, preference, bandwidthClass});
     return 1;
   }
-  int Stop() override { return 1; }
-  void SetPeerVersion(int) override {}
-  void GetStatistics(STREAM_STATISTICS& out, int kind) override { out = statistics[kind & 7]; }
 };
 
 // A video-mail record of the server with the messages given.

@@ -6,6 +6,7 @@
 #include <lmtest/TestDevices.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "FilterTestSupport.h"
 
@@ -100,10 +101,14 @@ struct CodecGraph {
         return VFW_E_NOT_FOUND;
     }
 
-    void RunFor(DWORD ms) {
-        ASSERT_TRUE(SUCCEEDED(g.control->Run()));
-        Sleep(ms);
-        ASSERT_EQ(g.control->Stop(), S_OK);
+    // Runs the graph for at least `ms`, and on until `done` holds (within
+    // 30 s); how long it ran.
+    DWORD RunFor(DWORD ms, const std::function<bool()>& done = [] { return true; }) {
+        const DWORD start = GetTickCount();
+        EXPECT_TRUE(SUCCEEDED(g.control->Run()));
+        EXPECT_TRUE(WaitUntil([&] { return GetTickCount() - start >= ms && done(); }, ms + 30000));
+        EXPECT_EQ(g.control->Stop(), S_OK);
+        return GetTickCount() - start;
     }
 };
 
@@ -140,7 +145,7 @@ TEST_P(CodecPairTest, CameraThroughCompressorAndDecoderIntoVideoRenderer) {
     EXPECT_EQ(compressorIn->QueryAccept(&bigRgb), S_OK);
     decoderIn->QueryAccept(&bigCoded);  // refused against the connected output
 
-    cg.RunFor(2000);
+    cg.RunFor(0, [&] { return cg.pictures->Samples().size() >= 5; });
 
     const std::vector<Grabbed> coded = cg.coded->Samples();
     const std::vector<Grabbed> pictures = cg.pictures->Samples();
@@ -169,7 +174,7 @@ TEST_F(FilterGraphTest, KeyRequestAndCodecModeChangeMakeTheNextCodedFrameAKeyFra
     ASSERT_EQ(cg.Build(kPairs[0], 0, 15.0f), S_OK);
     // Called on the streaming thread between two frames: after the tenth
     // delta a key request, after the twentieth a change to codec mode 0.
-    size_t requestAt = SIZE_MAX, changeAt = SIZE_MAX;
+    std::atomic<size_t> requestAt{SIZE_MAX}, changeAt{SIZE_MAX};
     int deltas = 0;
     cg.coded->SetHook([&](size_t index, const Grabbed& sample) {
         if (sample.bytes.empty() || sample.bytes[0] == 0x00)
@@ -184,7 +189,11 @@ TEST_F(FilterGraphTest, KeyRequestAndCodecModeChangeMakeTheNextCodedFrameAKeyFra
             cg.post->SetCodecMode(0);
         }
     });
-    cg.RunFor(3500);
+    // Until a frame has been coded after the change.
+    cg.RunFor(0, [&] {
+        const std::vector<Grabbed> samples = cg.coded->Samples();
+        return changeAt != SIZE_MAX && FirstNonEmptyFrom(samples, changeAt + 1) < samples.size();
+    });
 
     const std::vector<Grabbed> coded = cg.coded->Samples();
     ASSERT_NE(requestAt, SIZE_MAX);
@@ -203,7 +212,11 @@ TEST_F(FilterGraphTest, RateControlPacesTheOutputToTheFrameRate) {
     CodecGraph cg;
     ASSERT_EQ(cg.Build(kPairs[0], 1, 5.0f), S_OK);
     const DWORD start = GetTickCount();
-    cg.RunFor(5000);
+    auto deliveredCount = [&] {
+        const std::vector<Grabbed> samples = cg.coded->Samples();
+        return std::count_if(samples.begin(), samples.end(), [](const Grabbed& s) { return !s.bytes.empty(); });
+    };
+    const DWORD ran = cg.RunFor(5000, [&] { return deliveredCount() >= 4; });
 
     const std::vector<Grabbed> coded = cg.coded->Samples();
     std::vector<DWORD> delivered;
@@ -213,7 +226,7 @@ TEST_F(FilterGraphTest, RateControlPacesTheOutputToTheFrameRate) {
     // Three seconds of measuring deliver nothing; then about five frames a
     // second of a camera giving fifteen, the first of them a key frame.
     ASSERT_GE(delivered.size(), 4u);
-    EXPECT_LE(delivered.size(), 12u);
+    EXPECT_LE(delivered.size(), 2 + 5 * (ran - 3000) / 1000) << ran << " ms";
     EXPECT_GE(delivered.front(), 2900u);
     EXPECT_EQ(coded[FirstNonEmptyFrom(coded, 0)].bytes[0], 0x00);
     for (size_t i = 1; i < delivered.size(); ++i)

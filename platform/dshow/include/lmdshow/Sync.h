@@ -88,6 +88,8 @@ private:
 
     CAMEvent m_EventSend{TRUE};
     CAMEvent m_EventComplete;
+    // Mirrors m_EventSend, so that CheckRequest needs no wait on the event.
+    volatile LONG m_lRequestPending = 0;
     DWORD m_dwParam = 0;
     DWORD m_dwReturnVal = 0;
     HANDLE m_hThread = nullptr;

@@ -46,6 +46,16 @@ long TestGraph::WaitForCompletion(long ms) {
     }
 }
 
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= timeoutMs)
+            return done();
+        Sleep(5);
+    }
+    return true;
+}
+
 IPin* FindPinOf(IBaseFilter* filter, LPCWSTR name) {
     IPin* pin = nullptr;
     filter->FindPin(name, &pin);

@@ -94,6 +94,9 @@ struct TestGraph {
 // The pin of that name, with a reference, or null.
 IPin* FindPinOf(IBaseFilter* filter, LPCWSTR name);
 
+// Polls `done` until it holds or `timeoutMs` has passed; its last answer.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000);
+
 // What a RecordingSink saw of one sample.
 struct ReceivedSample {
     HRESULT timeResult = S_OK;       // of GetTime

@@ -287,6 +287,20 @@ std::vector<LoopbackSocket::Datagram> LoopbackSocket::ReceiveAll(DWORD quietMs)
     return all;
 }
 
+std::vector<LoopbackSocket::Datagram> LoopbackSocket::ReceiveCount(std::size_t count, DWORD timeoutMs)
+{
+    std::vector<Datagram> received;
+    const DWORD start = GetTickCount();
+    while (received.size() < count) {
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= timeoutMs)
+            break;
+        if (auto datagram = Receive(timeoutMs - waited))
+            received.push_back(std::move(*datagram));
+    }
+    return received;
+}
+
 bool LoopbackSocket::SendTo(uint16_t port, const std::vector<uint8_t>& data)
 {
     sockaddr_in to{};

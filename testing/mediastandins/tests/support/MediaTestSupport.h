@@ -88,6 +88,8 @@ public:
     std::optional<Datagram> Receive(DWORD timeoutMs);
     // Every datagram that arrives until none has for `quietMs`.
     std::vector<Datagram> ReceiveAll(DWORD quietMs);
+    // Datagrams until `count` have arrived or `timeoutMs` has passed.
+    std::vector<Datagram> ReceiveCount(std::size_t count, DWORD timeoutMs);
     bool SendTo(uint16_t port, const std::vector<uint8_t>& data);
 
 private:

@@ -1,0 +1,256 @@
+// The signed-in view's call half under Wine with LmCore, the real filters and
+// the stand-in devices: alice signs in with the real main window, sees
+// herself in the mirror, takes a call from a peer that runs in this process,
+// changes settings during it, hangs up from the bar and disconnects.
+#include "AppTestSupport.h"
+
+#include "ConferenceTestSupport.h"
+#include "app/AppMessages.h"
+#include "app/ConnectedViewCalls.h"
+#include "app/resource.h"
+#include "conference/ConferenceResource.h"
+#include "conference/MediaBinding.h"
+
+using namespace apptest;
+using namespace conferencetest;
+
+namespace {
+
+constexpr uint32_t kAlice = 12;
+constexpr uint32_t kBob = 57;
+
+std::string Text(CWnd* window, UINT id) {
+  CString text;
+  window->GetDlgItem(id)->GetWindowText(text);
+  return std::string(text);
+}
+
+bool HasChild(HWND window) { return ::GetWindow(window, GW_CHILD) != nullptr; }
+
+// Windows that still had child windows when a watched top-level window was
+// destroyed (the system reports the destruction of top-level windows).
+struct DestroyWatch {
+  DestroyWatch() {
+    s_self = this;
+    m_hook = ::SetWindowsHookExA(WH_CBT, Proc, nullptr, ::GetCurrentThreadId());
+  }
+  ~DestroyWatch() {
+    ::UnhookWindowsHookEx(m_hook);
+    s_self = nullptr;
+  }
+  // A top-level window and the window whose children are checked then.
+  std::vector<std::pair<HWND, HWND>> watched;
+  std::vector<HWND> destroyed;
+  std::vector<HWND> withChildren;
+
+ private:
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_DESTROYWND && s_self) {
+      const HWND window = reinterpret_cast<HWND>(wParam);
+      for (const auto& [topLevel, checked] : s_self->watched) {
+        if (topLevel != window) continue;
+        s_self->destroyed.push_back(window);
+        if (HasChild(checked)) s_self->withChildren.push_back(checked);
+      }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline DestroyWatch* s_self = nullptr;
+  HHOOK m_hook;
+};
+
+class CallHalfTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    if (HasFatalFailure()) return;
+    ports = SelectStandInDevices();
+    SetMediaSource(&GetLmCoreMediaSource());
+    RegisterConnectedViewCalls();
+  }
+
+  void TearDown() override {
+    peer.reset();
+    ClientTest::TearDown();
+    GetLmCoreMediaSource().StopHelper();
+    SetMediaSource(nullptr);
+  }
+
+  CConnectedViewCalls* Calls() const {
+    return View() ? dynamic_cast<CConnectedViewCalls*>(View()->GetCallHalf()) : nullptr;
+  }
+
+  // Signs in as alice and shows the main window.
+  void SignIn() {
+    ASSERT_TRUE(SignInAsAlice());
+    ASSERT_NE(Calls(), nullptr);
+    frame->ShowWindow(SW_SHOW);
+  }
+
+  // Bob calls: his invitation was accepted, and the master window starts
+  // the call, which connects to bob's engine.
+  void CallFromBob(uint32_t callType = CALL_AUDIO_VIDEO) {
+    peer = std::make_unique<Peer>(kBob, ports);
+    const uint16_t port = peer->Listen(kAlice, callType);
+    ASSERT_NE(port, 0);
+    CALL_START_INFO start{kBob, callType, Loopback(), port};
+    ASSERT_EQ(Send(WM_START_CALL, 0, reinterpret_cast<LPARAM>(&start)), 1);
+    EXPECT_TRUE(Calls()->GetCallFrame()->IsWindowVisible());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Calls()->GetCallView()->IsStarted() && peer->InSession(); }, 20000));
+  }
+
+  MEDIA_PORTS ports{};
+  std::unique_ptr<Peer> peer;
+};
+
+TEST_F(CallHalfTest, WithoutMediaHelperTheStartEndsQuietly) {
+  SetMediaSource(nullptr);
+  ASSERT_TRUE(SignInAsAlice());
+  CConnectedViewCalls* calls = Calls();
+  ASSERT_NE(calls, nullptr);
+  EXPECT_EQ(calls->GetCallFrame(), nullptr);
+  EXPECT_EQ(calls->GetMirror(), nullptr);
+  EXPECT_EQ(Master().GetCallHook(), nullptr);
+  EXPECT_FALSE(IsCommandEnabled(ID_ZOOM));
+  Command(ID_CALL);
+  Command(ID_MIRROR);
+  CALL_START_INFO start{kBob, CALL_AUDIO_VIDEO, Loopback(), 1};
+  EXPECT_EQ(Send(WM_START_CALL, 0, reinterpret_cast<LPARAM>(&start)), 0);
+}
+
+TEST_F(CallHalfTest, MirrorShowsTheSelfViewUntilItsCloseBoxClearsTheFlag) {
+  SignIn();
+  CConnectedViewCalls* calls = Calls();
+  CMirrorFrame* mirror = calls->GetMirror();
+  ASSERT_NE(mirror, nullptr);
+  EXPECT_EQ(Master().GetCallHook(), dynamic_cast<ICallHook*>(calls->GetCallFrame()));
+  EXPECT_FALSE(calls->GetCallFrame()->IsWindowVisible());
+  ASSERT_TRUE(uitest::PumpUntil([&] { return mirror->IsWindowVisible(); }));
+  EXPECT_TRUE(calls->GetStatisticsWindow()->IsWindowVisible());
+  // The camera's self view draws into the mirror.
+  ASSERT_TRUE(uitest::PumpUntil([&] { return HasChild(mirror->m_hWnd); }, 20000));
+
+  mirror->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+  EXPECT_FALSE(mirror->IsWindowVisible());
+  EXPECT_FALSE(calls->IsMirrorShown());
+  EXPECT_EQ(App()->GetProfileInt("ContactList", "ShowMirror", 7), 0u);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return !HasChild(mirror->m_hWnd); }, 20000));
+  // Without a call, nothing is left for the camera to feed.
+  EXPECT_TRUE(uitest::PumpUntil(
+      [&] { return GetMediaHelper()->GetStreamState(STREAM_VIDEO_SEND) == CORE_STATE_OFF; }, 20000));
+
+  // The View menu's Mirror brings it back.
+  Command(ID_MIRROR);
+  EXPECT_TRUE(mirror->IsWindowVisible());
+  EXPECT_EQ(App()->GetProfileInt("ContactList", "ShowMirror", 7), 1u);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return HasChild(mirror->m_hWnd); }, 20000));
+
+  // The statistics window's close box clears its flag too.
+  calls->GetStatisticsWindow()->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+  EXPECT_FALSE(calls->IsStatisticsShown());
+  EXPECT_EQ(App()->GetProfileInt("ContactList", "ShowStatistics", 7), 0u);
+}
+
+TEST_F(CallHalfTest, MiniWindowsFollowTheMainWindow) {
+  SignIn();
+  CMirrorFrame* mirror = Calls()->GetMirror();
+  mirror->SetWindowPos(nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CRect main;
+  frame->GetWindowRect(&main);
+  frame->SetWindowPos(nullptr, main.left + 20, main.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  CRect rect;
+  mirror->GetWindowRect(&rect);
+  EXPECT_EQ(rect.TopLeft(), CPoint(320, 210));
+}
+
+TEST_F(CallHalfTest, AFailedCameraIsReportedThroughTheNotifier) {
+  App()->WriteProfileString("Devices", "Video", "Missing Camera");
+  SignIn();
+  EXPECT_TRUE(uitest::PumpUntil(
+      [&] {
+        for (const auto& alert : presenter.alerts)
+          if (alert.text == L"Failed to initialize video capture device.") return true;
+        return false;
+      },
+      20000));
+}
+
+TEST_F(CallHalfTest, ACallFillsTheStatisticsTakesChangedSettingsAndEndsFromTheBar) {
+  SignIn();
+  CConnectedViewCalls* calls = Calls();
+  // The bar's Hang Up does nothing while the call window is hidden.
+  View()->SendMessage(WM_BAR_HANG_UP, 1);
+  EXPECT_FALSE(IsCommandEnabled(ID_ZOOM));
+
+  CallFromBob();
+  KZConferenceView* callView = calls->GetCallView();
+  EXPECT_EQ(Text(callView, IDC_CONF_CAPTION), "Conference session with bob");
+  EXPECT_TRUE(IsCommandEnabled(ID_ZOOM));
+  CStatisticsView* statistics = calls->GetStatisticsWindow()->GetView();
+  EXPECT_TRUE(uitest::PumpUntil(
+      [&] {
+        return Text(statistics, IDC_STAT_IN_VIDEO_BYTES) != "0.0 Kb" &&
+               Text(statistics, IDC_STAT_IN_AUDIO_BYTES) != "0.0 Kb" &&
+               Text(statistics, IDC_STAT_OUT_VIDEO_BYTES) != "0.0 Kb" &&
+               Text(statistics, IDC_STAT_IN_VIDEO_FPS) != "0 fps";
+      },
+      30000));
+
+  // An instant message of the peer reaches the call window's chat.
+  ASSERT_TRUE(Push(kAlice, R"({"type":25,"from":57,"to":12,"time":1700000000,"text":"Hi from bob"})"));
+  EXPECT_TRUE(uitest::PumpUntil([&] {
+    CString text;
+    callView->GetOutput()->GetWindowText(text);
+    return std::string(text).find("bob says:\r\nHi from bob") != std::string::npos;
+  }));
+
+  // Video In off: the media parameters go out again (phase 1); bob stops
+  // sending, so the received video stops.
+  Command(ID_VIDEO_IN);
+  EXPECT_EQ(App()->GetProfileInt("Conference", "VideoRecv", 7), 0u);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return peer->engine->Session()->peerVideoReceive == 0; }));
+  EXPECT_TRUE(uitest::PumpUntil(
+      [&] { return GetMediaHelper()->GetStreamState(STREAM_VIDEO_RECEIVE) == CORE_STATE_OFF; }, 20000));
+  // The audio rate alone goes out as an update (phase 4).
+  SetProfileInt("AudioOptions", "Compression", 2);
+  frame->SendMessage(WM_SETTINGS_CHANGED);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return peer->engine->Session()->peerAudioRate == 3600; }));
+
+  // The bar's Hang Up ends the call and hides the window; bob is told.
+  View()->SendMessage(WM_BAR_HANG_UP, 1);
+  EXPECT_FALSE(calls->GetCallFrame()->IsWindowVisible());
+  EXPECT_FALSE(callView->HasCall());
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !peer->view.boxes.empty(); }));
+  EXPECT_EQ(peer->view.boxes[0], "Other party closed the session.");
+  EXPECT_FALSE(IsCommandEnabled(ID_ZOOM));
+}
+
+TEST_F(CallHalfTest, AnAudioOnlyCallDisablesTheVideoCommands) {
+  SignIn();
+  EXPECT_TRUE(IsCommandEnabled(ID_VIDEO_IN));
+  CallFromBob(CALL_AUDIO_ONLY);
+  EXPECT_FALSE(IsCommandEnabled(ID_VIDEO_IN));
+  EXPECT_FALSE(IsCommandEnabled(ID_VIDEO_OUT));
+  EXPECT_TRUE(IsCommandEnabled(ID_AUDIO_IN));
+  EXPECT_TRUE(IsCommandEnabled(ID_AUDIO_OUT));
+  EXPECT_FALSE(Calls()->GetCallView()->GetDlgItem(IDC_CONF_ZOOM)->IsWindowVisible());
+}
+
+TEST_F(CallHalfTest, DisconnectingSwitchesTheStreamsOffBeforeTheirWindowsGo) {
+  SignIn();
+  CallFromBob();
+  CConnectedViewCalls* calls = Calls();
+  const HWND mirror = calls->GetMirror()->m_hWnd;
+  const HWND video = calls->GetCallView()->GetDlgItem(IDC_CONF_VIDEO)->m_hWnd;
+  ASSERT_TRUE(uitest::PumpUntil([&] { return HasChild(mirror) && HasChild(video); }, 20000));
+  DestroyWatch watch;
+  watch.watched = {{mirror, mirror}, {calls->GetCallFrame()->m_hWnd, video}};
+  Command(ID_DISCONNECT);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return watch.destroyed.size() == 2; }, 20000));
+  EXPECT_TRUE(watch.withChildren.empty());
+  EXPECT_TRUE(uitest::PumpUntil([&] { return GetMediaHelper() == nullptr; }, 20000));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !peer->view.boxes.empty(); }));
+  EXPECT_EQ(peer->view.boxes[0], "Connection with the remote computer was lost.");
+}
+
+}  // namespace

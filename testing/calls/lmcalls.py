@@ -1,0 +1,458 @@
+"""Two clients on one host, for the call tests and the call measurement.
+
+Each client runs in a Wine session of its own (testing/wine/wine-session)
+from a hard-linked copy of the build's install folder, with its profile
+seeded before it starts, next to an agent (testing/agent) through which the
+host reaches its windows. The test server runs on the host.
+"""
+
+import fcntl
+import os
+import queue
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+WINE_SESSION = os.path.join(ROOT, "testing", "wine", "wine-session")
+USERS = os.path.join(ROOT, "testing", "server", "users.txt")
+
+PROFILE_KEY = r"HKEY_CURRENT_USER\Software\Tarvo Labs\Tarvo Video Network Client"
+
+# Window messages and commands that the tests send through the agents.
+WM_COMMAND = 0x0111
+WM_SYSCOMMAND = 0x0112
+SC_CLOSE = 0xF060
+VK_SPACE = 0x20
+WM_MASTER_INVITE = 0x515
+ID_APP_EXIT = 0xE141
+CALL_AUDIO_VIDEO = 1
+
+MASTER_CLASS = "Lumaro Master Window Class"
+INVITATIONS_TITLE = "Invite"
+INVITATION_LIST = 0xE900  # the invitations window's list, its first pane
+
+# Controls of the call window.
+CALL_CAPTION = 1292
+CALL_BUTTON = 1195
+CALL_INPUT = 1156
+CALL_OUTPUT = 1155
+CALL_SEND = 1196
+# Fields of the statistics window.
+STAT_IN_VIDEO_BYTES = 1219
+STAT_IN_AUDIO_BYTES = 1223
+STAT_IN_VIDEO_FPS = 1176
+
+
+class HarnessError(Exception):
+    pass
+
+
+CALL_PORTS_LOCK = os.path.join(tempfile.gettempdir(), "lumaro-call-ports.lock")
+
+
+def hold_call_ports():
+    """Waits for the host-wide lock of the fixed call ports and holds it until
+    the process ends: ctest's resource lock covers one ctest run only, not
+    two build trees tested at once."""
+    handle = open(CALL_PORTS_LOCK, "a")
+    fcntl.flock(handle, fcntl.LOCK_EX)
+    return handle
+
+
+def wait_until(condition, timeout, what, step=0.1):
+    """Polls the condition until it holds; its last value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise HarnessError("timed out waiting for " + what)
+        time.sleep(step)
+
+
+def _dword(value):
+    return "dword:%08x" % (value & 0xFFFFFFFF)
+
+
+def _string(value):
+    return '"' + value.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+class TestServer:
+    """The host's test server on a port the system chooses, with its control
+    commands on standard input."""
+
+    def __init__(self, program, users=USERS):
+        self.process = subprocess.Popen([program, "--users", users, "--port", "0"], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True, bufsize=1)
+        match = re.match(r"port (\d+)", self.process.stdout.readline())
+        if not match:
+            self.stop()
+            raise HarnessError("the test server did not start")
+        self.port = int(match.group(1))
+
+    def command(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().strip()
+
+    def stop(self):
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.write("quit\n")
+                self.process.stdin.flush()
+                self.process.wait(5)
+            except (OSError, subprocess.TimeoutExpired):
+                self.process.kill()
+                self.process.wait()
+
+
+class Agent:
+    """The agent of a session, spoken to line by line."""
+
+    def __init__(self, session, program):
+        self.process = subprocess.Popen([WINE_SESSION, "exec", session, "--", program], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        self._lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        if self._line(60) != "ready":
+            raise HarnessError("the agent did not start")
+
+    def _read(self):
+        for line in self.process.stdout:
+            self._lines.put(line.rstrip("\n"))
+        self._lines.put(None)
+
+    def _line(self, timeout=30):
+        try:
+            line = self._lines.get(timeout=timeout)
+        except queue.Empty:
+            raise HarnessError("the agent did not answer")
+        if line is None:
+            raise HarnessError("the agent ended")
+        return line
+
+    def ask(self, *words):
+        """The reply's value, or None for an error."""
+        line = " ".join(_word(w) for w in words)
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        reply = self._line()
+        if reply.startswith("error"):
+            return None
+        value = reply[3:] if reply.startswith("ok ") else ""
+        return _unquote(value) if value.startswith('"') else value
+
+    def handle(self, *words):
+        value = self.ask(*words)
+        return int(value, 16) if value else None
+
+    def find(self, cls, title):
+        return self.handle("find", cls, title)
+
+    def child(self, window, control):
+        return self.handle("child", "0x%x" % window, control)
+
+    def text(self, window):
+        return self.ask("text", "0x%x" % window)
+
+    def send(self, window, message, wparam=0, lparam=0):
+        value = self.ask("send", "0x%x" % window, message, wparam, lparam)
+        return int(value) if value is not None else None
+
+    def post(self, window, message, wparam=0, lparam=0):
+        return self.ask("post", "0x%x" % window, message, wparam, lparam) is not None
+
+    def quit(self):
+        if self.process.poll() is None:
+            try:
+                self.ask("quit")
+                self.process.wait(10)
+            except (HarnessError, OSError, subprocess.TimeoutExpired):
+                self.process.kill()
+                self.process.wait()
+
+
+def _word(word):
+    text = str(word)
+    if text and not any(c in text for c in ' \t"\\\n'):
+        return text
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n").replace("\t", "\\t") + '"'
+
+
+def _unquote(text):
+    out, i = [], 1
+    while i < len(text) and text[i] != '"':
+        if text[i] == "\\" and i + 1 < len(text):
+            i += 1
+            out.append({"n": "\n", "t": "\t", "r": "\r"}.get(text[i], text[i]))
+        else:
+            out.append(text[i])
+        i += 1
+    return "".join(out)
+
+
+class Relay:
+    """The relay stand-in (LmRelay.exe, ports 1973 and 1974) in a Wine session
+    of its own."""
+
+    def __init__(self, build):
+        self.folder = tempfile.mkdtemp(prefix="lmcall-relay.", dir=os.path.join(build, "wine", "runs"))
+        self.session = os.path.join(self.folder, "session")
+        subprocess.run([WINE_SESSION, "start", "--wine-dir", os.path.join(build, "wine"), self.session], check=True,
+                       stdin=subprocess.DEVNULL)
+        # It forwards until its standard input has a line or ends.
+        self.process = subprocess.Popen([WINE_SESSION, "exec", self.session, "--",
+                                         os.path.join(build, "bin", "LmRelay.exe")],
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.close()
+                self.process.wait(10)
+            except (OSError, subprocess.TimeoutExpired):
+                self.process.kill()
+                self.process.wait()
+        subprocess.run([WINE_SESSION, "stop", self.session], stdin=subprocess.DEVNULL)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Client:
+    """One user's client program in a Wine session of its own."""
+
+    def __init__(self, build, name, user_id, email, password, server_port, settings=None, win_ini=None):
+        self.build = build
+        self.name = name
+        self.user_id = user_id
+        self.folder = tempfile.mkdtemp(prefix="lmcall-%s." % name, dir=os.path.join(build, "wine", "runs"))
+        self.session = os.path.join(self.folder, "session")
+        self.install = os.path.join(self.folder, "install")
+        self.process = None
+        self.agent = None
+        self._log = None
+        bin_dir = os.path.join(build, "bin")
+        os.makedirs(self.install)
+        # The program and its libraries; the filters stay registered where
+        # the build put them.
+        for entry in os.listdir(bin_dir):
+            if entry == "Lumaro.exe" or entry.endswith(".dll"):
+                os.link(os.path.join(bin_dir, entry), os.path.join(self.install, entry))
+        subprocess.run([WINE_SESSION, "start", "--wine-dir", os.path.join(build, "wine"), self.session], check=True,
+                       stdin=subprocess.DEVNULL)
+        values = {
+            "Connect3": {"Server": "127.0.0.1", "Port": server_port, "Eml": email, "Pwd": password,
+                         "AutoLogon": 1},
+            "Answers": {"Hide": 1},
+            "Devices": {"Video": "Lumaro Test Camera", "Audio": "Lumaro Test Microphone",
+                        "AudioOut": "Lumaro Test Speakers"},
+        }
+        for section, entries in (settings or {}).items():
+            values.setdefault(section, {}).update(entries)
+        self._seed_profile(values)
+        if win_ini:
+            self._seed_win_ini(win_ini)
+
+    def _seed_profile(self, values):
+        lines = ["REGEDIT4", ""]
+        for section, entries in values.items():
+            lines.append("[%s\\%s]" % (PROFILE_KEY, section))
+            for key, value in entries.items():
+                lines.append('"%s"=%s' % (key, _dword(value) if isinstance(value, int) else _string(value)))
+            lines.append("")
+        path = os.path.join(self.folder, "profile.reg")
+        with open(path, "w", newline="\r\n") as f:
+            f.write("\n".join(lines))
+        self.wine("regedit", "/S", "Z:" + path.replace("/", "\\"))
+
+    def _seed_win_ini(self, sections):
+        prefix = os.path.join(self.session, "prefix")
+        path = os.path.join(prefix, "drive_c", "windows", "win.ini")
+        with open(path, "a", newline="\r\n") as f:
+            for section, entries in sections.items():
+                f.write("\n[%s]\n" % section)
+                for key, value in entries.items():
+                    f.write("%s=%s\n" % (key, value))
+
+    def wine(self, *command):
+        """Runs a Windows program of the session to its end."""
+        subprocess.run([WINE_SESSION, "exec", self.session, "--"] + list(command), check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def start(self):
+        self.agent = Agent(self.session, os.path.join(self.build, "bin", "LmAgent.exe"))
+        self._log = open(os.path.join(self.folder, "client.log"), "w")
+        self.process = subprocess.Popen([WINE_SESSION, "exec", self.session, "--",
+                                         os.path.join(self.install, "Lumaro.exe")],
+                                        stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT)
+
+    def start_program(self, *command):
+        """Starts another Windows program of the session; its process."""
+        return subprocess.Popen([WINE_SESSION, "exec", self.session, "--"] + list(command),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    # Windows of the client.
+
+    def main_window(self, timeout=60):
+        """The main window once the user is signed in (its title names the user)."""
+        return wait_until(lambda: self.agent.find("*", "%s - Tarvo Lumaro" % self.name), timeout,
+                          "%s's main window" % self.name)
+
+    def master(self):
+        return wait_until(lambda: self.agent.find(MASTER_CLASS, "*"), 30, "%s's master window" % self.name)
+
+    def window(self, title, timeout=30):
+        return wait_until(lambda: self.agent.find("*", title), timeout, "%s's %s window" % (self.name, title))
+
+    def status_text(self):
+        main = self.main_window()
+        bar = self.agent.child(main, 0xE801)  # the frame's status bar
+        return self.agent.text(bar) if bar else None
+
+    def field(self, title, control):
+        """The text of a control of a top-level window."""
+        window = self.agent.find("*", title)
+        control_window = self.agent.child(window, control) if window else None
+        return self.agent.text(control_window) if control_window else None
+
+    def box(self, caption, timeout=30):
+        """The text of a message box with that caption, which is then closed."""
+        text = wait_until(lambda: self.agent.ask("box", caption), timeout, "%s's \"%s\" box" % (self.name, caption))
+        self.agent.ask("close-box", caption)
+        return text
+
+    def history(self, peer_id):
+        path = os.path.join(self.install, "Data", str(self.user_id), "%d.hst" % peer_id)
+        try:
+            with open(path, "rb") as f:
+                return f.read()
+        except OSError:
+            return b""
+
+    def exit(self, timeout=60):
+        """Asks the program to exit; its exit code."""
+        main = self.agent.find("*", "%s - Tarvo Lumaro" % self.name) or self.agent.find("*", "Tarvo Lumaro")
+        if main:
+            self.agent.post(main, WM_COMMAND, ID_APP_EXIT, 0)
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("%s's client did not exit" % self.name)
+
+    def stop(self, keep=False):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.agent:
+            self.agent.quit()
+        subprocess.run([WINE_SESSION, "stop", self.session, "--keep"], stdin=subprocess.DEVNULL)
+        if self._log:
+            self._log.close()
+        if not keep:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def _settings(firewall, relay, extra):
+    settings = {"Firewall": dict(firewall)}
+    if relay:
+        settings["Firewall"].update({"UseReplicatedIP1": 1, "ReplicatedIP": "127.0.0.1"})
+    for section, entries in (extra or {}).items():
+        settings.setdefault(section, {}).update(entries)
+    return settings
+
+
+def alice(build, server_port, relay=False, extra=None):
+    """Alice (12) announces the server connection's local address and 1972 and
+    receives on 1976 and 1977."""
+    return Client(build, "alice", 12, "alice@example.test", "alice-pw", server_port,
+                  _settings({"AccessMethod": 0}, relay, extra))
+
+
+def bob(build, server_port, relay=False, extra=None):
+    """Bob (57) maps his ports: he announces 127.0.0.1 and 1972 and receives on
+    2976 and 2977, where his network source listens."""
+    firewall = {"AccessMethod": 2, "ExternalIP": 0x0100007F, "CCPort": 1972, "VideoInPort": 2976, "AudioInPort": 2977}
+    return Client(build, "bob", 57, "bob@example.test", "bob-pw", server_port, _settings(firewall, relay, extra),
+                  win_ini={"LmTestNetSource": {"VideoPort": 2976, "AudioPort": 2977}})
+
+
+# Calls between two clients.
+
+def invite(caller, callee, call_type=CALL_AUDIO_VIDEO):
+    """The caller's master window invites the callee (as the Call commands do)."""
+    caller.agent.post(caller.master(), WM_MASTER_INVITE, callee.user_id, call_type)
+
+
+def accept(callee, timeout=60):
+    """The callee accepts the offer in its invitations window: Space on the
+    list presses the focused Accept."""
+    def shown():
+        window = callee.agent.find("*", INVITATIONS_TITLE)
+        return window if window and callee.agent.ask("visible", "0x%x" % window) == "1" else None
+    frame = wait_until(shown, timeout, "%s's invitations window" % callee.name)
+    offers = callee.agent.child(frame, INVITATION_LIST)
+    callee.agent.ask("key", "0x%x" % offers, VK_SPACE)
+
+
+def call_caption(client):
+    return client.field("Conference", CALL_CAPTION)
+
+
+def wait_in_call(client, peer, timeout=60):
+    wait_until(lambda: call_caption(client) == "Conference session with " + peer.name, timeout,
+               "%s's call with %s" % (client.name, peer.name))
+
+
+def place_call(caller, callee, call_type=CALL_AUDIO_VIDEO):
+    """A call from the caller, accepted by the callee, until both call windows
+    show the session."""
+    invite(caller, callee, call_type)
+    accept(callee)
+    wait_in_call(caller, callee)
+    wait_in_call(callee, caller)
+
+
+def received_kilobytes(client, field):
+    text = client.field("Statistics", field)
+    return float(text.split()[0]) if text else 0.0
+
+
+def media_grows(client, timeout=60):
+    """The received video and audio byte counts grow."""
+    first = {f: received_kilobytes(client, f) for f in (STAT_IN_VIDEO_BYTES, STAT_IN_AUDIO_BYTES)}
+    wait_until(lambda: all(received_kilobytes(client, f) > first[f] + 1 for f in first), timeout,
+               "%s's received media to grow" % client.name)
+
+
+def call_window(client):
+    return client.window("Conference")
+
+
+def say(client, text):
+    """Types a line into the call window's chat input and presses Send."""
+    frame = call_window(client)
+    client.agent.ask("char", "0x%x" % client.agent.child(frame, CALL_INPUT), text)
+    client.agent.ask("click", "0x%x" % client.agent.child(frame, CALL_SEND))
+
+
+def chat_text(client):
+    frame = call_window(client)
+    output = client.agent.child(frame, CALL_OUTPUT)
+    return client.agent.text(output) if output else ""
+
+
+def hang_up(client):
+    """The call window's Hang up button."""
+    frame = call_window(client)
+    client.agent.ask("click", "0x%x" % client.agent.child(frame, CALL_BUTTON))
+
+
+def close_call_window(client):
+    """The call window's close box."""
+    client.agent.post(call_window(client), WM_SYSCOMMAND, SC_CLOSE, 0)
