@@ -147,4 +147,39 @@ TEST_F(ClientProcess, FaultInTheMessageLoopGivesTheCrashReport) {
       << report.substr(0, 400);
 }
 
+// The program's file holds its own resources and those of the windows whose
+// scripts join its script: the shell's icon and title, the call window's,
+// the video mail windows' titles, class and row icons and templates.
+TEST(ProgramResources, ShellCallAndVideoMailResourcesAreInTheProgram) {
+  const std::string program = lmcomtest::ProgramFolder() + "\\Lumaro.exe";
+  HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr) << program;
+  struct Resource {
+    LPCSTR type;
+    int id;
+  };
+  const Resource resources[] = {
+      {RT_GROUP_ICON, 128},   {RT_GROUP_ICON, 274},   {RT_GROUP_ICON, 153},   {RT_GROUP_ICON, 271},
+      {RT_GROUP_ICON, 272},   {RT_GROUP_ICON, 273},   {RT_GROUP_ICON, 26012}, {RT_GROUP_ICON, 26013},
+      {RT_DIALOG, 21102},     {RT_DIALOG, 21104},     {RT_DIALOG, 268},       {RT_DIALOG, 269},
+      {RT_DIALOG, 279},
+  };
+  for (const Resource& resource : resources)
+    EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(resource.id), resource.type), nullptr)
+        << "resource " << resource.id << " of type " << reinterpret_cast<uintptr_t>(resource.type);
+  const std::pair<int, std::string> strings[] = {
+      {128, "Tarvo Lumaro"},
+      {274, "Conference"},
+      {271, "View Video Message"},
+      {272, "Send Video Message"},
+      {273, "Your Video Messages"},
+  };
+  for (const auto& [id, text] : strings) {
+    char loaded[256] = {};
+    LoadStringA(module, id, loaded, sizeof loaded);
+    EXPECT_EQ(loaded, text) << "string " << id;
+  }
+  FreeLibrary(module);
+}
+
 }  // namespace
