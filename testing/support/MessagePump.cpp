@@ -21,6 +21,16 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 
 void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
 
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start >= timeoutMs)
+            return done();
+        ::Sleep(10);
+    }
+    return true;
+}
+
 MessageWindow::MessageWindow(Handler handler) : handler_(std::move(handler)) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = WindowProc;

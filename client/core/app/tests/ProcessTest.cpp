@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ChildProcess.h"
+#include "lmtest/MessagePump.h"
 #include "lmtest/TempDir.h"
+#include "lmtest/WindowText.h"
 
 namespace {
 
@@ -28,33 +31,8 @@ void SetProfileInt(const char* section, const char* entry, DWORD value) {
   RegCloseKey(key);
 }
 
-struct WindowSearch {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<WindowSearch*>(context);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char title[64] = {};
-  GetWindowTextA(window, title, sizeof title);
-  if (owner == search->process && std::string(title) == kTitle) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-template <class Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs = 20000) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > timeoutMs)
-      return false;
-    Sleep(20);
-  }
-  return true;
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 20000) {
+  return lmtest::WaitUntil(condition, timeoutMs);
 }
 
 class ClientProcess : public testing::Test {
@@ -87,11 +65,7 @@ class ClientProcess : public testing::Test {
                           &process) != FALSE;
   }
 
-  static HWND MainWindowOf(DWORD process) {
-    WindowSearch search = {process, nullptr};
-    EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
+  static HWND MainWindowOf(DWORD process) { return lmtest::FindProcessWindow(process, kTitle); }
 
   lmtest::TempDir dir{"lumaro-install"};
 };

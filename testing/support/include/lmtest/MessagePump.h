@@ -1,7 +1,7 @@
 #pragma once
 // Waiting on a Windows test's own thread while its windows work: the thread's
-// messages are dispatched until a condition holds or the time is up; a
-// message-only window that hands the test its messages.
+// messages are dispatched until a condition holds or the time is up; polling
+// without dispatching; a message-only window that hands the test its messages.
 
 #include <windows.h>
 
@@ -14,6 +14,9 @@ namespace lmtest {
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 // Dispatches this thread's messages for ms milliseconds.
 void PumpFor(DWORD ms);
+// Polls done() without dispatching messages (for what other threads or
+// processes do) until it holds or timeoutMs have passed; done()'s last answer.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs);
 
 // A message-only window of the creating thread that hands its messages to a
 // handler; those the handler does not take (returns false for) go on to
