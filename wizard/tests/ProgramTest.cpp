@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <lmtest/MessagePump.h>
+#include <lmtest/ProgramFolder.h>
 #include <lmtest/TempDir.h>
 #include <lmtest/WindowText.h>
 
@@ -24,11 +25,7 @@ namespace {
 
 const UINT kProbe = RegisterWindowMessageA("TarvoWizard-92ECF6A7-E318-41aa-A4CA-9C25BB59F3E8");
 
-fs::path TestFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return fs::path(path).parent_path();
-}
+fs::path TestFolder() { return lmtest::TestProgramFolder(); }
 
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 30000) {
     return lmtest::WaitUntil(condition, timeoutMs);
