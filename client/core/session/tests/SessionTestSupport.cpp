@@ -1,9 +1,9 @@
 #include "SessionTestSupport.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "lmtest/MessagePump.h"
+#include "lmtest/TempDir.h"
 
 namespace sessiontest {
 
@@ -35,12 +35,7 @@ std::string LE32(uint32_t value) {
           static_cast<char>(value >> 24)};
 }
 
-std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+std::string ReadFileBytes(const std::filesystem::path& path) { return lmtest::TempDir::read(path); }
 
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
