@@ -34,6 +34,11 @@ if(LM_WINDOWS)
       file(COPY "${path}" DESTINATION ${CMAKE_BINARY_DIR}/bin)
     endif()
   endforeach()
+  # The resource compiler's preprocessor lists the scripts and headers that a
+  # script includes, so that editing an included script rebuilds the scripts
+  # that include it.
+  set(CMAKE_RC_COMPILE_OBJECT
+      "<CMAKE_RC_COMPILER> -O coff <DEFINES> <INCLUDES> <FLAGS> --preprocessor-arg=-MD --preprocessor-arg=-MT --preprocessor-arg=<OBJECT> --preprocessor-arg=-MF --preprocessor-arg=<DEP_FILE> <SOURCE> <OBJECT>")
   string(REGEX MATCH "^[^-]+" lm_arch "${LM_MINGW_TRIPLE}")
   set(LM_DEPS_PREFIX "${CMAKE_SOURCE_DIR}/build/deps/${lm_arch}/install"
       CACHE PATH "Cross-built libogg and libvorbis (scripts/build-deps.sh)")

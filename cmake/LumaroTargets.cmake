@@ -131,3 +131,25 @@ function(lm_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# lm_art(<target> SOURCE <program.cpp> DIR <folder> [COMMENT text])
+# Pictures of a resource script, drawn at build time by a one-file program of
+# the build machine that writes them with tools/art/ArtFiles.h: the program
+# is built and run with <folder> as its argument. <target> stands for the
+# drawing; <folder>/art.stamp is newer than every picture (for OBJECT_DEPENDS
+# of a script that includes them).
+function(lm_art target)
+  cmake_parse_arguments(A "" "SOURCE;DIR;COMMENT" "" ${ARGN})
+  find_program(LM_HOST_CXX NAMES clang++ c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  set(art_files ${PROJECT_SOURCE_DIR}/tools/art)
+  add_custom_command(
+    OUTPUT ${A_DIR}/art.stamp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${A_DIR}
+    COMMAND ${LM_HOST_CXX} -std=c++20 -O1 -I${art_files} -o ${A_DIR}/${target} ${A_SOURCE}
+    COMMAND ${A_DIR}/${target} ${A_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${A_DIR}/art.stamp
+    DEPENDS ${A_SOURCE} ${art_files}/ArtFiles.h
+    COMMENT "${A_COMMENT}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${A_DIR}/art.stamp)
+endfunction()

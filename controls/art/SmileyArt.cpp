@@ -1,5 +1,6 @@
 // Draws the control library's bitmaps as BMP files, for its resource script:
-//   SmileyArt <smiley strip> <menu glyph>
+//   SmileyArt <output folder>
+// writes smileys.bmp and menuglyph.bmp.
 // The smiley strip: 30 faces of 18 x 18 side by side (540 x 18), 8 bits per
 // pixel with a 256-entry palette, on a light grey field (204, 204, 204);
 // pure black is the strip's transparent colour, so no face uses it.
@@ -14,17 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "ArtFiles.h"
+
 namespace {
 
-struct Rgb {
-    std::uint8_t r, g, b;
-};
+using art::Rgba;
 
 // Palette of the strip; index 0 stays black (transparent, unused).
 enum Ink : std::uint8_t { kBlack, kField, kFace, kLine, kRed, kWhite, kBlue, kPink, kGreen, kBrown, kGold };
-const Rgb kPalette[] = {{0, 0, 0},       {204, 204, 204}, {255, 214, 40},  {92, 60, 8},
-                        {220, 30, 30},   {255, 255, 255}, {60, 120, 230},  {250, 150, 170},
-                        {40, 150, 40},   {150, 90, 40},   {255, 245, 140}};
+const Rgba kPalette[] = {{0, 0, 0},       {204, 204, 204}, {255, 214, 40},  {92, 60, 8},
+                         {220, 30, 30},   {255, 255, 255}, {60, 120, 230},  {250, 150, 170},
+                         {40, 150, 40},   {150, 90, 40},   {255, 245, 140}};
 
 constexpr int kCell = 18;
 constexpr int kCount = 30;
@@ -176,75 +177,14 @@ void Draw(Strip& s, int n) {
     }
 }
 
-void Put16(std::string& out, unsigned v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& out, unsigned v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-// A bottom-up BMP with a palette of 2^bits entries; pixels are indexes,
-// one per byte, top row first.
-std::string Bmp(int width, int height, int bits, const std::vector<Rgb>& palette,
-                const std::vector<std::uint8_t>& pixels) {
-    const int colours = 1 << bits;
-    const int stride = ((width * bits + 31) / 32) * 4;
-    const unsigned offset = 14 + 40 + 4 * static_cast<unsigned>(colours);
-    std::string out = "BM";
-    Put32(out, offset + static_cast<unsigned>(stride * height));
-    Put32(out, 0);
-    Put32(out, offset);
-    Put32(out, 40);
-    Put32(out, static_cast<unsigned>(width));
-    Put32(out, static_cast<unsigned>(height));
-    Put16(out, 1);
-    Put16(out, static_cast<unsigned>(bits));
-    Put32(out, 0);  // BI_RGB
-    Put32(out, static_cast<unsigned>(stride * height));
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, static_cast<unsigned>(colours));
-    Put32(out, 0);
-    for (int i = 0; i < colours; ++i) {
-        const Rgb c = i < static_cast<int>(palette.size()) ? palette[static_cast<size_t>(i)] : Rgb{0, 0, 0};
-        out += static_cast<char>(c.b);
-        out += static_cast<char>(c.g);
-        out += static_cast<char>(c.r);
-        out += '\0';
-    }
-    for (int y = height - 1; y >= 0; --y) {
-        std::string row(static_cast<size_t>(stride), '\0');
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t v = pixels[static_cast<size_t>(y * width + x)];
-            if (bits == 8) {
-                row[static_cast<size_t>(x)] = static_cast<char>(v);
-            } else {  // 4 bits: the left pixel in the high nibble
-                auto& byte = reinterpret_cast<std::uint8_t&>(row[static_cast<size_t>(x / 2)]);
-                byte = static_cast<std::uint8_t>(byte | (x % 2 ? v : v << 4));
-            }
-        }
-        out += row;
-    }
-    return out;
-}
-
-bool Write(const char* path, const std::string& bytes) {
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SMILEYS.bmp GLYPH.bmp\n", argv[0]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
+    const std::string folder = argv[1];
     Strip strip;
     std::set<std::string> faces;
     for (int n = 0; n < kCount; ++n) {
@@ -254,8 +194,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const std::vector<Rgb> palette(std::begin(kPalette), std::end(kPalette));
-    if (!Write(argv[1], Bmp(kCell * kCount, kCell, 8, palette, strip.Pixels())))
+    const std::vector<Rgba> palette(std::begin(kPalette), std::end(kPalette));
+    if (!art::WriteFile(folder + "/smileys.bmp", art::Bmp(kCell * kCount, kCell, 8, palette, strip.Pixels())))
         return 1;
 
     // Menu glyph: index 0 black, 1 magenta.
@@ -267,7 +207,7 @@ int main(int argc, char** argv) {
         for (int x = 6; x < 6 + width; ++x)
             glyph[static_cast<size_t>(y * w + x)] = 0;
     }
-    if (!Write(argv[2], Bmp(w, h, 4, {{0, 0, 0}, {255, 0, 255}}, glyph)))
+    if (!art::WriteFile(folder + "/menuglyph.bmp", art::Bmp(w, h, 4, {{0, 0, 0, 0}, {255, 0, 255, 0}}, glyph)))
         return 1;
     return 0;
 }

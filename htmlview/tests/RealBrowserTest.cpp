@@ -6,6 +6,7 @@
 #include "HtmlViewEx.h"
 
 #include <gtest/gtest.h>
+#include <lmtest/MessagePump.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -52,22 +53,7 @@ bool Logged(const std::vector<std::string>& log, const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
-// Dispatches this thread's messages until done() or the time is up; done()'s last answer.
-bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (done())
-            return true;
-        if (GetTickCount() - start >= milliseconds)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
+using lmtest::PumpUntil;
 
 BOOL CALLBACK AddVisibleWindowOfThisProcess(HWND hWnd, LPARAM param) {
     DWORD process = 0;

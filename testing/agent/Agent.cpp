@@ -185,6 +185,12 @@ class Agent {
     }
     if (name == "visible" && words.size() == 2) return Reply(::IsWindowVisible(window) ? "ok 1" : "ok 0");
     if (name == "enabled" && words.size() == 2) return Reply(::IsWindowEnabled(window) ? "ok 1" : "ok 0");
+    if (name == "rect" && words.size() == 2) {
+      RECT r{};
+      if (!::GetWindowRect(window, &r)) return Reply("error no rectangle");
+      return Reply("ok " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+                   std::to_string(r.bottom));
+    }
     if (name == "pid" && words.size() == 2) {
       DWORD pid = 0;
       ::GetWindowThreadProcessId(window, &pid);

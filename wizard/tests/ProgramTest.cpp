@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <lmtest/MessagePump.h>
+#include <lmtest/ProgramFolder.h>
 #include <lmtest/TempDir.h>
+#include <lmtest/WindowText.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,20 +25,10 @@ namespace {
 
 const UINT kProbe = RegisterWindowMessageA("TarvoWizard-92ECF6A7-E318-41aa-A4CA-9C25BB59F3E8");
 
-fs::path TestFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return fs::path(path).parent_path();
-}
+fs::path TestFolder() { return lmtest::TestProgramFolder(); }
 
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 30000) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(20);
-    }
-    return true;
+    return lmtest::WaitUntil(condition, timeoutMs);
 }
 
 BOOL CALLBACK Probe(HWND hWnd, LPARAM lParam) {
@@ -51,24 +44,6 @@ HWND RunningWizard() {
     HWND found = nullptr;
     EnumWindows(&Probe, reinterpret_cast<LPARAM>(&found));
     return found;
-}
-
-struct BoxSearch {
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK MatchErrorBox(HWND hWnd, LPARAM lParam) {
-    auto* search = reinterpret_cast<BoxSearch*>(lParam);
-    DWORD process = 0;
-    GetWindowThreadProcessId(hWnd, &process);
-    char title[64] = {};
-    GetWindowTextA(hWnd, title, sizeof title);
-    if (process == search->process && IsWindowVisible(hWnd) && std::string(title) == "Error") {
-        search->found = hWnd;
-        return FALSE;
-    }
-    return TRUE;
 }
 
 bool ClientRunning() {
@@ -183,16 +158,12 @@ TEST_F(WizardProgram, AMissingClientGivesTheErrorBox) {
     HWND sheet = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (sheet = RunningWizard()) != nullptr; }));
     PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-    BoxSearch search{first.dwProcessId, nullptr};
-    ASSERT_TRUE(WaitFor([&] {
-        search.found = nullptr;
-        EnumWindows(&MatchErrorBox, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    }));
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = lmtest::FindProcessWindow(first.dwProcessId, "Error", true)) != nullptr; }));
     char text[256] = {};
-    GetDlgItemTextA(search.found, 0xFFFF, text, sizeof text);
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
     EXPECT_STREQ(text, "Cannot find the main module. Please repair the program installation.");
-    PostMessageA(search.found, WM_COMMAND, IDOK, 0);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(Exited(first));
 }
 

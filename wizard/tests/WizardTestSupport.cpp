@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "lmtest/MessagePump.h"
+
 namespace wiztest {
 
 namespace {
@@ -20,35 +22,13 @@ std::map<UINT_PTR, ModalDriver*>& Drivers() {
     return drivers;
 }
 
-void PumpOnce() {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-}
-
 }  // namespace
 
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        PumpOnce();
-        if (condition())
-            return true;
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
+    return lmtest::PumpUntil(condition, timeoutMs);
 }
 
-void PumpFor(DWORD ms) {
-    const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < ms) {
-        PumpOnce();
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
+void PumpFor(DWORD ms) { lmtest::PumpFor(ms); }
 
 ModalDriver::ModalDriver(std::function<bool()> step) : m_step(std::move(step)) {
     m_timer = ::SetTimer(nullptr, 0, 50, &ModalDriver::Tick);
@@ -119,12 +99,6 @@ HWND FindOtherDialog(HWND except) {
     OtherSearch search{except, nullptr};
     ::EnumThreadWindows(::GetCurrentThreadId(), &MatchOther, reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-std::string TextOf(HWND window) {
-    char text[1024] = {};
-    ::GetWindowTextA(window, text, sizeof text);
-    return text;
 }
 
 std::function<bool()> PressIn(const char* caption, int button, std::string& text, int textId) {

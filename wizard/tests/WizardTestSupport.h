@@ -11,6 +11,7 @@
 #include <string>
 
 #include "MorvaneApp.h"
+#include "lmtest/WindowText.h"
 
 namespace wiztest {
 
@@ -51,7 +52,7 @@ std::string MessageBoxText(HWND box);
 // Presses a button of a dialog as a click would.
 void Click(HWND dialog, int id);
 // Window text.
-std::string TextOf(HWND window);
+inline std::string TextOf(HWND window) { return lmtest::WindowText(window); }
 
 // Profile values of the client, read straight from the registry.
 std::string ProfileString(const char* section, const char* value, const char* fallback = "<absent>");

@@ -8,6 +8,7 @@
 #include "call/CallDlgRules.h"
 #include "call/CallWindowsRes.h"
 #include "model/MasterMessages.h"
+#include "session/ClientHelpers.h"
 #include "session/ContactList.h"
 #include "ui/CustomUIFrame.h"
 
@@ -103,8 +104,7 @@ void CCallDlg::FillContacts() {
 }
 
 const CContactItem* CCallDlg::FindContact(uint32_t userId) const {
-  return reinterpret_cast<const CContactItem*>(
-      ::SendMessageA(m_master, WM_MASTER_FIND_CONTACT, 0, static_cast<LPARAM>(userId)));
+  return FindMasterContact(m_master, userId);
 }
 
 int CCallDlg::FindItem(uint32_t userId) const {

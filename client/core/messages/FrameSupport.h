@@ -1,6 +1,5 @@
-// What the message window and the archive window share: their window class,
-// their one-pane status bar, string resources and asking the master window
-// whether a user is a contact.
+// What the message window and the archive window share: their window class
+// and string resources.
 #pragma once
 
 #include <afxwin.h>
@@ -14,7 +13,3 @@ CString LoadResourceText(UINT id);
 // The frame's own window class (arrow cursor, no background brush, the icon
 // of iconId) and no client edge.
 void PrepareFrameClass(CREATESTRUCT& cs, UINT iconId);
-// The status bar at the bottom with one pane for the idle text.
-bool CreateFrameStatusBar(CCustomUIStatusBar& bar, CWnd* frame);
-// WM_MASTER_FIND_CONTACT: whether the user is one of the signed-in user's contacts.
-bool IsUserContact(HWND master, uint32_t userId);

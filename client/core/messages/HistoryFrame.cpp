@@ -55,7 +55,7 @@ CHistoryFrame::CHistoryFrame(HWND master, uint32_t ownId, const USER_DETAILS& co
   m_strPlacementSection = kSection;
   m_bRememberPlacement = TRUE;
   m_bWithHeaderBar = TRUE;
-  m_inContactList = IsUserContact(master, contact.userId);
+  m_inContactList = FindMasterContact(master, contact.userId) != nullptr;
 }
 
 CHistoryFrame::~CHistoryFrame() = default;
@@ -72,7 +72,7 @@ int CHistoryFrame::OnCreate(LPCREATESTRUCT cs) {
   LoadHeaderTitle(IDS_HISTORY_TITLE);
   LoadHeaderSubtitle(IDS_HISTORY_SUBTITLE);
 
-  if (!CreateFrameStatusBar(m_statusBar, this)) return -1;
+  if (!m_statusBar.CreateOnePane(this)) return -1;
   m_buttonBar.SetCustomUIData(&look);
   if (!m_buttonBar.Create(this, 0, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), AFX_IDW_CONTROLBAR_FIRST))
     return -1;
@@ -252,7 +252,7 @@ LRESULT CHistoryFrame::OnUserDetails(WPARAM details, LPARAM replyCode) {
 LRESULT CHistoryFrame::OnContactsChanged(WPARAM, LPARAM userId) {
   if (static_cast<uint32_t>(userId) != m_contact.userId) return 0;
   // Asked again: the notice's wParam is 1 for the ignore-list actions too.
-  m_inContactList = IsUserContact(m_master, m_contact.userId);
+  m_inContactList = FindMasterContact(m_master, m_contact.userId) != nullptr;
   if (!m_inContactList) PostMessage(WM_CLOSE);
   return 0;
 }

@@ -167,7 +167,7 @@ CMessageFrame::CMessageFrame(HWND master, uint32_t ownId, const USER_DETAILS& pe
 
 CMessageFrame::~CMessageFrame() = default;
 
-bool CMessageFrame::FindPeerContact() const { return IsUserContact(m_master, m_peer.userId); }
+bool CMessageFrame::FindPeerContact() const { return FindMasterContact(m_master, m_peer.userId) != nullptr; }
 
 BOOL CMessageFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CCustomUIFrameWnd::PreCreateWindow(cs)) return FALSE;
@@ -204,7 +204,7 @@ int CMessageFrame::OnCreate(LPCREATESTRUCT cs) {
   if (!m_pInputPane || !m_pInputPane->IsCreated() || !m_pOutputPane || !m_pOutputPane->IsCreated()) return -1;
   mfc::CUSTOM_UI_DATA& look = GetCustomUIData();
 
-  if (!CreateFrameStatusBar(m_statusBar, this)) return -1;
+  if (!m_statusBar.CreateOnePane(this)) return -1;
   LoadStatusText(IDS_MESSAGE_IDLE);
 
   m_buttonBar.SetCustomUIData(&look);

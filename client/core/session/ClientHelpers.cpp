@@ -12,6 +12,7 @@
 #include <afxwin.h>
 
 #include "com/trace.h"
+#include "model/MasterMessages.h"
 #include "session/AppProfile.h"
 #include "session/ClientSeams.h"
 
@@ -142,6 +143,11 @@ bool HasSelectedCamera() {
 bool HasSelectedMicrophone() {
   IMediaSource* source = GetMediaSource();
   return source && source->HasSelectedMicrophone();
+}
+
+const CContactItem* FindMasterContact(HWND master, uint32_t userId) {
+  if (!master || !userId) return nullptr;
+  return reinterpret_cast<const CContactItem*>(::SendMessageA(master, WM_MASTER_FIND_CONTACT, 0, userId));
 }
 
 HWND GetTopLevelAncestor(HWND window) {

@@ -13,6 +13,8 @@
 #include "model/ExternalLinks.h"
 #include "model/Lookup.h"
 
+class CContactItem;
+
 // The running program's folder, without the file name and the last separator.
 std::string GetExeFolder();
 
@@ -54,6 +56,9 @@ void ShowError(HWND window, const char* text);
 void ShowErrorId(HWND window, UINT stringId);
 bool ShowConfirmation(HWND window, const char* text);
 bool ShowConfirmationId(HWND window, UINT stringId);
+// WM_MASTER_FIND_CONTACT: the signed-in user's contact of the id, or null
+// (also for id 0 and without a master window).
+const CContactItem* FindMasterContact(HWND master, uint32_t userId);
 // The window itself when it has neither parent nor owner, else the last of its
 // parents and owners.
 HWND GetTopLevelAncestor(HWND window);

@@ -243,6 +243,11 @@ BEGIN_MESSAGE_MAP(CCustomUIStatusBar, CStatusBar)
   ON_MESSAGE(WM_GETTEXTLENGTH, &CCustomUIStatusBar::OnGetTextLength)
 END_MESSAGE_MAP()
 
+BOOL CCustomUIStatusBar::CreateOnePane(CWnd* frame) {
+  static const UINT kIndicators[] = {ID_SEPARATOR};
+  return Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP) && SetIndicators(kIndicators, 1);
+}
+
 LRESULT CCustomUIStatusBar::OnSetText(WPARAM wParam, LPARAM lParam) {
   m_shown = lParam ? reinterpret_cast<LPCTSTR>(lParam) : "";
   if (IsSimple())

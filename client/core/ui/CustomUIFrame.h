@@ -84,6 +84,8 @@ class CCustomUIHeaderBar : public CControlBar {
 class CCustomUIStatusBar : public CStatusBar {
   DECLARE_DYNAMIC(CCustomUIStatusBar)
  public:
+  // At the bottom of the frame, a line above it, with one stretching pane.
+  BOOL CreateOnePane(CWnd* frame);
   const CString& GetShownText() const { return m_shown; }
 
  protected:

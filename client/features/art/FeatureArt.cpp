@@ -1,25 +1,28 @@
 // Draws the feature windows' icons at build time (a program of the build
-// machine): each icon in 16 x 16 and 32 x 32, 32-bit with an alpha channel.
-//   profile.ico   the user profile windows (a person)
-//   about.ico     About, system message and update windows (an "i" in a disc)
-//   link.ico      the quick-reference links (a page with a question mark)
-//   directory.ico the directory and White Pages windows (a magnifier)
+// machine): each icon in 16 x 16 and 32 x 32 (the mailbox rows' in 16 x 16
+// only), 32-bit with an alpha channel.
+//   profile.ico      the user profile windows (a person)
+//   about.ico        About, system message and update windows (an "i" in a disc)
+//   link.ico         the quick-reference links (a page with a question mark)
+//   directory.ico    the directory and White Pages windows (a magnifier)
+//   vmail_recv.ico   the video message receive window (an envelope, a play sign)
+//   vmail_send.ico   the video message send window (an envelope, a record sign)
+//   vmail_unread.ico a mailbox row not yet played (a closed yellow envelope)
+//   vmail_read.ico   a mailbox row played (an open grey envelope)
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <vector>
+
+#include "ArtFiles.h"
 
 namespace {
 
-struct Colour {
-  uint8_t r, g, b, a;
-};
-constexpr Colour kClear{0, 0, 0, 0};
+using Colour = art::Rgba;
+using art::kClear;
 
 // A shape in unit coordinates (0..1 across the icon): the colour of a point.
-using Shape = std::function<Colour(double x, double y)>;
+using Shape = Colour (*)(double x, double y);
 
 double Distance(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
 
@@ -62,68 +65,58 @@ Colour Directory(double x, double y) {
   return kClear;
 }
 
-void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
+// Distance from (x, y) to the segment from a to b.
+double ToSegment(double x, double y, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  return Distance(x, y, ax + t * dx, ay + t * dy);
 }
 
-// One image of the icon file: a bottom-up BGRA bitmap of double height and
-// its AND mask (rows padded to 32 bits).
-std::vector<uint8_t> Image(const Shape& shape, int size) {
-  std::vector<uint8_t> image;
-  PutU32(image, 40);
-  PutU32(image, size);
-  PutU32(image, size * 2);
-  PutU16(image, 1);
-  PutU16(image, 32);
-  for (int i = 0; i < 6; ++i) PutU32(image, 0);
-  std::vector<uint8_t> mask;
-  const int maskStride = ((size + 31) / 32) * 4;
-  for (int row = size - 1; row >= 0; --row) {
-    std::vector<uint8_t> maskRow(maskStride, 0);
-    for (int column = 0; column < size; ++column) {
-      const Colour c = shape((column + 0.5) / size, (row + 0.5) / size);
-      image.push_back(c.b);
-      image.push_back(c.g);
-      image.push_back(c.r);
-      image.push_back(c.a);
-      if (c.a == 0) maskRow[column / 8] |= static_cast<uint8_t>(0x80 >> (column % 8));
-    }
-    mask.insert(mask.end(), maskRow.begin(), maskRow.end());
+// An envelope across the icon, its flap folded down (closed) or up (open).
+Colour Envelope(double x, double y, Colour paper, Colour line, bool open) {
+  constexpr double kLeft = 0.06, kRight = 0.94, kBottom = 0.88, kLine = 0.045, kBorder = 0.075;
+  const double top = open ? 0.40 : 0.22;
+  const double fold = open ? 0.68 : 0.60;
+  if (open && y >= 0.06 && y < top) {  // the open flap above the body
+    if (ToSegment(x, y, kLeft, top, 0.5, 0.06) < kLine || ToSegment(x, y, kRight, top, 0.5, 0.06) < kLine)
+      return line;
+    const double half = (y - 0.06) / (top - 0.06) * (kRight - kLeft) / 2;
+    return std::fabs(x - 0.5) < half ? paper : kClear;
   }
-  image.insert(image.end(), mask.begin(), mask.end());
-  return image;
+  if (x < kLeft || x > kRight || y < top || y > kBottom) return kClear;
+  if (x < kLeft + kBorder || x > kRight - kBorder || y < top + kBorder || y > kBottom - kBorder) return line;
+  if (ToSegment(x, y, kLeft, top, 0.5, fold) < kLine || ToSegment(x, y, kRight, top, 0.5, fold) < kLine)
+    return line;
+  return paper;
 }
 
-bool WriteIcon(const std::string& path, const Shape& shape) {
-  const int sizes[] = {16, 32};
-  std::vector<std::vector<uint8_t>> images;
-  for (int size : sizes) images.push_back(Image(shape, size));
-  std::vector<uint8_t> file;
-  PutU16(file, 0);
-  PutU16(file, 1);
-  PutU16(file, 2);
-  uint32_t offset = 6 + 16 * 2;
-  for (size_t i = 0; i < images.size(); ++i) {
-    file.push_back(static_cast<uint8_t>(sizes[i]));
-    file.push_back(static_cast<uint8_t>(sizes[i]));
-    file.push_back(0);
-    file.push_back(0);
-    PutU16(file, 1);
-    PutU16(file, 32);
-    PutU32(file, static_cast<uint32_t>(images[i].size()));
-    PutU32(file, offset);
-    offset += static_cast<uint32_t>(images[i].size());
-  }
-  for (const auto& image : images) file.insert(file.end(), image.begin(), image.end());
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  return std::fclose(out) == 0 && ok;
+Colour MailEnvelope(double x, double y) { return Envelope(x, y, {255, 255, 255, 255}, {30, 90, 170, 255}, false); }
+
+// A badge at the lower right corner over the envelope.
+bool InBadge(double x, double y) { return Distance(x, y, 0.72, 0.72) < 0.27; }
+
+Colour MailReceive(double x, double y) {
+  if (!InBadge(x, y)) return MailEnvelope(x, y);
+  // A play sign: a white triangle pointing right on green.
+  const bool play = x > 0.62 && x < 0.86 && std::fabs(y - 0.72) < (0.86 - x) * 0.55;
+  return play ? Colour{255, 255, 255, 255} : Colour{40, 150, 60, 255};
+}
+
+Colour MailSend(double x, double y) {
+  if (!InBadge(x, y)) return MailEnvelope(x, y);
+  // A record sign: a red dot on white.
+  return Distance(x, y, 0.72, 0.72) < 0.17 ? Colour{210, 30, 30, 255} : Colour{255, 255, 255, 255};
+}
+
+Colour MailUnread(double x, double y) { return Envelope(x, y, {255, 220, 90, 255}, {90, 90, 90, 255}, false); }
+Colour MailRead(double x, double y) { return Envelope(x, y, {210, 210, 210, 255}, {110, 110, 110, 255}, true); }
+
+bool WriteIcon(const std::string& path, Shape shape) {
+  return art::WriteFile(path, art::Ico({art::Sample(16, shape), art::Sample(32, shape)}));
+}
+
+bool WriteSmallIcon(const std::string& path, Shape shape) {
+  return art::WriteFile(path, art::Ico({art::Sample(16, shape)}));
 }
 
 }  // namespace
@@ -135,6 +128,9 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   const bool ok = WriteIcon(folder + "/profile.ico", Profile) && WriteIcon(folder + "/about.ico", About) &&
-                  WriteIcon(folder + "/link.ico", Link) && WriteIcon(folder + "/directory.ico", Directory);
+                  WriteIcon(folder + "/link.ico", Link) && WriteIcon(folder + "/directory.ico", Directory) &&
+                  WriteIcon(folder + "/vmail_recv.ico", MailReceive) && WriteIcon(folder + "/vmail_send.ico", MailSend) &&
+                  WriteSmallIcon(folder + "/vmail_unread.ico", MailUnread) &&
+                  WriteSmallIcon(folder + "/vmail_read.ico", MailRead);
   return ok ? 0 : 1;
 }

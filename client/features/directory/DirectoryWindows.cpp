@@ -259,7 +259,7 @@ const USER_DETAILS* CUserListFrame::SelectedUser() const {
 }
 
 bool CUserListFrame::IsContact(uint32_t userId) const {
-  return ::SendMessageA(m_master, WM_MASTER_FIND_CONTACT, 0, userId) != 0;
+  return FindMasterContact(m_master, userId) != nullptr;
 }
 
 bool CUserListFrame::SendRecord(const RECORD_HEADER& record) {

@@ -138,7 +138,7 @@ int CUserDetailsFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CUserDetailsBaseFrame::OnCreate(cs) == -1) return -1;
   LoadHeaderSubtitle(IDS_VIEW_USER_PROFILE_HINT);
   LoadHeaderTitle(IDS_VIEW_USER_PROFILE);
-  m_isContact = ::SendMessageA(m_master, WM_MASTER_FIND_CONTACT, 0, m_userId) != 0;
+  m_isContact = FindMasterContact(m_master, m_userId) != nullptr;
   Item(IDC_PROFILE_ACTION)->SetWindowText(LoadText(IDS_ADD_TO_ADDRESS_BOOK));
   Item(IDC_PROFILE_ACTION)->ShowWindow(m_isContact ? SW_HIDE : SW_SHOW);
   return 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MasterTestSupport.h"
+#include "lmtest/WindowText.h"
 
 namespace featuretest {
 
@@ -39,7 +40,7 @@ bool WaitForLinks(size_t n, DWORD timeoutMs = 20000);
 std::string ItemText(HWND dialog, int id);
 void Click(HWND dialog, int id);
 bool ItemEnabled(HWND dialog, int id);
-std::string WindowText(HWND window);
+using lmtest::WindowText;
 
 std::string Hex(const std::string& bytes);
 std::string Unhex(const std::string& hex);

@@ -8,6 +8,10 @@
 #define IDR_VMAIL_RECV 271
 #define IDR_VMAIL 273
 
+// The mailbox rows' icons.
+#define IDI_VMAIL_UNREAD 26012
+#define IDI_VMAIL_READ 26013
+
 // Dialog templates.
 #define IDD_VMAIL_MAILBOX 21104
 #define IDD_VMAIL_RECV 269

@@ -7,6 +7,7 @@
 #include <lmshell/Buttons.h>
 #include <lmshell/RichEditViewEx.h>
 
+#include "session/ClientHelpers.h"
 #include "session/ContactList.h"
 #include "ui/CustomUIFrame.h"
 #include "ui/CustomUIViews.h"
@@ -34,37 +35,16 @@ void RegisterVideoMailWindows(CMasterWindow& master, VideoMailHelperSource helpe
 namespace videomail {
 
 std::string PeerName(HWND master, uint32_t userId, bool askMaster) {
-  const auto* contact =
-      reinterpret_cast<const CContactItem*>(::SendMessageA(master, WM_MASTER_FIND_CONTACT, 0, userId));
-  if (contact) return contact->details.displayName;
+  if (const CContactItem* contact = FindMasterContact(master, userId)) return contact->details.displayName;
   if (askMaster) ::SendMessageA(master, WM_MASTER_REQUEST_USER, 1, userId);
   return kNewUserName;
 }
 
 bool FindContactStatus(HWND master, uint32_t userId, uint32_t& status) {
-  const auto* contact =
-      userId ? reinterpret_cast<const CContactItem*>(::SendMessageA(master, WM_MASTER_FIND_CONTACT, 0, userId))
-             : nullptr;
+  const CContactItem* contact = FindMasterContact(master, userId);
   if (!contact) return false;
   status = contact->details.status;
   return true;
-}
-
-bool CreateFormViewPane(CCustomUIFrameWnd* frame, CCustomUIFormView* view) {
-  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST))
-    return false;
-  view->SendMessage(WM_INITIALUPDATE);
-  frame->SetActiveView(view, FALSE);
-  PushFontToDescendants(frame);
-  frame->SizeToFormView(view);
-  frame->RecalcLayout();
-  return true;
-}
-
-bool CreateStatusBar(CCustomUIFrameWnd* frame, CCustomUIStatusBar& bar) {
-  static const UINT indicators[] = {ID_SEPARATOR};
-  return bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_STATUS_BAR) &&
-         bar.SetIndicators(indicators, 1);
 }
 
 void SubclassButton(mfc::CTextAndImageButton& button, CWnd* view, int id) {

@@ -12,9 +12,6 @@
 
 #include "session/MasterSeams.h"
 
-class CCustomUIFrameWnd;
-class CCustomUIFormView;
-class CCustomUIStatusBar;
 namespace mfc {
 class CRichEditViewEx;
 class CTextAndImageButton;
@@ -54,11 +51,6 @@ std::string PeerName(HWND master, uint32_t userId, bool askMaster = false);
 // The contact's status flags, or 0 when the user is no contact.
 bool FindContactStatus(HWND master, uint32_t userId, uint32_t& status);
 
-// The form view as the frame's only view, the fonts pushed and the frame
-// fitted to the view.
-bool CreateFormViewPane(CCustomUIFrameWnd* frame, CCustomUIFormView* view);
-// The frame's status bar with its one pane.
-bool CreateStatusBar(CCustomUIFrameWnd* frame, CCustomUIStatusBar& bar);
 // A view's button in the windows' look.
 void SubclassButton(mfc::CTextAndImageButton& button, CWnd* view, int id);
 // The view's subject control as a rich-edit view of the look's font (deleted

@@ -32,45 +32,6 @@ constexpr BAR_BUTTON kBarButtons[] = {{ID_VMAIL_PLAY, "Play"},
                                       {ID_VMAIL_FORWARD, "Forward"},
                                       {ID_VMAIL_DELETE, "Delete"}};
 
-// The read (1) and unread (0) icons of the rows: the program's icons 26013
-// and 26012 where it has them, else an envelope drawn here, closed and
-// yellow while unread, open and grey once read.
-HICON MailStateIcon(bool read) {
-  if (HICON icon = mfc::LoadIconA(read ? 26013 : 26012, FALSE, 16, 16, AfxGetResourceHandle())) return icon;
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP colour = ::CreateCompatibleBitmap(screen, 16, 16);
-  ::ReleaseDC(nullptr, screen);
-  HGDIOBJ old = ::SelectObject(dc, colour);
-  RECT all = {0, 0, 16, 16};
-  ::FillRect(dc, &all, ::GetSysColorBrush(COLOR_WINDOW));
-  HBRUSH body = ::CreateSolidBrush(read ? RGB(200, 200, 200) : RGB(255, 220, 90));
-  HPEN edge = ::CreatePen(PS_SOLID, 1, RGB(90, 90, 90));
-  HGDIOBJ oldBrush = ::SelectObject(dc, body);
-  HGDIOBJ oldPen = ::SelectObject(dc, edge);
-  ::Rectangle(dc, 1, read ? 6 : 4, 15, 14);
-  if (read) {
-    const POINT flap[] = {{1, 6}, {8, 1}, {14, 6}};
-    ::Polyline(dc, flap, 3);
-  } else {
-    const POINT flap[] = {{1, 4}, {8, 9}, {14, 4}};
-    ::Polyline(dc, flap, 3);
-  }
-  ::SelectObject(dc, oldPen);
-  ::SelectObject(dc, oldBrush);
-  ::SelectObject(dc, old);
-  ::DeleteObject(edge);
-  ::DeleteObject(body);
-  ::DeleteDC(dc);
-  const WORD opaque[16] = {};
-  HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, opaque);
-  ICONINFO info = {TRUE, 0, 0, mask, colour};
-  HICON icon = ::CreateIconIndirect(&info);
-  ::DeleteObject(mask);
-  ::DeleteObject(colour);
-  return icon;
-}
-
 // The local date and time of a sending time, "%x %X" of the user's locale.
 std::string SentText(uint32_t time) {
   const __time64_t seconds = time;
@@ -164,17 +125,16 @@ BOOL CVideoMessageFrame::PreCreateWindow(CREATESTRUCT& cs) {
 
 int CVideoMessageFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CCustomUIFrameWnd::OnCreate(cs) == -1) return -1;
-  SetWindowTextA("Your Video Messages");
   m_buttons.SetCustomUIData(&GetCustomUIData());
   if (!m_buttons.Create(this, 0, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR)) return -1;
   for (const BAR_BUTTON& button : kBarButtons)
     m_buttons.AddButton(button.id, button.caption, TRUE, TRUE, videomail::kButtonText, videomail::kButtonFace,
                         videomail::kButtonLight, videomail::kButtonDark, videomail::kSameBorder,
                         videomail::kSameBorder);
-  if (!videomail::CreateStatusBar(this, m_statusBar)) return -1;
+  if (!m_statusBar.CreateOnePane(this)) return -1;
   m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 0);
-  m_images.Add(MailStateIcon(false));
-  m_images.Add(MailStateIcon(true));
+  for (UINT icon : {IDI_VMAIL_UNREAD, IDI_VMAIL_READ})  // images 0 and 1
+    m_images.Add(mfc::LoadIconA(icon, TRUE, 16, 16, AfxGetResourceHandle()));
 
   m_view = new CVideoMessageView;
   if (!m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, AFX_IDW_PANE_FIRST))

@@ -7,6 +7,7 @@
 
 #include "model/MasterMessages.h"
 #include "session/ClientHelpers.h"
+#include "shared/FeatureFrames.h"
 #include "session/Notifier.h"
 #include "videomail/VideoMailIds.h"
 #include "videomail/VideoMailUid.h"
@@ -91,17 +92,15 @@ CVideoMessageRecvFrame::~CVideoMessageRecvFrame() { CVMailThread::Release(m_down
 
 BOOL CVideoMessageRecvFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CCustomUIFrameWnd::PreCreateWindow(cs)) return FALSE;
-  cs.style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
-  cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+  RemoveSizing(cs);
   return TRUE;
 }
 
 int CVideoMessageRecvFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CCustomUIFrameWnd::OnCreate(cs) == -1) return -1;
-  SetWindowTextA("View Video Message");
-  if (!videomail::CreateStatusBar(this, m_statusBar)) return -1;
+  if (!m_statusBar.CreateOnePane(this)) return -1;
   m_view = new CVideoMessageRecvView;
-  if (!videomail::CreateFormViewPane(this, m_view)) return -1;
+  if (!CreateFormViewPane(this, m_view)) return -1;
   videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
   CDShowHelperAbstr* helper = GetVideoMailHelper();
   if (!helper) return -1;

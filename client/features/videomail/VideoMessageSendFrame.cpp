@@ -9,6 +9,7 @@
 #include "model/Lookup.h"
 #include "session/AppProfile.h"
 #include "session/ClientHelpers.h"
+#include "shared/FeatureFrames.h"
 #include "session/ClientSeams.h"
 #include "session/ContactList.h"
 #include "session/Notifier.h"
@@ -39,11 +40,6 @@ void AddContact(uint32_t userId, uint32_t, CContactItem*, intptr_t context) {
   if (combo->FindUser(userId) < 0) combo->AddString(reinterpret_cast<LPCTSTR>(static_cast<uintptr_t>(userId)));
 }
 
-const CContactItem* FindContact(HWND master, uint32_t userId) {
-  return userId ? reinterpret_cast<const CContactItem*>(::SendMessageA(master, WM_MASTER_FIND_CONTACT, 0, userId))
-                : nullptr;
-}
-
 std::string Text(LPARAM text) { return text ? reinterpret_cast<const char*>(text) : ""; }
 
 }  // namespace
@@ -60,8 +56,8 @@ int CContactsCombo::FindUser(uint32_t userId) const {
 void CContactsCombo::MeasureItem(LPMEASUREITEMSTRUCT measure) { measure->itemHeight = 18; }
 
 int CContactsCombo::CompareItem(LPCOMPAREITEMSTRUCT compare) {
-  const CContactItem* first = FindContact(m_master, static_cast<uint32_t>(compare->itemData1));
-  const CContactItem* second = FindContact(m_master, static_cast<uint32_t>(compare->itemData2));
+  const CContactItem* first = FindMasterContact(m_master, static_cast<uint32_t>(compare->itemData1));
+  const CContactItem* second = FindMasterContact(m_master, static_cast<uint32_t>(compare->itemData2));
   if (!first) return -1;
   if (!second) return 1;
   const int order = CompareNamesNoCase(first->details.displayName, second->details.displayName);
@@ -80,7 +76,7 @@ void CContactsCombo::DrawItem(LPDRAWITEMSTRUCT draw) {
   CRect rect(draw->rcItem);
   dc->FillSolidRect(&rect, back);
   if (draw->itemID == static_cast<UINT>(-1)) return;
-  const CContactItem* contact = FindContact(m_master, static_cast<uint32_t>(draw->itemData));
+  const CContactItem* contact = FindMasterContact(m_master, static_cast<uint32_t>(draw->itemData));
   if (!contact) return;
   if (HICON icon = mfc::LoadIcon16x16(static_cast<UINT>(GetStatusIconId(contact->details.status)), TRUE))
     ::DrawIconEx(draw->hDC, rect.left + kIconLeft, rect.top + (rect.Height() - 16) / 2, icon, 16, 16, 0, nullptr,
@@ -180,8 +176,7 @@ CVideoMessageSendFrame::~CVideoMessageSendFrame() { CVMailThread::Release(m_uplo
 
 BOOL CVideoMessageSendFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CCustomUIFrameWnd::PreCreateWindow(cs)) return FALSE;
-  cs.style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
-  cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+  RemoveSizing(cs);
   return TRUE;
 }
 
@@ -189,13 +184,12 @@ std::string CVideoMessageSendFrame::MessagePath() const { return GetVideoMessage
 
 int CVideoMessageSendFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CCustomUIFrameWnd::OnCreate(cs) == -1) return -1;
-  SetWindowTextA("Send Video Message");
   CDShowHelperAbstr* helper = GetVideoMailHelper();
   if (!helper) return -1;
-  if (!videomail::CreateStatusBar(this, m_statusBar)) return -1;
+  if (!m_statusBar.CreateOnePane(this)) return -1;
   m_view = new CVideoMessageSendView;
   m_view->m_contacts.m_master = m_master;
-  if (!videomail::CreateFormViewPane(this, m_view)) return -1;
+  if (!CreateFormViewPane(this, m_view)) return -1;
   videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
 
   helper->SetRecordNotifyWindow(m_hWnd);
@@ -739,7 +733,7 @@ LRESULT CVideoMessageSendFrame::OnContactsChanged(WPARAM wParam, LPARAM lParam) 
   const int item = contacts.FindUser(userId);
   if (wParam == 0 && item >= 0) {
     contacts.DeleteString(static_cast<UINT>(item));
-  } else if (wParam == 1 && item < 0 && userId != m_ownUserId && FindContact(m_master, userId)) {
+  } else if (wParam == 1 && item < 0 && userId != m_ownUserId && FindMasterContact(m_master, userId)) {
     contacts.AddString(reinterpret_cast<LPCTSTR>(static_cast<uintptr_t>(userId)));
   }
   UpdateControls();

@@ -2,22 +2,16 @@
 
 #include <set>
 
+#include "lmtest/ProgramFolder.h"
+#include "lmtest/WindowText.h"
+
 namespace lmcomtest {
 
-std::string ProgramFolder() {
-    char name[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, name, MAX_PATH);
-    std::string folder = name;
-    return folder.substr(0, folder.find_last_of("\\/"));
-}
+std::string ProgramFolder() { return lmtest::TestProgramFolder(); }
 
 namespace {
 
-std::string WindowText(HWND window) {
-    char text[2048] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
+using lmtest::WindowText;
 
 std::string ClassName(HWND window) {
     char name[64] = {};

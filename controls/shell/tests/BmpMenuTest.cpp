@@ -104,7 +104,7 @@ TEST_F(BmpMenuTest, OpensReportsAndClosesWithEscape) {
     EXPECT_EQ(frame.messages[0].wParam, reinterpret_cast<WPARAM>(menu.GetSafeHmenu()));
     EXPECT_EQ(frame.Count(WM_ENTERMENULOOP), 1);
     EXPECT_EQ(frame.Count(WM_EXITMENULOOP), 1);
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
     EXPECT_EQ(Commands(), 0);
     EXPECT_FALSE(::IsWindow(toolBar));
 }
@@ -115,7 +115,7 @@ TEST_F(BmpMenuTest, AClickedItemsCommandArrivesAfterTheMenuHasClosed) {
     script.Do([&] { lmtest::ClickAt(ItemCentre(Innermost(), 0), false); });
     EXPECT_TRUE(Track(script));
     EXPECT_EQ(Commands(), 0);  // posted, not yet delivered
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
     ASSERT_EQ(Commands(), 1);
     EXPECT_EQ(frame.Last(WM_COMMAND)->wParam, static_cast<WPARAM>(kOpen));
     EXPECT_EQ(frame.Last(WM_COMMAND)->lParam, 0);
@@ -132,7 +132,7 @@ TEST_F(BmpMenuTest, ADisabledItemDoesNothing) {
         Key(VK_ESCAPE);
     });
     EXPECT_TRUE(Track(script));
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
     EXPECT_EQ(Commands(), 0);
 }
 
@@ -154,7 +154,7 @@ TEST_F(BmpMenuTest, HoverOpensASubMenuAndAPlainItemClosesIt) {
     script.Then([&] { return OpenMenus().size() == 1; });
     script.Do([&] { Key(VK_ESCAPE); });
     EXPECT_TRUE(Track(script));
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
     EXPECT_EQ(Commands(), 0);
 }
 
@@ -178,7 +178,7 @@ TEST_F(BmpMenuTest, LeftArrowClosesTheSubMenuAndEscapeClosesAll) {
     EXPECT_TRUE(Track(script));
     EXPECT_TRUE(OpenMenus().empty());
     EXPECT_EQ(frame.Count(WM_EXITMENULOOP), 3);
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
     EXPECT_EQ(Commands(), 0);
 }
 
@@ -196,7 +196,7 @@ TEST_F(BmpMenuTest, EnterInASubMenuChoosesItsItem) {
     });
     EXPECT_TRUE(Track(script));
     EXPECT_TRUE(OpenMenus().empty());
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
     ASSERT_EQ(Commands(), 1);
     EXPECT_EQ(frame.Last(WM_COMMAND)->wParam, static_cast<WPARAM>(kBeta));
 }
@@ -213,7 +213,7 @@ TEST_F(BmpMenuTest, MnemonicsChooseOrMoveTheHighlight) {
     script.Do([&] { Char('O'); });
     EXPECT_TRUE(Track(script));
     EXPECT_EQ(hot, (std::vector<int>{1, 4, 1}));  // "&Save" and "&Second" share the letter
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
     ASSERT_EQ(Commands(), 1);
     EXPECT_EQ(frame.Last(WM_COMMAND)->wParam, static_cast<WPARAM>(kOpen));
 }
@@ -231,7 +231,7 @@ TEST_F(BmpMenuTest, AnUnknownLetterAsksTheOwner) {
     EXPECT_EQ(LOWORD(asked->wParam), 'x');
     EXPECT_EQ(HIWORD(asked->wParam), MF_POPUP);
     EXPECT_EQ(asked->lParam, reinterpret_cast<LPARAM>(menu.GetSafeHmenu()));
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
     ASSERT_EQ(Commands(), 1);
     EXPECT_EQ(frame.Last(WM_COMMAND)->wParam, static_cast<WPARAM>(kSecond));  // the item at position 4
 
@@ -243,7 +243,7 @@ TEST_F(BmpMenuTest, AnUnknownLetterAsksTheOwner) {
     closing.Then([&] { return Innermost() != nullptr; });
     closing.Do([&] { Char('q'); });
     EXPECT_TRUE(Track(closing));
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
     EXPECT_EQ(Commands(), 0);
 }
 

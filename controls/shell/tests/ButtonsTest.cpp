@@ -74,7 +74,7 @@ TEST_F(ButtonBarTest, ButtonsAreNamedByTheirIds) {
 
 TEST_F(ButtonBarTest, ACommandReachesTheBarsOwner) {
     bar.GetDlgItem(102)->SendMessage(BM_CLICK);
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
     const RecordingFrame::Message* command = frame.Last(WM_COMMAND);
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(LOWORD(command->wParam), 102);
@@ -172,12 +172,12 @@ TEST(AnimateStatic, StepsComeAtMostEveryFifteenMilliseconds) {
     animation.SendMessage(WM_USER + 1, 1, 0);
     EXPECT_EQ(animation.GetPosition(), 79);  // too soon
     // The timer keeps stepping.
-    EXPECT_TRUE(lmtest::PumpUntil([&] { return animation.GetPosition() <= 75; }));
+    EXPECT_TRUE(lmtest::PumpAppUntil([&] { return animation.GetPosition() <= 75; }));
     animation.EnableAnimation(FALSE, TRUE);
     EXPECT_FALSE(animation.IsRunning());
-    lmtest::PumpPending(60);
+    lmtest::PumpAppFor(60);
     const int stopped = animation.GetPosition();
-    lmtest::PumpPending(100);
+    lmtest::PumpAppFor(100);
     EXPECT_EQ(animation.GetPosition(), stopped);
     animation.EnableAnimation(TRUE, FALSE);  // anticlockwise: upwards
     EXPECT_EQ(animation.GetPosition(), (stopped + 1) % 80);

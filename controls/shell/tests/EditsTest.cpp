@@ -45,7 +45,7 @@ TEST_F(InplaceEditTest, EnterConfirmsEscapeCancelsAndTheEditGoes) {
         HWND edit = Open();
         EXPECT_EQ(::SendMessageA(edit, EM_GETSEL, 0, 0), MAKELONG(0, 4)) << c.name;  // all text selected
         c.end(edit);
-        EXPECT_TRUE(lmtest::PumpUntil([&] { return frame.Count(kNotify) == 1; })) << c.name;
+        EXPECT_TRUE(lmtest::PumpAppUntil([&] { return frame.Count(kNotify) == 1; })) << c.name;
         const RecordingFrame::Message* notice = frame.Last(kNotify);
         ASSERT_NE(notice, nullptr) << c.name;
         EXPECT_EQ(notice->wParam, reinterpret_cast<WPARAM>(edit)) << c.name;
@@ -79,7 +79,7 @@ TEST_F(InplaceEditTest, GrowsAndShrinksWithItsText) {
     frame.ScreenToClient(&rect);
     EXPECT_EQ(rect.right, client.right);
     frame.SetFocus();
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
 }
 
 TEST(SearchEdit, ShrinksForItsButtonWhichFollowsItsState) {

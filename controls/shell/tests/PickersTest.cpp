@@ -72,7 +72,7 @@ TEST_F(PickersTest, AClickOnASmileyChoosesItAndAClickOutsideCancels) {
     const int margin = ::GetSystemMetrics(SM_CXEDGE);
     // The second smiley of the second row: index 7.
     lmtest::ClickAt({rect.left + margin + 25 + 12, rect.top + margin + 25 + 12});
-    EXPECT_TRUE(lmtest::PumpUntil([&] { return !::IsWindow(picker); }));
+    EXPECT_TRUE(lmtest::PumpAppUntil([&] { return !::IsWindow(picker); }));
     const RecordingFrame::Message* ok = frame.Last(mfc::WM_SMILEY_SELENDOK);
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->wParam, 7u);
@@ -80,7 +80,7 @@ TEST_F(PickersTest, AClickOnASmileyChoosesItAndAClickOutsideCancels) {
     picker = OpenSmileys();
     ::GetWindowRect(picker, &rect);
     lmtest::ClickAt({rect.right + 40, rect.bottom + 40});
-    EXPECT_TRUE(lmtest::PumpUntil([&] { return !::IsWindow(picker); }));
+    EXPECT_TRUE(lmtest::PumpAppUntil([&] { return !::IsWindow(picker); }));
     EXPECT_NE(frame.Last(mfc::WM_SMILEY_SELENDCANCEL), nullptr);
 }
 

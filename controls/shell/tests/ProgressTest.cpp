@@ -148,15 +148,15 @@ TEST_F(SliderTest, RangeMovesThePositionButSetPosDoesNot) {
 
 TEST_F(SliderTest, AClickJumpsADragTracksAndTheReleaseEnds) {
     lmtest::ClickAt(Screen(5));  // left of the first position: nothing changes at 0
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
     lmtest::MouseMoveTo(Screen(62));
     lmtest::MouseDown();
-    EXPECT_TRUE(lmtest::PumpUntil([&] { return slider.GetPos() == 50; }));
+    EXPECT_TRUE(lmtest::PumpAppUntil([&] { return slider.GetPos() == 50; }));
     EXPECT_TRUE(slider.IsTracking());
     lmtest::MouseMoveTo(Screen(120));
-    EXPECT_TRUE(lmtest::PumpUntil([&] { return slider.GetPos() == 100; }));
+    EXPECT_TRUE(lmtest::PumpAppUntil([&] { return slider.GetPos() == 100; }));
     lmtest::MouseUp();
-    EXPECT_TRUE(lmtest::PumpUntil([&] { return !slider.IsTracking(); }));
+    EXPECT_TRUE(lmtest::PumpAppUntil([&] { return !slider.IsTracking(); }));
     const auto codes = Codes();
     ASSERT_GE(codes.size(), 4u);
     EXPECT_EQ(codes[0], (std::pair<int, long>{SB_ENDSCROLL, 0}));  // the first click moved nothing
@@ -170,12 +170,12 @@ TEST_F(SliderTest, DisablingEndsADragAndNegativePositionsArriveAsWords) {
     slider.SetPos(0);
     lmtest::MouseMoveTo(Screen(37));  // a quarter of the way from x 12 to 112: -75
     lmtest::MouseDown();
-    EXPECT_TRUE(lmtest::PumpUntil([&] { return slider.IsTracking(); }));
+    EXPECT_TRUE(lmtest::PumpAppUntil([&] { return slider.IsTracking(); }));
     EXPECT_EQ(slider.GetPos(), -75);
     slider.ModifyStyle(0, WS_DISABLED);
     EXPECT_FALSE(slider.IsTracking());
     lmtest::MouseUp();
-    lmtest::PumpPending();
+    lmtest::PumpAppFor();
     const auto codes = Codes();
     ASSERT_EQ(codes.size(), 2u);
     EXPECT_EQ(codes[0], (std::pair<int, long>{SB_THUMBPOSITION, -75}));  // the word, sign-extended here
@@ -248,21 +248,21 @@ TEST_F(SplitterTest, TheBarCannotBeDraggedPastTheMinimums) {
     POINT bar = {pane.left + 50, pane.bottom + 3};
     lmtest::MouseMoveTo(bar);
     lmtest::MouseDown();
-    EXPECT_TRUE(lmtest::PumpUntil([&] { return splitter.GetCapture() == &splitter || ::GetCapture() == splitter.m_hWnd; }));
+    EXPECT_TRUE(lmtest::PumpAppUntil([&] { return splitter.GetCapture() == &splitter || ::GetCapture() == splitter.m_hWnd; }));
     lmtest::MouseMoveTo({bar.x, pane.top + 5});
-    lmtest::PumpPending(100);
+    lmtest::PumpAppFor(100);
     lmtest::MouseUp();
-    lmtest::PumpPending(100);
+    lmtest::PumpAppFor(100);
     EXPECT_GE(Row(0), 100);
     EXPECT_LE(Row(0), 101);
     splitter.GetPane(0, 0)->GetWindowRect(&pane);
     lmtest::MouseMoveTo({bar.x, pane.bottom + 3});
     lmtest::MouseDown();
-    lmtest::PumpPending(100);
+    lmtest::PumpAppFor(100);
     lmtest::MouseMoveTo({bar.x, pane.top + 290});
-    lmtest::PumpPending(100);
+    lmtest::PumpAppFor(100);
     lmtest::MouseUp();
-    lmtest::PumpPending(100);
+    lmtest::PumpAppFor(100);
     EXPECT_GE(Row(1), 60);
     EXPECT_EQ(Row(0) + 7 + Row(1), 300 - 4);
 }

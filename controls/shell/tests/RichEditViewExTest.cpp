@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "lmtest/DataObject.h"
 
 namespace {
 
@@ -26,37 +27,6 @@ public:
 };
 using mfc::CRichEditViewEx;
 IMPLEMENT_DYNCREATE(InputView, CRichEditViewEx)
-
-// Plain text as a drag source hands it over.
-class TextData : public IDataObject {
-public:
-    virtual ~TextData() = default;
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject)) ? this : nullptr;
-        return *ppv ? S_OK : E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
-        if (format->cfFormat != CF_TEXT)
-            return DV_E_FORMATETC;
-        HGLOBAL global = ::GlobalAlloc(GMEM_MOVEABLE, 8);
-        memcpy(::GlobalLock(global), "dropped", 8);
-        ::GlobalUnlock(global);
-        medium->tymed = TYMED_HGLOBAL;
-        medium->hGlobal = global;
-        medium->pUnkForRelease = nullptr;
-        return S_OK;
-    }
-    STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryGetData(FORMATETC* format) override { return format->cfFormat == CF_TEXT ? S_OK : S_FALSE; }
-    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    STDMETHODIMP DUnadvise(DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-};
 
 HBITMAP Smiley(int index) {
     mfc::CSmileyPopup images;  // no window: only for its images
@@ -221,7 +191,7 @@ TEST_F(RichEditViewExTest, AViewThatTookOverADialogsControl) {
 
     ASSERT_NE(taken->DropTarget(), nullptr);
     taken->SetTextW(L"");
-    TextData data;
+    lmtest::DataObject data({{CF_TEXT, "dropped"}});  // plain text as a drag source hands it over
     CRect rect;
     taken->GetWindowRect(&rect);
     POINTL pt = {rect.left + 5, rect.top + 5};

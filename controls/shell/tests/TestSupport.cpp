@@ -15,29 +15,6 @@ void Send(INPUT input) { ::SendInput(1, &input, sizeof input); }
 
 namespace lmtest {
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!AfxGetApp() || !AfxGetApp()->PreTranslateMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-        }
-        if (done())
-            return true;
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-void PumpPending(DWORD forMs) {
-    const DWORD start = ::GetTickCount();
-    PumpUntil([&] { return ::GetTickCount() - start >= forMs; }, forMs + 1000);
-}
-
 void MouseMoveTo(POINT screen, bool wait) {
     INPUT input = {};
     input.type = INPUT_MOUSE;
@@ -49,7 +26,7 @@ void MouseMoveTo(POINT screen, bool wait) {
     Send(input);
     if (!wait)
         return;
-    PumpUntil([&] {
+    PumpAppUntil([&] {
         POINT pt;
         ::GetCursorPos(&pt);
         return pt.x == screen.x && pt.y == screen.y;

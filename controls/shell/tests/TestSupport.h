@@ -4,15 +4,15 @@
 
 #include <afxwin.h>
 
+#include "lmtest/AppPump.h"
+
 #include <functional>
 #include <vector>
 
 namespace lmtest {
 
-// Pumps the thread's messages until done() holds or timeoutMs passes.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
-// Pumps what is queued now (and what that posts) for a short while.
-void PumpPending(DWORD forMs = 50);
+// Messages are pumped through the application's PreTranslateMessage:
+// PumpAppUntil and PumpAppFor (lmtest/AppPump.h).
 
 // Real input through SendInput: absolute moves to screen points, clicks,
 // keys. Inside a TimerScript step, move without waiting (a wait pumps).

@@ -128,17 +128,6 @@ HRESULT SetLevelWindow(IBaseFilter* filter, HWND window) {
     return hints ? hints->SetLevelWindow(window, kHintMessage) : E_NOINTERFACE;
 }
 
-template <class F>
-bool WaitFor(F&& done, DWORD ms) {
-    DWORD deadline = GetTickCount() + ms;
-    while (!done()) {
-        if (static_cast<LONG>(deadline - GetTickCount()) < 0)
-            return false;
-        Sleep(10);
-    }
-    return true;
-}
-
 // Posted level hints that reached a message-only window of this thread.
 std::vector<LPARAM> TakeHints(HWND window, DWORD ms) {
     std::vector<LPARAM> hints;
@@ -181,7 +170,7 @@ protected:
         ASSERT_EQ(g.Connect(previous, out, sinkRef.get(), L"In"), S_OK);
         ASSERT_TRUE(SUCCEEDED(g.control->Run()));
         bool refused = false;
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 std::vector<HRESULT> results = source->Results();
                 refused = !results.empty() && FAILED(results.back());

@@ -2,6 +2,8 @@
 
 #include "support/EngineTestSupport.h"
 
+#include <lmtest/LoopbackPort.h>
+#include <lmtest/MessagePump.h>
 #include <lmtest/TestDevices.h>
 #include <support/MediaTestSupport.h>
 
@@ -117,30 +119,17 @@ VideoHost::~VideoHost()
 
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        if (condition())
-            return true;
-        if (GetTickCount() - start >= timeoutMs)
-            return condition();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
+    return lmtest::PumpUntil(condition, timeoutMs);
 }
 
 void PumpFor(DWORD ms)
 {
-    PumpUntil([] { return false; }, ms);
+    lmtest::PumpFor(ms);
 }
 
 uint16_t FreeUdpPort()
 {
-    LoopbackSocket probe;
-    return probe.Port();
+    return lmtest::UnusedLoopbackPort(SOCK_DGRAM);
 }
 
 void SetNetSourcePort(bool video, uint16_t port)

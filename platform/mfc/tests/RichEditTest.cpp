@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "lmtest/DataObject.h"
+
 namespace {
 
 class RichTestApp : public CWinApp {
@@ -61,51 +63,11 @@ public:
 
 IMPLEMENT_DYNCREATE(PlainTextView, CRichEditView)
 
-// A data object with HGLOBAL formats, as a drag source hands one over.
-class TestData : public IDataObject {
-public:
-    std::map<CLIPFORMAT, std::string> formats;
-    virtual ~TestData() = default;
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject)) ? this : nullptr;
-        return *ppv ? S_OK : E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
-        auto found = formats.find(format->cfFormat);
-        if (found == formats.end())
-            return DV_E_FORMATETC;
-        medium->tymed = TYMED_HGLOBAL;
-        medium->hGlobal = Global(found->second);
-        medium->pUnkForRelease = nullptr;
-        return S_OK;
-    }
-    STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryGetData(FORMATETC* format) override {
-        return formats.count(format->cfFormat) ? S_OK : DV_E_FORMATETC;
-    }
-    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    STDMETHODIMP DUnadvise(DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-
-    static HGLOBAL Global(const std::string& bytes) {
-        HGLOBAL hGlobal = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
-        memcpy(GlobalLock(hGlobal), bytes.c_str(), bytes.size() + 1);
-        GlobalUnlock(hGlobal);
-        return hGlobal;
-    }
-};
-
 void PutOnClipboard(HWND owner, const std::map<CLIPFORMAT, std::string>& formats) {
     ASSERT_TRUE(OpenClipboard(owner));
     EmptyClipboard();
     for (const auto& [cf, bytes] : formats)
-        SetClipboardData(cf, TestData::Global(bytes));
+        SetClipboardData(cf, lmtest::DataObject::Global(bytes));
     CloseClipboard();
 }
 
@@ -205,7 +167,7 @@ TEST_F(RichEditViewTest, ADropGoesThroughTheSameFilter) {
     IDropTarget* target = view->DropTarget();
     ASSERT_NE(target, nullptr);
     view->SetWindowText("");
-    TestData data;
+    lmtest::DataObject data;
     data.formats = {{cfRtf, kRichText}, {CF_TEXT, kPlainText}};
     CRect rect;
     view->GetWindowRect(&rect);
@@ -224,7 +186,7 @@ TEST_F(RichEditViewTest, ADropGoesThroughTheSameFilter) {
     EXPECT_TRUE(view->queries[1].really);
 
     // A dropped file is refused.
-    TestData file;
+    lmtest::DataObject file;
     file.formats = {{cfFileName, "C:\\file.txt"}};
     effect = DROPEFFECT_COPY;
     target->Drop(&file, 0, pt, &effect);
@@ -253,7 +215,7 @@ TEST_F(RichEditViewTest, ADragAndDropReachesTheViewsOwnDropTarget) {
     view->GetWindowRect(&rect);
     SetCursorPos(rect.CenterPoint().x, rect.CenterPoint().y);
     view->SetWindowText("");
-    TestData data;
+    lmtest::DataObject data;
     data.formats = {{cfRtf, kRichText}, {CF_TEXT, kPlainText}};
     DropAtOnce source;
     DWORD effect = DROPEFFECT_NONE;
@@ -301,7 +263,7 @@ TEST_F(RichEditViewTest, AControlTakenOverBySubclassingIsSetUpAlike) {
     ASSERT_EQ(taken->queries.size(), 1u);
     EXPECT_EQ(taken->queries[0].reco, static_cast<DWORD>(RECO_PASTE));
 
-    TestData file;
+    lmtest::DataObject file;
     file.formats = {{cfFileName, "C:\\file.txt"}};
     CRect rect;
     taken->GetWindowRect(&rect);

@@ -6,35 +6,25 @@
 // the colour menus replace by their own. The banner is 15 x 160, the call
 // window's video placeholder 160 x 120. The cursor
 // is a 32 x 32 monochrome pointing hand with its hot spot at the fingertip.
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "ArtFiles.h"
+
 namespace {
 
-struct Rgba {
-  std::uint8_t r, g, b, a;
-};
+using art::kClear;
+using art::Opaque;
+using art::Rgba;
 
-constexpr Rgba kClear{0, 0, 0, 0};
 constexpr Rgba kMenuGrey{192, 192, 192, 255};
 
-Rgba Opaque(int r, int g, int b) {
-  return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b), 255};
-}
-
-class Canvas {
+class Canvas : public art::Image {
  public:
-  Canvas(int width, int height, Rgba fill) : w(width), h(height), px(static_cast<size_t>(width * height), fill) {}
-  void Set(int x, int y, Rgba c) {
-    if (x >= 0 && x < w && y >= 0 && y < h)
-      px[static_cast<size_t>(y * w + x)] = c;
-  }
-  Rgba Get(int x, int y) const { return px[static_cast<size_t>(y * w + x)]; }
+  using Image::Image;
   // Shapes in units of a 16-pixel design, scaled to the canvas.
   double Scale() const { return w / 16.0; }
   void Disc(double cx, double cy, double r, Rgba c) {
@@ -78,121 +68,27 @@ class Canvas {
           Set(x, y, c);
       }
   }
-  int w, h;
-  std::vector<Rgba> px;
 };
 
 using Drawing = std::function<void(Canvas&)>;
 
-void Put16(std::string& out, unsigned v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& out, unsigned v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && ok;
-}
-
-// A BITMAPINFOHEADER.
-void PutInfoHeader(std::string& out, int width, int height, int bits, unsigned imageSize, unsigned colours = 0) {
-  Put32(out, 40);
-  Put32(out, static_cast<unsigned>(width));
-  Put32(out, static_cast<unsigned>(height));
-  Put16(out, 1);
-  Put16(out, static_cast<unsigned>(bits));
-  Put32(out, 0);
-  Put32(out, imageSize);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, colours);
-  Put32(out, 0);
-}
-
-// The 32-bit image and AND mask of one icon entry.
-std::string IconImage(const Canvas& c) {
-  std::string image;
-  const unsigned maskStride = static_cast<unsigned>(((c.w + 31) / 32) * 4);
-  const unsigned size = static_cast<unsigned>(c.w * c.h * 4) + maskStride * static_cast<unsigned>(c.h);
-  PutInfoHeader(image, c.w, c.h * 2, 32, size);
-  for (int y = c.h - 1; y >= 0; --y)
-    for (int x = 0; x < c.w; ++x) {
-      const Rgba p = c.Get(x, y);
-      image += static_cast<char>(p.b);
-      image += static_cast<char>(p.g);
-      image += static_cast<char>(p.r);
-      image += static_cast<char>(p.a);
-    }
-  for (int y = c.h - 1; y >= 0; --y) {
-    std::string row(maskStride, '\0');
-    for (int x = 0; x < c.w; ++x)
-      if (c.Get(x, y).a == 0)
-        row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
-    image += row;
-  }
-  return image;
-}
-
 bool WriteIcon(const std::string& path, const Drawing& draw, std::vector<int> sizes = {16, 32}) {
-  std::vector<std::string> images;
+  std::vector<art::Image> images;
   for (int size : sizes) {
     Canvas c(size, size, kClear);
     draw(c);
-    images.push_back(IconImage(c));
+    images.push_back(c);
   }
-  std::string out;
-  Put16(out, 0);
-  Put16(out, 1);
-  Put16(out, static_cast<unsigned>(images.size()));
-  unsigned offset = 6 + 16 * static_cast<unsigned>(images.size());
-  for (size_t i = 0; i < images.size(); ++i) {
-    const int size = sizes[i];
-    out += static_cast<char>(size >= 256 ? 0 : size);
-    out += static_cast<char>(size >= 256 ? 0 : size);
-    out += '\0';  // colours
-    out += '\0';
-    Put16(out, 1);   // planes
-    Put16(out, 32);  // bits
-    Put32(out, static_cast<unsigned>(images[i].size()));
-    Put32(out, offset);
-    offset += static_cast<unsigned>(images[i].size());
-  }
-  for (const std::string& image : images)
-    out += image;
-  return WriteFile(path, out);
+  return art::WriteFile(path, art::Ico(images));
 }
 
 bool WriteBitmap(const std::string& path, int width, int height, const Drawing& draw) {
   Canvas c(width, height, kMenuGrey);
   draw(c);
-  const unsigned stride = static_cast<unsigned>((width * 3 + 3) & ~3);
-  std::string pixels;
-  for (int y = height - 1; y >= 0; --y) {
-    std::string row;
-    for (int x = 0; x < width; ++x) {
-      Rgba p = c.Get(x, y);
-      if (p.a == 0)
-        p = kMenuGrey;
-      row += static_cast<char>(p.b);
-      row += static_cast<char>(p.g);
-      row += static_cast<char>(p.r);
-    }
-    row.resize(stride, '\0');
-    pixels += row;
-  }
-  std::string out = "BM";
-  Put32(out, 14 + 40 + static_cast<unsigned>(pixels.size()));
-  Put32(out, 0);
-  Put32(out, 14 + 40);
-  PutInfoHeader(out, width, height, 24, static_cast<unsigned>(pixels.size()));
-  return WriteFile(path, out + pixels);
+  for (Rgba& p : c.px)
+    if (p.a == 0)
+      p = kMenuGrey;
+  return art::WriteFile(path, art::Bmp(c));
 }
 
 // A 32 x 32 monochrome cursor: '#' black, '.' white, anything else clear.
@@ -214,23 +110,23 @@ bool WriteCursor(const std::string& path, const std::vector<std::string>& rows, 
     andMask += ar;
   }
   std::string image;
-  PutInfoHeader(image, 32, 64, 1, static_cast<unsigned>(xorMask.size() + andMask.size()), 2);
-  Put32(image, 0x00000000);  // black
-  Put32(image, 0x00FFFFFF);  // white
+  art::PutInfoHeader(image, 32, 64, 1, static_cast<unsigned>(xorMask.size() + andMask.size()), 2);
+  art::Put32(image, 0x00000000);  // black
+  art::Put32(image, 0x00FFFFFF);  // white
   image += xorMask + andMask;
   std::string out;
-  Put16(out, 0);
-  Put16(out, 2);
-  Put16(out, 1);
+  art::Put16(out, 0);
+  art::Put16(out, 2);  // a cursor
+  art::Put16(out, 1);
   out += static_cast<char>(32);
   out += static_cast<char>(32);
   out += '\0';
   out += '\0';
-  Put16(out, static_cast<unsigned>(hotX));
-  Put16(out, static_cast<unsigned>(hotY));
-  Put32(out, static_cast<unsigned>(image.size()));
-  Put32(out, 6 + 16);
-  return WriteFile(path, out + image);
+  art::Put16(out, static_cast<unsigned>(hotX));
+  art::Put16(out, static_cast<unsigned>(hotY));
+  art::Put32(out, static_cast<unsigned>(image.size()));
+  art::Put32(out, 6 + 16);
+  return art::WriteFile(path, out + image);
 }
 
 // A status disc in a colour, with a light rim.

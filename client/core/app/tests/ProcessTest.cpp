@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ChildProcess.h"
+#include "lmtest/MessagePump.h"
 #include "lmtest/TempDir.h"
+#include "lmtest/WindowText.h"
 
 namespace {
 
@@ -28,33 +31,8 @@ void SetProfileInt(const char* section, const char* entry, DWORD value) {
   RegCloseKey(key);
 }
 
-struct WindowSearch {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<WindowSearch*>(context);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char title[64] = {};
-  GetWindowTextA(window, title, sizeof title);
-  if (owner == search->process && std::string(title) == kTitle) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-template <class Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs = 20000) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > timeoutMs)
-      return false;
-    Sleep(20);
-  }
-  return true;
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 20000) {
+  return lmtest::WaitUntil(condition, timeoutMs);
 }
 
 class ClientProcess : public testing::Test {
@@ -87,11 +65,7 @@ class ClientProcess : public testing::Test {
                           &process) != FALSE;
   }
 
-  static HWND MainWindowOf(DWORD process) {
-    WindowSearch search = {process, nullptr};
-    EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
+  static HWND MainWindowOf(DWORD process) { return lmtest::FindProcessWindow(process, kTitle); }
 
   lmtest::TempDir dir{"lumaro-install"};
 };
@@ -145,6 +119,41 @@ TEST_F(ClientProcess, FaultInTheMessageLoopGivesTheCrashReport) {
   const std::string report = lmtest::TempDir::read(dir / "Lumoro bug report.txt");
   EXPECT_NE(report.find("lumaro_crashing_client.exe caused an EXCEPTION_ACCESS_VIOLATION"), std::string::npos)
       << report.substr(0, 400);
+}
+
+// The program's file holds its own resources and those of the windows whose
+// scripts join its script: the shell's icon and title, the call window's,
+// the video mail windows' titles, class and row icons and templates.
+TEST(ProgramResources, ShellCallAndVideoMailResourcesAreInTheProgram) {
+  const std::string program = lmcomtest::ProgramFolder() + "\\Lumaro.exe";
+  HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr) << program;
+  struct Resource {
+    LPCSTR type;
+    int id;
+  };
+  const Resource resources[] = {
+      {RT_GROUP_ICON, 128},   {RT_GROUP_ICON, 274},   {RT_GROUP_ICON, 153},   {RT_GROUP_ICON, 271},
+      {RT_GROUP_ICON, 272},   {RT_GROUP_ICON, 273},   {RT_GROUP_ICON, 26012}, {RT_GROUP_ICON, 26013},
+      {RT_DIALOG, 21102},     {RT_DIALOG, 21104},     {RT_DIALOG, 268},       {RT_DIALOG, 269},
+      {RT_DIALOG, 279},
+  };
+  for (const Resource& resource : resources)
+    EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(resource.id), resource.type), nullptr)
+        << "resource " << resource.id << " of type " << reinterpret_cast<uintptr_t>(resource.type);
+  const std::pair<int, std::string> strings[] = {
+      {128, "Tarvo Lumaro"},
+      {274, "Conference"},
+      {271, "View Video Message"},
+      {272, "Send Video Message"},
+      {273, "Your Video Messages"},
+  };
+  for (const auto& [id, text] : strings) {
+    char loaded[256] = {};
+    LoadStringA(module, id, loaded, sizeof loaded);
+    EXPECT_EQ(loaded, text) << "string " << id;
+  }
+  FreeLibrary(module);
 }
 
 }  // namespace

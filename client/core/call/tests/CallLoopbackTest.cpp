@@ -9,6 +9,7 @@
 
 #include "FakeCallPorts.h"
 #include "call/CallNetTransport.h"
+#include "lmtest/MessagePump.h"
 
 using namespace calltest;
 
@@ -28,47 +29,21 @@ class Winsock {
   bool ok;
 };
 
-// A window that hands transport notices and timers to a handler.
-class MessageWindow {
- public:
-  using Handler = std::function<void(UINT, WPARAM, LPARAM)>;
-  explicit MessageWindow(Handler handler) : m_handler(std::move(handler)) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "LmCallLoopbackTest";
-    RegisterClassA(&windowClass);
-    window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                             windowClass.hInstance, nullptr);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~MessageWindow() { DestroyWindow(window); }
-  HWND window;
-
- private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<MessageWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self && (message == WM_TRANSPORT_RECORD || message == WM_TIMER)) {
-      self->m_handler(message, wParam, lParam);
-      return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-  Handler m_handler;
-};
-
 // One user's call view: a window, the real transport and the engine.
 struct Side {
   Side(uint32_t own, uint16_t videoPort, uint16_t audioPort, const CALL_TIMINGS& timings)
       : window([this](UINT message, WPARAM wParam, LPARAM lParam) {
           if (message == WM_TRANSPORT_RECORD) {
             engine->OnChannelRecord(static_cast<CallChannel>(lParam));
-          } else {
+          } else if (message == WM_TIMER) {
             engine->OnTimer(static_cast<unsigned>(wParam));
+          } else {
+            return false;
           }
+          return true;
         }),
-        transport(window.window),
-        timers(window.window) {
+        transport(window.handle()),
+        timers(window.handle()) {
     master.videoPort = videoPort;
     master.audioPort = audioPort;
     engine = std::make_unique<CCallEngine>(CALL_PORTS{&transport, &media, &timers, &master, &view, &environment},
@@ -77,7 +52,7 @@ struct Side {
   }
   ~Side() { engine->OnDestroy(); }
 
-  MessageWindow window;
+  lmtest::MessageWindow window;
   CCallNetTransport transport;
   CCallWindowTimers timers;
   FakeMedia media;
@@ -88,14 +63,7 @@ struct Side {
 };
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
-  return true;
+  return lmtest::PumpUntil(done, timeoutMs);
 }
 
 CALL_TIMINGS ListenAnyPort(unsigned noAnswerMs = 30000) {
@@ -192,19 +160,20 @@ TEST_F(CallLoopbackTest, ThirdConnectionDuringTheCallIsTurnedAway) {
   std::vector<uint32_t> types;
   std::string text;
   CNetConnectionPtr stranger;
-  MessageWindow sink([&](UINT message, WPARAM, LPARAM lParam) {
-    if (message != WM_TRANSPORT_RECORD) return;
+  lmtest::MessageWindow sink([&](UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_TRANSPORT_RECORD) return false;
     CNetChannelPtr channel = CNetChannel::FromHandle(lParam);
     RECORD_HEADER* record = nullptr;
-    if (!channel || !channel->TakeRecord(record)) return;
+    if (!channel || !channel->TakeRecord(record)) return true;
     types.push_back(record->type);
     if (record->type == MSG_CLOSE_TEXT) text = static_cast<MSG_CLOSE_TEXT_RECORD*>(record)->text;
     if (record->type == MSG_CLOSED) channel->Detach();
     FreeRecord(record);
+    return true;
   });
   stranger = CNetConnection::Create();
   ASSERT_TRUE(stranger);
-  stranger->SetOwner(sink.window);
+  stranger->SetOwner(sink.handle());
   stranger->SetPeerAddress(kLoopback, alice.transport.ListenPort());
   ASSERT_TRUE(stranger->Connect());
   ASSERT_TRUE(PumpUntil([&] { return !types.empty() && types.back() == MSG_CLOSED; }));

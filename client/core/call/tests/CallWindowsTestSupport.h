@@ -12,6 +12,7 @@
 
 #include "MasterTestSupport.h"
 #include "call/CallWindows.h"
+#include "lmtest/WindowText.h"
 #include "transport/NetChannel.h"
 
 namespace calltest {
@@ -76,7 +77,7 @@ class CModalScript {
 
 // A visible dialog of this thread with the caption, or null.
 HWND FindDialog(const char* caption);
-std::string WindowText(HWND window);
+using lmtest::WindowText;
 // Posts a button's click to its dialog (a click that may open a modal loop
 // must not run inside the step that makes it).
 void PostClick(HWND dialog, int id);

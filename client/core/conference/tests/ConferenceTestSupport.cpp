@@ -2,21 +2,13 @@
 
 #include <afxwin.h>
 
+#include "lmtest/LoopbackPort.h"
+
 namespace conferencetest {
 
 uint32_t Loopback() { return htonl(INADDR_LOOPBACK); }
 
-uint16_t FreeUdpPort() {
-  SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int size = sizeof address;
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-  closesocket(s);
-  return ntohs(address.sin_port);
-}
+uint16_t FreeUdpPort() { return lmtest::UnusedLoopbackPort(SOCK_DGRAM); }
 
 MEDIA_PORTS SelectStandInDevices() {
   CWinApp* app = AfxGetApp();

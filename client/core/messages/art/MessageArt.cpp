@@ -6,24 +6,21 @@
 // and 16 pixels, 32 bits with alpha) and lm_status_test.ico (a plain disc the
 // tests give the status icons that the program's own script holds).
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "ArtFiles.h"
+
 namespace {
 
-struct Rgba {
-  std::uint8_t r, g, b, a;
-};
+using art::kClear;
+using art::Rgba;
 
-class Canvas {
+class Canvas : public art::Image {
  public:
-  Canvas(int width, int height, Rgba fill) : w(width), h(height), px(static_cast<size_t>(width * height), fill) {}
-  void Set(int x, int y, Rgba c) {
-    if (x >= 0 && x < w && y >= 0 && y < h) px[static_cast<size_t>(y * w + x)] = c;
-  }
+  using Image::Image;
   void Fill(int x0, int y0, int x1, int y1, Rgba c) {
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) Set(x, y, c);
@@ -37,117 +34,23 @@ class Canvas {
           Fill(x + col * scale + shift, y + r * scale, x + col * scale + shift + scale - 1, y + r * scale + scale - 1, c);
         }
   }
-  int w, h;
-  std::vector<Rgba> px;
 };
 
 const Rgba kFace{192, 192, 192, 255};
 const Rgba kInk{0, 0, 0, 255};
-const Rgba kClear{0, 0, 0, 0};
 
 const char* const kA[7] = {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"};
 const char* const kB[7] = {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "};
 const char* const kI[7] = {" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "};
 const char* const kU[7] = {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "};
 
-void Put16(std::string& out, unsigned v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& out, unsigned v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-// Bottom-up 24-bit BMP.
-std::string Bmp(const Canvas& c) {
-  const int stride = (c.w * 3 + 3) / 4 * 4;
-  std::string out = "BM";
-  Put32(out, 54 + static_cast<unsigned>(stride * c.h));
-  Put32(out, 0);
-  Put32(out, 54);
-  Put32(out, 40);
-  Put32(out, static_cast<unsigned>(c.w));
-  Put32(out, static_cast<unsigned>(c.h));
-  Put16(out, 1);
-  Put16(out, 24);
-  for (int i = 0; i < 6; ++i) Put32(out, 0);
-  for (int y = c.h - 1; y >= 0; --y) {
-    std::string row;
-    for (int x = 0; x < c.w; ++x) {
-      const Rgba& p = c.px[static_cast<size_t>(y * c.w + x)];
-      row += static_cast<char>(p.b);
-      row += static_cast<char>(p.g);
-      row += static_cast<char>(p.r);
-    }
-    row.resize(static_cast<size_t>(stride), '\0');
-    out += row;
-  }
-  return out;
-}
-
-// An icon file of 32-bit images with alpha (the AND masks all clear).
-std::string Ico(const std::vector<Canvas>& images) {
-  std::string out;
-  Put16(out, 0);
-  Put16(out, 1);
-  Put16(out, static_cast<unsigned>(images.size()));
-  std::vector<std::string> bodies;
-  for (const Canvas& c : images) {
-    std::string body;
-    Put32(body, 40);
-    Put32(body, static_cast<unsigned>(c.w));
-    Put32(body, static_cast<unsigned>(c.h * 2));
-    Put16(body, 1);
-    Put16(body, 32);
-    for (int i = 0; i < 6; ++i) Put32(body, 0);
-    for (int y = c.h - 1; y >= 0; --y)
-      for (int x = 0; x < c.w; ++x) {
-        const Rgba& p = c.px[static_cast<size_t>(y * c.w + x)];
-        body += static_cast<char>(p.b);
-        body += static_cast<char>(p.g);
-        body += static_cast<char>(p.r);
-        body += static_cast<char>(p.a);
-      }
-    body.append(static_cast<size_t>((c.w + 31) / 32 * 4 * c.h), '\0');
-    bodies.push_back(body);
-  }
-  unsigned offset = 6 + 16 * static_cast<unsigned>(images.size());
-  for (size_t i = 0; i < images.size(); ++i) {
-    out += static_cast<char>(images[i].w == 256 ? 0 : images[i].w);
-    out += static_cast<char>(images[i].h == 256 ? 0 : images[i].h);
-    out += '\0';
-    out += '\0';
-    Put16(out, 1);
-    Put16(out, 32);
-    Put32(out, static_cast<unsigned>(bodies[i].size()));
-    Put32(out, offset);
-    offset += static_cast<unsigned>(bodies[i].size());
-  }
-  for (const std::string& body : bodies) out += body;
-  return out;
-}
-
 // A shape drawn by a predicate over the unit square, in sizes 32 and 16.
-std::vector<Canvas> Icon(const std::function<bool(double, double, Rgba&)>& shape) {
-  std::vector<Canvas> images;
-  for (int size : {32, 16}) {
-    Canvas c(size, size, kClear);
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) {
-        Rgba colour = kClear;
-        if (shape((x + 0.5) / size, (y + 0.5) / size, colour)) c.Set(x, y, colour);
-      }
-    images.push_back(c);
-  }
-  return images;
-}
-
-bool Write(const std::string& path, const std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && ok;
+std::string Icon(const std::function<bool(double, double, Rgba&)>& shape) {
+  const auto colour = [&](double x, double y) {
+    Rgba c = kClear;
+    return shape(x, y, c) ? c : kClear;
+  };
+  return art::Ico({art::Sample(32, colour), art::Sample(16, colour)});
 }
 
 }  // namespace
@@ -204,8 +107,9 @@ int main(int argc, char** argv) {
     return true;
   });
 
-  const bool ok = Write(folder + "/lm_format_toolbar.bmp", Bmp(bar)) && Write(folder + "/lm_message.ico", Ico(message)) &&
-                  Write(folder + "/lm_archive.ico", Ico(archive)) && Write(folder + "/lm_status_test.ico", Ico(status));
+  const bool ok = art::WriteFile(folder + "/lm_format_toolbar.bmp", art::Bmp(bar)) &&
+                  art::WriteFile(folder + "/lm_message.ico", message) && art::WriteFile(folder + "/lm_archive.ico", archive) &&
+                  art::WriteFile(folder + "/lm_status_test.ico", status);
   if (!ok) std::fprintf(stderr, "MessageArt: cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

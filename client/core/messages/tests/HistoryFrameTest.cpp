@@ -19,9 +19,6 @@ namespace {
 
 using std::string;
 
-string LE32(uint32_t v) {
-  return string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
 // One record of the history's records file: time, direction, UTF-16LE text, 0.
 string Record(uint32_t time, int direction, const string& ascii) {
   string bytes = LE32(time) + string{static_cast<char>(direction), 0};

@@ -26,11 +26,6 @@ using messagestest::ControlText;
 using messagestest::TypeText;
 using std::string;
 
-string Zeros(size_t n) { return string(n, '\0'); }
-string LE32(uint32_t v) {
-  return string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
-
 class MessageWindowTest : public MasterTest {
  protected:
   void SetUp() override {

@@ -39,21 +39,9 @@ CBeepCounter::CBeepCounter() {
 
 CBeepCounter::~CBeepCounter() { SetMessageBeepFunction(nullptr); }
 
-bool Pump(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD start = ::GetTickCount();
-  for (;;) {
-    PumpOnce();
-    AfxGetApp()->OnIdle(0);
-    if (done()) return true;
-    if (::GetTickCount() - start > timeoutMs) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
+bool Pump(const std::function<bool()>& done, DWORD timeoutMs) { return lmtest::PumpAppUntil(done, timeoutMs, true); }
 
-void PumpFor(DWORD ms) {
-  const DWORD start = ::GetTickCount();
-  Pump([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
-}
+void PumpFor(DWORD ms) { lmtest::PumpAppFor(ms, true); }
 
 void PressKey(HWND window, UINT vk, UINT scanCode, LPARAM flags, bool ctrl) {
   SetCtrl(ctrl);

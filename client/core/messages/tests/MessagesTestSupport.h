@@ -5,6 +5,8 @@
 #pragma once
 
 #include <afxwin.h>
+
+#include "lmtest/AppPump.h"
 #include <richedit.h>
 
 #include <lmshell/Progress.h>

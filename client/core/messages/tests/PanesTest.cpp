@@ -10,6 +10,7 @@
 #include <string>
 
 #include "MessagesTestSupport.h"
+#include "lmtest/DataObject.h"
 #include "messages/Conversation.h"
 #include "messages/MessageResources.h"
 #include "session/HistoryManager.h"
@@ -96,35 +97,6 @@ TEST_F(PanesTest, SendIsEnabledWhileTheInputHoldsText) {
   EXPECT_FALSE(SendEnabled());
 }
 
-// A data object that offers the given clipboard formats.
-class CFormatsData : public IDataObject {
- public:
-  explicit CFormatsData(std::vector<CLIPFORMAT> formats) : m_formats(std::move(formats)) {}
-  virtual ~CFormatsData() = default;
-  STDMETHODIMP QueryInterface(REFIID, void** object) override {
-    *object = this;
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
-  STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-  STDMETHODIMP QueryGetData(FORMATETC* format) override {
-    for (CLIPFORMAT offered : m_formats)
-      if (offered == format->cfFormat) return S_OK;
-    return DV_E_FORMATETC;
-  }
-  STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-  STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-  STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-  STDMETHODIMP DUnadvise(DWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-
- private:
-  std::vector<CLIPFORMAT> m_formats;
-};
-
 CLIPFORMAT Registered(const char* name) { return static_cast<CLIPFORMAT>(::RegisterClipboardFormatA(name)); }
 
 TEST(PasteFilter, OnlyPlainTextEnters) {
@@ -153,7 +125,8 @@ TEST(PasteFilter, OnlyPlainTextEnters) {
       {"a paste-special type", {text}, TRUE, 0, CF_TEXT, S_FALSE, 0},
   };
   for (const auto& c : cases) {
-    CFormatsData data(c.offered);
+    lmtest::DataObject data;  // offers the formats, with no bytes
+    for (CLIPFORMAT offered : c.offered) data.formats[offered];
     CLIPFORMAT format = c.asked;
     EXPECT_EQ(FilterPlainTextData(&data, &format, c.really, c.pasteType), c.result) << c.name;
     EXPECT_EQ(format, c.chosen) << c.name;

@@ -14,11 +14,6 @@ using std::string;
 
 std::basic_string<WideChar> W(const char* text) { return std::basic_string<WideChar>(text, text + strlen(text)); }
 
-string Zeros(size_t n) { return string(n, '\0'); }
-string LE32(uint32_t v) {
-  return string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
-
 std::filesystem::path Hst(const ScratchProgramFolder& f, int owner, int contact) {
   return f / "Data" / std::to_string(owner) / (std::to_string(contact) + ".hst");
 }

@@ -2,6 +2,7 @@
 // remembered credentials and the login prompt, reconnecting, records pushed
 // by the server, stale files, and the presence sent to the server.
 #include "MasterTestSupport.h"
+#include "lmtest/LoopbackPort.h"
 
 #include "session/AppProfile.h"
 
@@ -157,15 +158,7 @@ TEST_F(SessionTest, ALostSessionReconnectsAtOnce) {
 
 TEST_F(SessionTest, ARefusedAttemptWaitsTheRetryDelayAndAUserDisconnectNeverRetries) {
   // A port where nothing listens.
-  SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int length = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  closesocket(probe);
-  SetProfileInt("Connect3", "Port", ntohs(address.sin_port));
+  SetProfileInt("Connect3", "Port", lmtest::UnusedLoopbackPort(SOCK_STREAM));
   SetProfileInt("Connect3", "Reconnect", 1);
   SetProfileInt("Connect3", "RetryDelay", 1);
 

@@ -1,7 +1,9 @@
 #include "SessionTestSupport.h"
 
 #include <fstream>
-#include <sstream>
+
+#include "lmtest/MessagePump.h"
+#include "lmtest/TempDir.h"
 
 namespace sessiontest {
 
@@ -24,28 +26,16 @@ void CRecordingPresenter::ShowAlert(const WideString& text, ALERT_CLICK_CALLBACK
   alerts.push_back({std::wstring(text.begin(), text.end()), callback, window, value1, value2});
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD start = ::GetTickCount();
-  while (!done()) {
-    if (::GetTickCount() - start > timeoutMs) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-  }
-  return true;
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) { return lmtest::PumpUntil(done, timeoutMs); }
+
+void PumpFor(DWORD ms) { lmtest::PumpFor(ms); }
+
+std::string LE32(uint32_t value) {
+  return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 24)};
 }
 
-void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
-
-std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+std::string ReadFileBytes(const std::filesystem::path& path) { return lmtest::TempDir::read(path); }
 
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());

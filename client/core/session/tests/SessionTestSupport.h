@@ -92,6 +92,10 @@ class CRecordingShell : public IShellOpener {
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
 void PumpFor(DWORD ms);
 
+// The four little-endian bytes of a 32-bit value; n zero bytes.
+std::string LE32(uint32_t value);
+inline std::string Zeros(size_t n) { return std::string(n, '\0'); }
+
 // Reads a whole file into bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);

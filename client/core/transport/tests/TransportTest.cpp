@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "com/trace.h"
+#include "lmtest/MessagePump.h"
 #include "lmtest/TestServer.h"
 #include "transport/NetChannel.h"
 #include "transport/TransportSettings.h"
@@ -35,29 +36,19 @@ struct Taken {
 // the client's windows do, and lets go of a connection at MSG_CLOSED.
 class RecordSink {
  public:
-  RecordSink() {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "LmTransportTestSink";
-    RegisterClassA(&windowClass);
-    window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                             windowClass.hInstance, nullptr);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  RecordSink()
+      : m_window([this](UINT message, WPARAM, LPARAM lParam) {
+          if (message != WM_TRANSPORT_RECORD) return false;
+          Take(lParam);
+          return true;
+        }) {
+    window = m_window.handle();
   }
-  ~RecordSink() { DestroyWindow(window); }
 
   bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-      if (GetTickCount() - start > timeoutMs) return false;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-      MSG msg;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    }
-    return true;
+    return lmtest::PumpUntil(done, timeoutMs);
   }
-  void Pump(DWORD ms) { PumpUntil([] { return false; }, ms); }
+  void Pump(DWORD ms) { lmtest::PumpFor(ms); }
   bool Has(LPARAM channel, uint32_t type) const {
     for (const Taken& t : records) {
       if (t.channel == channel && t.type == type) return true;
@@ -80,7 +71,7 @@ class RecordSink {
     return types;
   }
 
-  HWND window;
+  HWND window = nullptr;
   std::vector<Taken> records;
   std::vector<CNetConnectionPtr> accepted;
   std::function<void()> onRecord;  // after each record taken
@@ -88,17 +79,16 @@ class RecordSink {
   int stale = 0;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<RecordSink*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message != WM_TRANSPORT_RECORD || !self) return DefWindowProcA(window, message, wParam, lParam);
-    ++self->notifications;
+  // One notification: the channel's next record, as the client's windows take it.
+  void Take(LPARAM lParam) {
+    ++notifications;
     CNetChannelPtr channel = CNetChannel::FromHandle(lParam);
     RECORD_HEADER* record = nullptr;
     if (!channel) {
-      ++self->stale;
-      return 0;
+      ++stale;
+      return;
     }
-    if (!channel->TakeRecord(record)) return 0;
+    if (!channel->TakeRecord(record)) return;
     Taken taken{lParam, record->type, record->variant, 0, 0, {}};
     switch (record->type) {
       case MSG_CALL_SIGNAL: taken.value = static_cast<MSG_CALL_SIGNAL_RECORD*>(record)->value; break;
@@ -111,14 +101,15 @@ class RecordSink {
         taken.text = error->text;
         break;
       }
-      case MSG_ACCEPTED: self->accepted.push_back(CNetConnection::FromHandle(lParam)); break;
+      case MSG_ACCEPTED: accepted.push_back(CNetConnection::FromHandle(lParam)); break;
       case MSG_CLOSED: channel->Detach(); break;
     }
-    self->records.push_back(taken);
+    records.push_back(taken);
     FreeRecord(record);
-    if (self->onRecord) self->onRecord();
-    return 0;
+    if (onRecord) onRecord();
   }
+
+  lmtest::MessageWindow m_window;
 };
 
 MSG_CALL_SIGNAL_RECORD Signal(uint32_t value) {

@@ -2,29 +2,9 @@
 
 namespace uitest {
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD start = ::GetTickCount();
-  for (;;) {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (!AfxGetApp()->PreTranslateMessage(&msg)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-      }
-    }
-    AfxGetApp()->OnIdle(0);
-    if (done())
-      return true;
-    if (::GetTickCount() - start > timeoutMs)
-      return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) { return lmtest::PumpAppUntil(done, timeoutMs, true); }
 
-void PumpFor(DWORD ms) {
-  const DWORD start = ::GetTickCount();
-  PumpUntil([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
-}
+void PumpFor(DWORD ms) { lmtest::PumpAppFor(ms, true); }
 
 void PressKey(HWND window, WORD vk, bool shift) {
   BYTE keys[256] = {};

@@ -6,6 +6,8 @@
 
 #include <afxwin.h>
 
+#include "lmtest/AppPump.h"
+
 #include <functional>
 
 namespace uitest {

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
+
+#include "ArtFiles.h"
 
 namespace {
 
@@ -91,79 +92,24 @@ constexpr Picture kPictures[] = {
 };
 // clang-format on
 
-void Put16(std::vector<std::uint8_t>& out, unsigned value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, unsigned value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-
 const Colour* Lookup(char key) {
   for (const Colour& colour : kPalette)
     if (colour.key == key) return &colour;
   return nullptr;
 }
 
-// One image (header, BGRA rows bottom-up, AND mask rows bottom-up) at `scale`
-// pixels per picture cell.
-std::vector<std::uint8_t> Image(const Picture& picture, int scale) {
-  const int size = 16 * scale;
-  std::vector<std::uint8_t> out;
-  Put32(out, 40);
-  Put32(out, static_cast<unsigned>(size));
-  Put32(out, static_cast<unsigned>(size * 2));
-  Put16(out, 1);
-  Put16(out, 32);
-  Put32(out, 0);
-  const int maskStride = ((size + 31) / 32) * 4;
-  Put32(out, static_cast<unsigned>(size * size * 4 + maskStride * size));
-  for (int i = 0; i < 4; ++i) Put32(out, 0);
-  for (int y = size - 1; y >= 0; --y) {
-    for (int x = 0; x < size; ++x) {
-      const Colour* colour = Lookup(picture.rows[y / scale][x / scale]);
-      out.push_back(colour ? colour->b : 0);
-      out.push_back(colour ? colour->g : 0);
-      out.push_back(colour ? colour->r : 0);
-      out.push_back(colour ? 255 : 0);
-    }
-  }
-  for (int y = size - 1; y >= 0; --y) {
-    std::vector<std::uint8_t> row(static_cast<size_t>(maskStride), 0);
-    for (int x = 0; x < size; ++x) {
-      if (!Lookup(picture.rows[y / scale][x / scale])) row[static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
-    }
-    out.insert(out.end(), row.begin(), row.end());
-  }
-  return out;
+// The picture at `scale` pixels per picture cell.
+art::Image Draw(const Picture& picture, int scale) {
+  art::Image image(16 * scale, 16 * scale);
+  for (int y = 0; y < image.h; ++y)
+    for (int x = 0; x < image.w; ++x)
+      if (const Colour* colour = Lookup(picture.rows[y / scale][x / scale]))
+        image.Set(x, y, art::Opaque(colour->r, colour->g, colour->b));
+  return image;
 }
 
 bool WriteIcon(const std::string& path, const Picture& picture) {
-  const std::vector<std::uint8_t> images[] = {Image(picture, 1), Image(picture, 2)};
-  std::vector<std::uint8_t> file;
-  Put16(file, 0);
-  Put16(file, 1);
-  Put16(file, 2);
-  unsigned offset = 6 + 16 * 2;
-  for (int i = 0; i < 2; ++i) {
-    const unsigned size = 16u << i;
-    file.push_back(static_cast<std::uint8_t>(size));
-    file.push_back(static_cast<std::uint8_t>(size));
-    file.push_back(0);
-    file.push_back(0);
-    Put16(file, 1);
-    Put16(file, 32);
-    Put32(file, static_cast<unsigned>(images[i].size()));
-    Put32(file, offset);
-    offset += static_cast<unsigned>(images[i].size());
-  }
-  for (const auto& image : images) file.insert(file.end(), image.begin(), image.end());
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  return std::fclose(out) == 0 && written;
+  return art::WriteFile(path, art::Ico({Draw(picture, 1), Draw(picture, 2)}));
 }
 
 }  // namespace

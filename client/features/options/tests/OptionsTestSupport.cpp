@@ -19,12 +19,6 @@ std::string StoredText(const char* section, const char* entry) {
   return AfxGetApp()->GetProfileString(section, entry, "<missing>").GetString();
 }
 
-std::string TextOf(HWND window) {
-  char text[1024] = {};
-  ::GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
 std::string ItemText(CWnd* dialog, int id) { return TextOf(::GetDlgItem(dialog->m_hWnd, id)); }
 
 bool IsEnabled(CWnd* dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id)) != FALSE; }

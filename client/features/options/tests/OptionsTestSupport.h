@@ -13,6 +13,7 @@
 
 #include "MasterTestSupport.h"
 #include "SessionTestSupport.h"
+#include "lmtest/WindowText.h"
 #include "options/OptionsFrame.h"
 #include "session/ContactList.h"
 
@@ -26,7 +27,7 @@ void StoreInt(const char* section, const char* entry, int value);
 std::string StoredText(const char* section, const char* entry);  // "<missing>" when absent
 
 // A control's window text; whether it is enabled, checked.
-std::string TextOf(HWND window);
+inline std::string TextOf(HWND window) { return lmtest::WindowText(window); }
 std::string ItemText(CWnd* dialog, int id);
 bool IsEnabled(CWnd* dialog, int id);
 bool IsChecked(CWnd* dialog, int id);

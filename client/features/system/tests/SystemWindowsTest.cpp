@@ -6,6 +6,7 @@
 
 #include "FeatureTestSupport.h"
 #include "FeatureWindows.h"
+#include "lmtest/ProgramFolder.h"
 #include "system/SystemIds.h"
 #include "system/SystemWindows.h"
 
@@ -117,9 +118,7 @@ class UpdateTest : public SystemWindowsTest {
  protected:
   void SetUp() override {
     SystemWindowsTest::SetUp();
-    char module[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, module, MAX_PATH);
-    stub = fs::path(module).parent_path() / LM_UPDATER_STUB;
+    stub = fs::path(lmtest::TestProgramFolder()) / LM_UPDATER_STUB;
     fs::copy_file(stub, folder / "Update.exe");
     log = folder / "updater.log";
     SetEnvironmentVariableA("LM_UPDATER_LOG", log.string().c_str());

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "lmtest/ProgramFolder.h"
+
 namespace vmailtest {
 
 std::string RECEIVED_REQUEST::Header(const std::string& name) const {
@@ -14,12 +16,7 @@ std::string RECEIVED_REQUEST::Header(const std::string& name) const {
   return {};
 }
 
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  const DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, n);
-  return folder.substr(0, folder.find_last_of("\\/"));
-}
+std::string ProgramFolder() { return lmtest::TestProgramFolder(); }
 
 std::string Pattern(size_t size, unsigned seed) {
   std::string bytes(size, '\0');

@@ -65,6 +65,7 @@ class MailboxWindowTest : public vmailtest::VideoMailWindowTest {
 };
 
 TEST_F(MailboxWindowTest, InboxIsListedWithNamesHiddenDeletionsAndTheUnreadCount) {
+  EXPECT_EQ(Title(), "Your Video Messages");
   ASSERT_EQ(master.sent.size(), 1u);
   EXPECT_EQ(master.sent[0].subtype, VMAIL_LIST_INBOX);
   EXPECT_EQ(Status(), "Checking...");
@@ -83,6 +84,7 @@ TEST_F(MailboxWindowTest, InboxIsListedWithNamesHiddenDeletionsAndTheUnreadCount
   EXPECT_EQ(Cell(1, 0), "New User");
   EXPECT_EQ(RowImage(0), 0);  // unread
   EXPECT_EQ(RowImage(1), 1);
+  EXPECT_EQ(ImageList_GetImageCount(ListView_GetImageList(List().m_hWnd, LVSIL_SMALL)), 2);  // both icons loaded
   ASSERT_FALSE(master.unread.empty());
   EXPECT_EQ(master.unread.back(), 1);
   EXPECT_EQ(Status(), "");

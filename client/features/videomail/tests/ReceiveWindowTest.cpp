@@ -60,6 +60,8 @@ TEST_F(ReceiveWindowTest, AStoredMessagePlaysAtOnceWithItsDetailsShown) {
   message.info = 0x2F;
   sessiontest::WriteFileBytes(PathOf(message), "stored");
   Open(message);
+  EXPECT_EQ(Title(), "View Video Message");
+  EXPECT_TRUE(HasClassIcon(IDR_VMAIL_RECV));
   ASSERT_EQ(helper.playbackWindows.size(), 1u);
   EXPECT_EQ(helper.playbackWindows[0], window);
   ASSERT_EQ(helper.playbackCalls.size(), 1u);

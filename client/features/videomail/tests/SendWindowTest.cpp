@@ -113,6 +113,8 @@ TEST_F(SendWindowTest, OpeningTurnsTheSelfViewIntoTheMirrorAndReadsTheStoredSett
     helper = vmailtest::CFakeHelper();
     helper.previewOnly = true;
     Open();
+    EXPECT_EQ(Title(), "Send Video Message");
+    EXPECT_TRUE(HasClassIcon(IDR_VMAIL_SEND));
     EXPECT_EQ(View()->m_slider.GetPos(), c.slider) << c.bandwidth;
     EXPECT_EQ(View()->m_quality.GetCurSel(), c.qualityShown);
     EXPECT_EQ(View()->m_type.GetCurSel(), c.typeShown);

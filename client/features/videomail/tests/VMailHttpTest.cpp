@@ -15,6 +15,7 @@
 
 #include "MailStandIn.h"
 #include "MasterTestSupport.h"
+#include "lmtest/LoopbackPort.h"
 #include "session/ClientHelpers.h"
 #include "videomail/VMailSrvConnection.h"
 #include "videomail/VMailThreads.h"
@@ -342,15 +343,9 @@ TEST_F(VMailHttpTest, AProxyOfTheEnvironmentIsNotUsedForLoopback) {
   CMailStandIn server;
   ASSERT_TRUE(server.Started());
   server.Store(57, kUidText, Pattern(500, 7));
-  SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int size = sizeof address;
-  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-  ::closesocket(probe);  // nothing listens there any more
-  const std::string proxy = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const uint16_t port = lmtest::UnusedLoopbackPort(SOCK_STREAM);  // nothing listens there
+  ASSERT_NE(port, 0);
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(port);
 
   const std::filesystem::path out = folder / "fetched.av3";
   const std::string program = vmailtest::ProgramFolder() + "\\vmail_fetch_child.exe";

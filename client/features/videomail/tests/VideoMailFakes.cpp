@@ -153,6 +153,17 @@ std::string VideoMailWindowTest::ItemText(CWnd* view, int id) {
   return static_cast<LPCTSTR>(text);
 }
 
+std::string VideoMailWindowTest::Title() const {
+  char title[128] = {};
+  ::GetWindowTextA(window, title, sizeof title);
+  return title;
+}
+
+bool VideoMailWindowTest::HasClassIcon(UINT id) const {
+  const HICON icon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id));
+  return icon && reinterpret_cast<HICON>(::GetClassLongPtrA(window, GCLP_HICON)) == icon;
+}
+
 bool VideoMailWindowTest::ItemEnabled(CWnd* view, int id) {
   return ::IsWindowEnabled(view->GetDlgItem(id)->m_hWnd) != FALSE;
 }

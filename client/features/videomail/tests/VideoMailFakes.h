@@ -134,6 +134,9 @@ class VideoMailWindowTest : public testing::Test {
   // The window of the factory for a request of the kind with the key.
   CWnd* OpenWindow(HWND (*factory)(const CHILD_WINDOW_REQUEST&), int kind, LPARAM key = 0);
   static std::string ItemText(CWnd* view, int id);
+  // The window's title, and whether its class has the program's icon of the id.
+  std::string Title() const;
+  bool HasClassIcon(UINT id) const;
   static bool ItemEnabled(CWnd* view, int id);
   // A click as the button reports it to its view.
   static void ClickItem(CWnd* view, int id);

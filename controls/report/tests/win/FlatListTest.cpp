@@ -62,7 +62,7 @@ struct Header : ::testing::Test {
             hdi.pszText = const_cast<char*>(title.c_str());
             ASSERT_EQ(header.InsertItem(i, &hdi), i);
         }
-        PumpPending();
+        PumpAppFor();
     }
     std::vector<int> Order()
     {
@@ -85,17 +85,17 @@ struct Header : ::testing::Test {
     {
         MouseMoveTo(Screen(from.x, from.y));
         // A press soon after the last one at the same place would be a double click.
-        PumpPending(::GetDoubleClickTime() + 50);
+        PumpAppFor(::GetDoubleClickTime() + 50);
         MouseButton(true);
         bool bMarker = false;
         for (int i = 1; i <= 8; ++i) {
             CPoint pt(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
             MouseMoveTo(Screen(pt.x, pt.y));
-            PumpPending(20);
+            PumpAppFor(20);
             bMarker = bMarker || PopupExists("MFCFHDropWnd");
         }
         MouseButton(false);
-        PumpPending(50);
+        PumpAppFor(50);
         return bMarker;
     }
 };

@@ -39,7 +39,7 @@ struct ReportFixture : ::testing::Test {
             ASSERT_EQ(report.DefineSubItem(static_cast<int>(s), &def), static_cast<int>(s));
             ASSERT_GE(report.ActivateSubItem(static_cast<int>(s), static_cast<int>(s)), 0);
         }
-        PumpPending();
+        PumpAppFor();
     }
     std::vector<int> Codes(int first = RVN_LAST, int last = RVN_FIRST)
     {
@@ -57,10 +57,10 @@ struct ReportFixture : ::testing::Test {
     void Click(CPoint screen)
     {
         MouseMoveTo(screen);
-        PumpPending(::GetDoubleClickTime() + 50);
+        PumpAppFor(::GetDoubleClickTime() + 50);
         MouseButton(true);
         MouseButton(false);
-        PumpPending();
+        PumpAppFor();
     }
 };
 
@@ -108,7 +108,7 @@ struct Archive : ReportFixture {
         Make(RVS_SINGLESELECT | RVS_SHOWSELALWAYS | RVS_NOHEADER | RVS_OWNERDATA | WS_VSCROLL, {600});
         report.SetItemCount(40);
         report.UpdateWindow();
-        PumpPending();
+        PumpAppFor();
     }
     int RowTop(int row) { return report.GetItemArea().top + row * (report.GetItemHeight() + 20); }
 };
@@ -138,10 +138,10 @@ TEST_F(Archive, ClicksAndKeysSelectThroughTheParent)
               (std::vector<int>{RVN_ITEMCLICK, RVN_SELECTIONCHANGING, RVN_SELECTIONCHANGED}));
 
     KeyPress(VK_DOWN);
-    ASSERT_TRUE(PumpUntil([&] { return selected == 3; }));
+    ASSERT_TRUE(PumpAppUntil([&] { return selected == 3; }));
     EXPECT_EQ(report.GetFocusRow(), 3);
     KeyPress(VK_END);
-    ASSERT_TRUE(PumpUntil([&] { return selected == 39; }));
+    ASSERT_TRUE(PumpAppUntil([&] { return selected == 39; }));
     EXPECT_GT(report.GetTopIndex(), 0);
 
     host.notes.clear();
@@ -181,7 +181,7 @@ struct Plain : ReportFixture {
             report.AddItem(("r" + std::to_string(i)).c_str());
             report.SetItemText(i, 1, ("s" + std::to_string(i)).c_str());
         }
-        PumpPending();
+        PumpAppFor();
     }
     std::vector<int> Selected()
     {
@@ -216,7 +216,7 @@ TEST_F(Plain, KeysMoveTheSelection)
             Key(k, true);
         for (auto it = s.keys.rbegin(); it != s.keys.rend(); ++it)
             Key(*it, false);
-        PumpPending();
+        PumpAppFor();
         EXPECT_EQ(Selected(), s.selected) << s.keys.back();
         EXPECT_EQ(report.GetFocusRow(), s.focus) << s.keys.back();
     }
@@ -233,27 +233,27 @@ TEST_F(Plain, EditsCommitOnEnterAndDropOnEscape)
     Click(cell);
     EXPECT_EQ(editWindow(), nullptr);
     Click(cell);  // a click on the focused cell edits it
-    ASSERT_TRUE(PumpUntil([&] { return editWindow() != nullptr; }));
+    ASSERT_TRUE(PumpAppUntil([&] { return editWindow() != nullptr; }));
     ::SetWindowTextA(editWindow(), "typed");
     KeyPress(VK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return editWindow() == nullptr; }));
+    ASSERT_TRUE(PumpAppUntil([&] { return editWindow() == nullptr; }));
     EXPECT_EQ(report.GetItemText(1, 1), "typed");
 
     Click(cell);
-    ASSERT_TRUE(PumpUntil([&] { return editWindow() != nullptr; }));
+    ASSERT_TRUE(PumpAppUntil([&] { return editWindow() != nullptr; }));
     ::SetWindowTextA(editWindow(), "dropped");
     KeyPress(VK_ESCAPE);
-    ASSERT_TRUE(PumpUntil([&] { return editWindow() == nullptr; }));
+    ASSERT_TRUE(PumpAppUntil([&] { return editWindow() == nullptr; }));
     EXPECT_EQ(report.GetItemText(1, 1), "typed");
 
     // A letter typed on the focused cell replaces its text.
     KeyPress('Q');
-    ASSERT_TRUE(PumpUntil([&] { return editWindow() != nullptr; }));
+    ASSERT_TRUE(PumpAppUntil([&] { return editWindow() != nullptr; }));
     char text[16] = "";
     ::GetWindowTextA(editWindow(), text, sizeof text);
     EXPECT_STREQ(text, "q");
     KeyPress(VK_TAB);
-    ASSERT_TRUE(PumpUntil([&] { return editWindow() == nullptr; }));
+    ASSERT_TRUE(PumpAppUntil([&] { return editWindow() == nullptr; }));
     EXPECT_EQ(report.GetItemText(1, 1), "q");
 
     std::vector<int> edits = Codes(RVN_ENDITEMEDIT, RVN_BEGINITEMEDIT);
@@ -270,16 +270,16 @@ TEST_F(Plain, TheParentMayRefuseOrDiscardEdits)
 
     host.answer = [](NMHDR* h) -> LRESULT { return static_cast<int>(h->code) == RVN_ENDITEMEDIT ? 1 : 0; };
     Click(cell);
-    ASSERT_TRUE(PumpUntil([&] { return editWindow() != nullptr; }));
+    ASSERT_TRUE(PumpAppUntil([&] { return editWindow() != nullptr; }));
     ::SetWindowTextA(editWindow(), "vetoed");
     KeyPress(VK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return editWindow() == nullptr; }));
+    ASSERT_TRUE(PumpAppUntil([&] { return editWindow() == nullptr; }));
     EXPECT_EQ(report.GetItemText(0, 1), "s0");
 
     // A parent that answers the beginning with no window of its own prevents it.
     host.answer = [](NMHDR* h) -> LRESULT { return static_cast<int>(h->code) == RVN_BEGINITEMEDIT ? 1 : 0; };
     Click(cell);
-    PumpPending(100);
+    PumpAppFor(100);
     EXPECT_EQ(editWindow(), nullptr);
     EXPECT_FALSE(report.IsEditing());
 }
@@ -322,7 +322,7 @@ TEST_F(Plain, PaintShowsSelectionGridAndEmptyText)
     EXPECT_EQ(ClientPixel(report.m_hWnd, 150, top + h - 1), ::GetSysColor(COLOR_BTNFACE));  // grid line
     // Without the focus a selected row is not marked (no RVS_SHOWSELALWAYS).
     host.SetFocus();
-    PumpPending();
+    PumpAppFor();
     EXPECT_EQ(ClientPixel(report.m_hWnd, 150, top + h + 2), ::GetSysColor(COLOR_WINDOW));
 }
 
@@ -332,20 +332,20 @@ TEST_F(Plain, ClippedTextsShowWholeInATip)
     Fill(3);
     report.SetItemText(1, 0, "a rather long text that does not fit");
     report.SetFocus();
-    PumpPending();
+    PumpAppFor();
     HWND hTip = ::FindWindowA("ListViewTipCtrl-07D0D046-4BD0-4d18-9ABC-3BBB4A5C7A07", nullptr);
     ASSERT_NE(hTip, nullptr);
     auto tipShown = [&] { return ::IsWindowVisible(hTip) != FALSE; };
 
     MouseMoveTo(ScreenOfRow(1, 30));
-    ASSERT_TRUE(PumpUntil(tipShown, 3000));
+    ASSERT_TRUE(PumpAppUntil(tipShown, 3000));
     CRect rcTip;
     ::GetWindowRect(hTip, &rcTip);
     EXPECT_GT(rcTip.Width(), 60);
     MouseMoveTo(ScreenOfRow(0, 30));  // a text that fits: no tip
-    EXPECT_TRUE(PumpUntil([&] { return !tipShown(); }, 3000));
+    EXPECT_TRUE(PumpAppUntil([&] { return !tipShown(); }, 3000));
     MouseMoveTo(ScreenOfRow(1, 32));
-    EXPECT_TRUE(PumpUntil(tipShown, 3000));
+    EXPECT_TRUE(PumpAppUntil(tipShown, 3000));
 }
 
 TEST_F(ReportFixture, TreeHandlesAreThePlatformsOwn)
@@ -374,19 +374,19 @@ struct HeaderDrag : ReportFixture {
         Make(RVS_ALLOWCOLUMNREMOVAL, {100, 100, 100});
         ASSERT_TRUE(chooser.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY, CRect(0, 320, 200, 390), &host, 5));
         report.SetReportSubItemListCtrl(&chooser);
-        PumpPending();
+        PumpAppFor();
     }
     CPoint HeaderPoint(int x) { return host.ScreenOf(report.GetHeaderCtrl(), CPoint(x, 8)); }
     void Drag(CPoint from, CPoint to)
     {
         MouseMoveTo(from);
-        PumpPending(::GetDoubleClickTime() + 50);
+        PumpAppFor(::GetDoubleClickTime() + 50);
         MouseButton(true);
         for (int i = 1; i <= 8; ++i)
             MouseMoveTo(CPoint(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8));
         MouseButton(false);
         report.UpdateWindow();
-        PumpPending();
+        PumpAppFor();
     }
     std::vector<int> Shown()
     {
@@ -434,7 +434,7 @@ TEST_F(ReportFixture, WidthsFollowTheHeaderWithinTheirLimits)
     report.DefineSubItem(1, &plain);
     report.ActivateSubItem(0, 0);
     report.ActivateSubItem(1, 1);
-    PumpPending();
+    PumpAppFor();
     CFlatHeaderCtrl* header = report.GetHeaderCtrl();
     const CPoint divider = host.ScreenOf(header, CPoint(100, 8));
 

@@ -23,8 +23,8 @@ void MouseButton(bool bDown, bool bRight)
         in.mi.dwFlags = bDown ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
     ::SendInput(1, &in, sizeof in);
     const int vk = bRight ? VK_RBUTTON : VK_LBUTTON;
-    PumpUntil([&] { return ((::GetAsyncKeyState(vk) & 0x8000) != 0) == bDown; }, 3000);
-    PumpPending(30);
+    PumpAppUntil([&] { return ((::GetAsyncKeyState(vk) & 0x8000) != 0) == bDown; }, 3000);
+    PumpAppFor(30);
 }
 
 void Key(WORD vk, bool bDown)
@@ -34,14 +34,14 @@ void Key(WORD vk, bool bDown)
     in.ki.wVk = vk;
     in.ki.dwFlags = bDown ? 0 : KEYEVENTF_KEYUP;
     ::SendInput(1, &in, sizeof in);
-    PumpUntil([&] { return ((::GetAsyncKeyState(vk) & 0x8000) != 0) == bDown; }, 3000);
-    PumpPending(20);
+    PumpAppUntil([&] { return ((::GetAsyncKeyState(vk) & 0x8000) != 0) == bDown; }, 3000);
+    PumpAppFor(20);
 }
 
 void MouseMoveFree(POINT screen)
 {
     MouseMoveTo(screen, false);
-    PumpPending(60);
+    PumpAppFor(60);
 }
 
 COLORREF ClientPixel(HWND hWnd, int x, int y)
@@ -59,7 +59,7 @@ HostWnd::HostWnd(int width, int height)
              AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
                                  reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)),
              "host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, width, height, nullptr, nullptr);
-    PumpPending();
+    PumpAppFor();
 }
 
 HostWnd::~HostWnd()

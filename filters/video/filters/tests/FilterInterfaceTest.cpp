@@ -58,17 +58,13 @@ TEST_F(FilterInterfaceTest, CompressorSettingsRoundTripThroughWinIni) {
                   S_OK);
         // Stored as given; read back at the next construction within the limits.
         ASSERT_EQ(settings->SetSettings(900, 300, 6000, 16, 12, 50.0f, 20.0f, 0, 300, 70000, 40), S_OK);
-        int keySize, diffSize, channel, block, rateControl, sad, fluctuation;
-        BYTE vector, kps;
-        float frameRate, maxFrameRate;
-        ASSERT_EQ(settings->GetSettings(&keySize, &diffSize, &channel, &block, &vector, &frameRate, &maxFrameRate,
-                                        &rateControl, &sad, &fluctuation, &kps),
-                  S_OK);
-        EXPECT_EQ(frameRate, 50.0f);
-        EXPECT_EQ(sad, 300);
-        EXPECT_EQ(kps, 40);
-        EXPECT_EQ(settings->GetSettings(&keySize, nullptr, &channel, &block, &vector, &frameRate, &maxFrameRate,
-                                        &rateControl, &sad, &fluctuation, &kps),
+        CompressorValues v;
+        ASSERT_EQ(ReadSettings(settings.get(), v), S_OK);
+        EXPECT_EQ(v.frameRate, 50.0f);
+        EXPECT_EQ(v.sad, 300);
+        EXPECT_EQ(v.kps, 40);
+        EXPECT_EQ(settings->GetSettings(&v.keySize, nullptr, &v.channel, &v.block, &v.vector, &v.frameRate,
+                                        &v.maxFrameRate, &v.rateControl, &v.sad, &v.fluctuation, &v.kps),
                   E_POINTER);
         EXPECT_EQ(Profile("RORovadado", "FrameRate"), "50.000000");
         EXPECT_EQ(Profile("RORovadado", "Channel"), "6000");
@@ -77,20 +73,18 @@ TEST_F(FilterInterfaceTest, CompressorSettingsRoundTripThroughWinIni) {
         Ref<ICompressorSettings> next;
         ASSERT_EQ(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ICompressorSettings, next.outVoid()),
                   S_OK);
-        ASSERT_EQ(next->GetSettings(&keySize, &diffSize, &channel, &block, &vector, &frameRate, &maxFrameRate,
-                                    &rateControl, &sad, &fluctuation, &kps),
-                  S_OK);
-        EXPECT_EQ(keySize, 900);
-        EXPECT_EQ(diffSize, 300);
-        EXPECT_EQ(channel, 6000);
-        EXPECT_EQ(block, 16);
-        EXPECT_EQ(vector, 12);
-        EXPECT_EQ(frameRate, 30.0f);
-        EXPECT_EQ(maxFrameRate, 25.0f);
-        EXPECT_EQ(rateControl, 0);
-        EXPECT_EQ(sad, 255);
-        EXPECT_EQ(fluctuation, 65535);
-        EXPECT_EQ(kps, 30);
+        ASSERT_EQ(ReadSettings(next.get(), v), S_OK);
+        EXPECT_EQ(v.keySize, 900);
+        EXPECT_EQ(v.diffSize, 300);
+        EXPECT_EQ(v.channel, 6000);
+        EXPECT_EQ(v.block, 16);
+        EXPECT_EQ(v.vector, 12);
+        EXPECT_EQ(v.frameRate, 30.0f);
+        EXPECT_EQ(v.maxFrameRate, 25.0f);
+        EXPECT_EQ(v.rateControl, 0);
+        EXPECT_EQ(v.sad, 255);
+        EXPECT_EQ(v.fluctuation, 65535);
+        EXPECT_EQ(v.kps, 30);
 
         EXPECT_EQ(next->SetCodecMode(0), S_OK);
         EXPECT_EQ(next->SetCodecMode(2), E_INVALIDARG);

@@ -125,22 +125,18 @@ TEST_F(FilterPageTest, CompressionControlPageShowsAndAppliesTheSettingsWithinIts
         EXPECT_EQ(p.site.lastStatus, static_cast<DWORD>(PROPPAGESTATUS_DIRTY));
         ASSERT_EQ(p.page->Apply(), S_OK);
 
-        int keySize, diffSize, channel, block, rateControl, sad, fluctuation;
-        BYTE vector, kps;
-        float frameRate, maxFrameRate;
-        ASSERT_EQ(settings->GetSettings(&keySize, &diffSize, &channel, &block, &vector, &frameRate, &maxFrameRate,
-                                        &rateControl, &sad, &fluctuation, &kps),
-                  S_OK);
-        EXPECT_EQ(channel, 6000);
-        EXPECT_EQ(sad, 100);
-        EXPECT_EQ(fluctuation, 20000);
-        EXPECT_EQ(vector, 16);  // 20 is out of range: kept
-        EXPECT_EQ(kps, 4);      // at most the whole frames per second
-        EXPECT_EQ(keySize, 6000);
-        EXPECT_EQ(diffSize, 50);
-        EXPECT_EQ(frameRate, 4.5f);
-        EXPECT_EQ(block, 16);
-        EXPECT_EQ(rateControl, 0);
+        CompressorValues v;
+        ASSERT_EQ(ReadSettings(settings.get(), v), S_OK);
+        EXPECT_EQ(v.channel, 6000);
+        EXPECT_EQ(v.sad, 100);
+        EXPECT_EQ(v.fluctuation, 20000);
+        EXPECT_EQ(v.vector, 16);  // 20 is out of range: kept
+        EXPECT_EQ(v.kps, 4);      // at most the whole frames per second
+        EXPECT_EQ(v.keySize, 6000);
+        EXPECT_EQ(v.diffSize, 50);
+        EXPECT_EQ(v.frameRate, 4.5f);
+        EXPECT_EQ(v.block, 16);
+        EXPECT_EQ(v.rateControl, 0);
         char text[32] = "";
         GetProfileStringA("RORovadado", "SAD", "", text, sizeof text);
         EXPECT_STREQ(text, "100");

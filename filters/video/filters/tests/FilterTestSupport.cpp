@@ -241,3 +241,8 @@ std::vector<BYTE> TestFrame(int width, int height, int step) {
         }
     return frame;
 }
+
+HRESULT ReadSettings(ICompressorSettings* settings, CompressorValues& v) {
+    return settings->GetSettings(&v.keySize, &v.diffSize, &v.channel, &v.block, &v.vector, &v.frameRate,
+                                 &v.maxFrameRate, &v.rateControl, &v.sad, &v.fluctuation, &v.kps);
+}

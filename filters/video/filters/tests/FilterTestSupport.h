@@ -72,3 +72,13 @@ std::vector<std::vector<BYTE>> ReferenceDecode(lmvideo::CodecConfig config, bool
 
 // A moving test picture: bottom-up RGB24, rows padded to four bytes.
 std::vector<BYTE> TestFrame(int width, int height, int step);
+
+// The eleven values of a compressor's settings, read in one call.
+struct CompressorValues {
+    int keySize = 0, diffSize = 0, channel = 0, block = 0;
+    BYTE vector = 0;
+    float frameRate = 0, maxFrameRate = 0;
+    int rateControl = 0, sad = 0, fluctuation = 0;
+    BYTE kps = 0;
+};
+HRESULT ReadSettings(ICompressorSettings* settings, CompressorValues& values);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "lmtest/MessagePump.h"
+
 TestGraph::TestGraph() {
     CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.outVoid());
     CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_ICaptureGraphBuilder2,
@@ -46,15 +48,7 @@ long TestGraph::WaitForCompletion(long ms) {
     }
 }
 
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start >= timeoutMs)
-            return done();
-        Sleep(5);
-    }
-    return true;
-}
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) { return lmtest::WaitUntil(done, timeoutMs); }
 
 IPin* FindPinOf(IBaseFilter* filter, LPCWSTR name) {
     IPin* pin = nullptr;
