@@ -59,6 +59,28 @@ struct DestroyWatch {
   HHOOK m_hook;
 };
 
+// The call type and Place a Call dialogs: they count how often they were
+// opened and answer as told.
+struct TestCallDialogs : ICallDialogs {
+  bool ChooseCallType(HWND, bool& audioOnly) override {
+    ++typeAsked;
+    audioOnly = chooseAudioOnly;
+    return !cancelType;
+  }
+  bool ChooseContact(HWND, HWND, uint32_t, uint32_t preselectedId, uint32_t& chosenId) override {
+    ++contactAsked;
+    preselected = preselectedId;
+    chosenId = chosen;
+    return chosen != 0;
+  }
+  bool chooseAudioOnly = true;
+  bool cancelType = false;
+  uint32_t chosen = kBob;
+  int typeAsked = 0;
+  int contactAsked = 0;
+  uint32_t preselected = 0xFFFFFFFF;
+};
+
 class CallHalfTest : public ClientTest {
  protected:
   void SetUp() override {
@@ -70,6 +92,7 @@ class CallHalfTest : public ClientTest {
   }
 
   void TearDown() override {
+    SetCallDialogs(nullptr);
     peer.reset();
     ClientTest::TearDown();
     GetLmCoreMediaSource().StopHelper();
@@ -223,6 +246,45 @@ TEST_F(CallHalfTest, ACallFillsTheStatisticsTakesChangedSettingsAndEndsFromTheBa
   ASSERT_TRUE(uitest::PumpUntil([&] { return !peer->view.boxes.empty(); }));
   EXPECT_EQ(peer->view.boxes[0], "Other party closed the session.");
   EXPECT_FALSE(IsCommandEnabled(ID_ZOOM));
+}
+
+TEST_F(CallHalfTest, TheBarsCallWithoutAContactAsksForTheCallTypeAndTheContact) {
+  SignIn();
+  TestCallDialogs dialogs;
+  SetCallDialogs(&dialogs);
+  std::vector<std::pair<uint32_t, uint32_t>> invited;  // (to, call type)
+  sessiontest::CRecorderWindow invitations(MasterWnd());
+  invitations.answer = [&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT&) {
+    if (message == WM_SESSION_INVITATION && wParam == 1) {
+      const auto* record = reinterpret_cast<const MSG_INVITATION_RECORD*>(lParam);
+      invited.emplace_back(record->to, record->callType);
+    }
+    return false;
+  };
+  Master().SetChildWindowFactory(CHILD_INVITATIONS, [&](const CHILD_WINDOW_REQUEST&) { return invitations.hwnd; });
+
+  // No contact selected: the call type, then the contact; bob is invited to
+  // an audio-only call and the call window stays hidden.
+  View()->SendMessage(WM_BAR_CALL, 1);
+  EXPECT_EQ(dialogs.typeAsked, 1);
+  EXPECT_EQ(dialogs.contactAsked, 1);
+  EXPECT_EQ(dialogs.preselected, 0u);
+  ASSERT_EQ(invited.size(), 1u);
+  EXPECT_EQ(invited[0], std::make_pair(kBob, static_cast<uint32_t>(CALL_AUDIO_ONLY)));
+  EXPECT_TRUE(Calls()->GetCallView()->Engine().IsAudioOnly());
+  EXPECT_FALSE(Calls()->GetCallFrame()->IsWindowVisible());
+
+  // The menu's Call with the call type cancelled invites nobody; so does a
+  // Place a Call dialog closed without a contact.
+  dialogs.cancelType = true;
+  Command(ID_CALL);
+  EXPECT_EQ(dialogs.typeAsked, 2);
+  EXPECT_EQ(dialogs.contactAsked, 1);
+  dialogs.cancelType = false;
+  dialogs.chosen = 0;
+  Command(ID_CALL);
+  EXPECT_EQ(dialogs.contactAsked, 2);
+  EXPECT_EQ(invited.size(), 1u);
 }
 
 TEST_F(CallHalfTest, AnAudioOnlyCallDisablesTheVideoCommands) {
