@@ -81,6 +81,34 @@ struct TestCallDialogs : ICallDialogs {
   uint32_t preselected = 0xFFFFFFFF;
 };
 
+// Whether a window still had child windows when its own WM_DESTROY handling
+// was done (the system destroys the children after that).
+struct DestroyReturnWatch {
+  explicit DestroyReturnWatch(HWND window) : watched(window) {
+    s_self = this;
+    m_hook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, Proc, nullptr, ::GetCurrentThreadId());
+  }
+  ~DestroyReturnWatch() {
+    ::UnhookWindowsHookEx(m_hook);
+    s_self = nullptr;
+  }
+  HWND watched;
+  bool destroyed = false;
+  bool hadChildren = false;
+
+ private:
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && s_self && call->message == WM_DESTROY && call->hwnd == s_self->watched) {
+      s_self->destroyed = true;
+      s_self->hadChildren = HasChild(call->hwnd);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline DestroyReturnWatch* s_self = nullptr;
+  HHOOK m_hook;
+};
+
 class CallHalfTest : public ClientTest {
  protected:
   void SetUp() override {
@@ -311,6 +339,26 @@ TEST_F(CallHalfTest, DisconnectingSwitchesTheStreamsOffBeforeTheirWindowsGo) {
   ASSERT_TRUE(uitest::PumpUntil([&] { return watch.destroyed.size() == 2; }, 20000));
   EXPECT_TRUE(watch.withChildren.empty());
   EXPECT_TRUE(uitest::PumpUntil([&] { return GetMediaHelper() == nullptr; }, 20000));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !peer->view.boxes.empty(); }));
+  EXPECT_EQ(peer->view.boxes[0], "Connection with the remote computer was lost.");
+}
+
+TEST_F(CallHalfTest, DestroyingTheMainWindowInACallEndsTheStreamsBeforeTheMirrorGoes) {
+  // The system destroys the mini windows (owned by the main window) before
+  // the signed-in view hears of its end: the mirror ends the call and the
+  // self view before its children go.
+  SignIn();
+  CallFromBob();
+  CConnectedViewCalls* calls = Calls();
+  const HWND mirror = calls->GetMirror()->m_hWnd;
+  const HWND callWindow = calls->GetCallFrame()->m_hWnd;
+  ASSERT_TRUE(uitest::PumpUntil([&] { return HasChild(mirror); }, 20000));
+  DestroyReturnWatch watch(mirror);
+  ::DestroyWindow(frameWindow);
+  frame = nullptr;
+  EXPECT_TRUE(watch.destroyed);
+  EXPECT_FALSE(watch.hadChildren);
+  EXPECT_FALSE(::IsWindow(callWindow));
   ASSERT_TRUE(uitest::PumpUntil([&] { return !peer->view.boxes.empty(); }));
   EXPECT_EQ(peer->view.boxes[0], "Connection with the remote computer was lost.");
 }
