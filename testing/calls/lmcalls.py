@@ -148,6 +148,14 @@ class Agent:
         value = reply[3:] if reply.startswith("ok ") else ""
         return _unquote(value) if value.startswith('"') else value
 
+    def windows(self):
+        """The session's top-level windows, one line each (for diagnostics)."""
+        self.process.stdin.write("windows\n")
+        self.process.stdin.flush()
+        reply = self._line()
+        count = int(reply[3:]) if reply.startswith("ok ") else 0
+        return [self._line() for _ in range(count)]
+
     def handle(self, *words):
         value = self.ask(*words)
         return int(value, 16) if value else None
@@ -301,8 +309,28 @@ class Client:
 
     def main_window(self, timeout=60):
         """The main window once the user is signed in (its title names the user)."""
-        return wait_until(lambda: self.agent.find("*", "%s - Tarvo Lumaro" % self.name), timeout,
-                          "%s's main window" % self.name)
+        try:
+            return wait_until(lambda: self.agent.find("*", "%s - Tarvo Lumaro" % self.name), timeout,
+                              "%s's main window" % self.name)
+        except HarnessError as error:
+            raise HarnessError("%s; %s" % (error, self.describe())) from None
+
+    def describe(self):
+        """What the session shows: the program's state, its log's size and the
+        visible top-level windows."""
+        if not self.process:
+            state = "not started"
+        else:
+            code = self.process.poll()
+            state = "running" if code is None else "exited with %s" % code
+        log = os.path.join(self.install, "Lumaro.log")
+        size = os.path.getsize(log) if os.path.exists(log) else None
+        try:
+            shown = [w for w in self.agent.windows() if w.split()[2:3] == ["1"]]
+        except HarnessError:
+            shown = ["(the agent does not answer)"]
+        return "%s's client %s, log %s; visible windows: %s" % (
+            self.name, state, "missing" if size is None else "%d bytes" % size, "; ".join(shown) or "none")
 
     def master(self):
         return wait_until(lambda: self.agent.find(MASTER_CLASS, "*"), 30, "%s's master window" % self.name)
