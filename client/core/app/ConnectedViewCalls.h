@@ -5,6 +5,9 @@
 // and the call commands of the main window with their states.
 #pragma once
 
+// The call window's transport needs Winsock's header before the system's.
+#include <winsock2.h>
+
 #include <string>
 
 #include "app/ConnectedView.h"
