@@ -214,13 +214,34 @@ class Relay:
         self.session = os.path.join(self.folder, "session")
         subprocess.run([WINE_SESSION, "start", "--wine-dir", os.path.join(build, "wine"), self.session], check=True,
                        stdin=subprocess.DEVNULL)
-        # It forwards until its standard input has a line or ends.
+        # It forwards until its standard input has a line or ends, then
+        # tells how many datagrams it forwarded.
         self.process = subprocess.Popen([WINE_SESSION, "exec", self.session, "--",
                                          os.path.join(build, "bin", "LmRelay.exe")],
-                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, text=True)
+        self._lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        # Ready once it says where it listens.
+        deadline = time.monotonic() + 60
+        line = ""
+        while line is not None and not line.startswith("LmRelay: senders"):
+            try:
+                line = self._lines.get(timeout=max(0.1, deadline - time.monotonic()))
+            except queue.Empty:
+                line = None
+        if line is None:
+            self.stop()
+            raise HarnessError("the relay did not start")
+
+    def _read(self):
+        for line in self.process.stdout:
+            self._lines.put(line.strip())
+        self._lines.put(None)
 
     def stop(self):
+        """Ends the relay; the number of datagrams it forwarded, or None."""
+        forwarded = None
         if self.process.poll() is None:
             try:
                 self.process.stdin.close()
@@ -228,8 +249,19 @@ class Relay:
             except (OSError, subprocess.TimeoutExpired):
                 self.process.kill()
                 self.process.wait()
+        while True:
+            try:
+                line = self._lines.get(timeout=5)
+            except queue.Empty:
+                break
+            if line is None:
+                break
+            match = re.match(r"LmRelay: (\d+) datagrams forwarded", line)
+            if match:
+                forwarded = int(match.group(1))
         subprocess.run([WINE_SESSION, "stop", self.session], stdin=subprocess.DEVNULL)
         shutil.rmtree(self.folder, ignore_errors=True)
+        return forwarded
 
 
 class Client:
