@@ -186,6 +186,17 @@ class Agent:
                 self.process.wait()
 
 
+def start_session(build, session):
+    """Starts a Wine session of the build; a session that fails to start is
+    stopped again (its display and wineserver must not outlive the test)."""
+    try:
+        subprocess.run([WINE_SESSION, "start", "--wine-dir", os.path.join(build, "wine"), session], check=True,
+                       stdin=subprocess.DEVNULL)
+    except subprocess.CalledProcessError as error:
+        subprocess.run([WINE_SESSION, "stop", session, "--keep"], stdin=subprocess.DEVNULL)
+        raise HarnessError("the Wine session %s did not start: %s" % (session, error)) from None
+
+
 def _word(word):
     text = str(word)
     if text and not any(c in text for c in ' \t"\\\n'):
@@ -212,8 +223,7 @@ class Relay:
     def __init__(self, build):
         self.folder = tempfile.mkdtemp(prefix="lmcall-relay.", dir=os.path.join(build, "wine", "runs"))
         self.session = os.path.join(self.folder, "session")
-        subprocess.run([WINE_SESSION, "start", "--wine-dir", os.path.join(build, "wine"), self.session], check=True,
-                       stdin=subprocess.DEVNULL)
+        start_session(build, self.session)
         # It forwards until its standard input has a line or ends, then
         # tells how many datagrams it forwarded.
         self.process = subprocess.Popen([WINE_SESSION, "exec", self.session, "--",
@@ -284,8 +294,14 @@ class Client:
         for entry in os.listdir(bin_dir):
             if entry == "Lumaro.exe" or entry.endswith(".dll"):
                 os.link(os.path.join(bin_dir, entry), os.path.join(self.install, entry))
-        subprocess.run([WINE_SESSION, "start", "--wine-dir", os.path.join(build, "wine"), self.session], check=True,
-                       stdin=subprocess.DEVNULL)
+        start_session(build, self.session)
+        try:
+            self._seed(server_port, email, password, settings, win_ini)
+        except (OSError, subprocess.CalledProcessError) as error:
+            self.stop(keep=True)
+            raise HarnessError("%s's profile could not be seeded: %s" % (name, error)) from None
+
+    def _seed(self, server_port, email, password, settings, win_ini):
         values = {
             "Connect3": {"Server": "127.0.0.1", "Port": server_port, "Eml": email, "Pwd": password,
                          "AutoLogon": 1},
