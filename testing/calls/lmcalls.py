@@ -148,6 +148,14 @@ class Agent:
         value = reply[3:] if reply.startswith("ok ") else ""
         return _unquote(value) if value.startswith('"') else value
 
+    def windows(self):
+        """The session's top-level windows, one line each (for diagnostics)."""
+        self.process.stdin.write("windows\n")
+        self.process.stdin.flush()
+        reply = self._line()
+        count = int(reply[3:]) if reply.startswith("ok ") else 0
+        return [self._line() for _ in range(count)]
+
     def handle(self, *words):
         value = self.ask(*words)
         return int(value, 16) if value else None
@@ -178,6 +186,17 @@ class Agent:
                 self.process.wait()
 
 
+def start_session(build, session):
+    """Starts a Wine session of the build; a session that fails to start is
+    stopped again (its display and wineserver must not outlive the test)."""
+    try:
+        subprocess.run([WINE_SESSION, "start", "--wine-dir", os.path.join(build, "wine"), session], check=True,
+                       stdin=subprocess.DEVNULL)
+    except subprocess.CalledProcessError as error:
+        subprocess.run([WINE_SESSION, "stop", session, "--keep"], stdin=subprocess.DEVNULL)
+        raise HarnessError("the Wine session %s did not start: %s" % (session, error)) from None
+
+
 def _word(word):
     text = str(word)
     if text and not any(c in text for c in ' \t"\\\n'):
@@ -204,15 +223,35 @@ class Relay:
     def __init__(self, build):
         self.folder = tempfile.mkdtemp(prefix="lmcall-relay.", dir=os.path.join(build, "wine", "runs"))
         self.session = os.path.join(self.folder, "session")
-        subprocess.run([WINE_SESSION, "start", "--wine-dir", os.path.join(build, "wine"), self.session], check=True,
-                       stdin=subprocess.DEVNULL)
-        # It forwards until its standard input has a line or ends.
+        start_session(build, self.session)
+        # It forwards until its standard input has a line or ends, then
+        # tells how many datagrams it forwarded.
         self.process = subprocess.Popen([WINE_SESSION, "exec", self.session, "--",
                                          os.path.join(build, "bin", "LmRelay.exe")],
-                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, text=True)
+        self._lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        # Ready once it says where it listens.
+        deadline = time.monotonic() + 60
+        line = ""
+        while line is not None and not line.startswith("LmRelay: senders"):
+            try:
+                line = self._lines.get(timeout=max(0.1, deadline - time.monotonic()))
+            except queue.Empty:
+                line = None
+        if line is None:
+            self.stop()
+            raise HarnessError("the relay did not start")
+
+    def _read(self):
+        for line in self.process.stdout:
+            self._lines.put(line.strip())
+        self._lines.put(None)
 
     def stop(self):
+        """Ends the relay; the number of datagrams it forwarded, or None."""
+        forwarded = None
         if self.process.poll() is None:
             try:
                 self.process.stdin.close()
@@ -220,8 +259,19 @@ class Relay:
             except (OSError, subprocess.TimeoutExpired):
                 self.process.kill()
                 self.process.wait()
+        while True:
+            try:
+                line = self._lines.get(timeout=5)
+            except queue.Empty:
+                break
+            if line is None:
+                break
+            match = re.match(r"LmRelay: (\d+) datagrams forwarded", line)
+            if match:
+                forwarded = int(match.group(1))
         subprocess.run([WINE_SESSION, "stop", self.session], stdin=subprocess.DEVNULL)
         shutil.rmtree(self.folder, ignore_errors=True)
+        return forwarded
 
 
 class Client:
@@ -244,8 +294,14 @@ class Client:
         for entry in os.listdir(bin_dir):
             if entry == "Lumaro.exe" or entry.endswith(".dll"):
                 os.link(os.path.join(bin_dir, entry), os.path.join(self.install, entry))
-        subprocess.run([WINE_SESSION, "start", "--wine-dir", os.path.join(build, "wine"), self.session], check=True,
-                       stdin=subprocess.DEVNULL)
+        start_session(build, self.session)
+        try:
+            self._seed(server_port, email, password, settings, win_ini)
+        except (OSError, subprocess.CalledProcessError) as error:
+            self.stop(keep=True)
+            raise HarnessError("%s's profile could not be seeded: %s" % (name, error)) from None
+
+    def _seed(self, server_port, email, password, settings, win_ini):
         values = {
             "Connect3": {"Server": "127.0.0.1", "Port": server_port, "Eml": email, "Pwd": password,
                          "AutoLogon": 1},
@@ -301,8 +357,28 @@ class Client:
 
     def main_window(self, timeout=60):
         """The main window once the user is signed in (its title names the user)."""
-        return wait_until(lambda: self.agent.find("*", "%s - Tarvo Lumaro" % self.name), timeout,
-                          "%s's main window" % self.name)
+        try:
+            return wait_until(lambda: self.agent.find("*", "%s - Tarvo Lumaro" % self.name), timeout,
+                              "%s's main window" % self.name)
+        except HarnessError as error:
+            raise HarnessError("%s; %s" % (error, self.describe())) from None
+
+    def describe(self):
+        """What the session shows: the program's state, its log's size and the
+        visible top-level windows."""
+        if not self.process:
+            state = "not started"
+        else:
+            code = self.process.poll()
+            state = "running" if code is None else "exited with %s" % code
+        log = os.path.join(self.install, "Lumaro.log")
+        size = os.path.getsize(log) if os.path.exists(log) else None
+        try:
+            shown = [w for w in self.agent.windows() if w.split()[2:3] == ["1"]]
+        except HarnessError:
+            shown = ["(the agent does not answer)"]
+        return "%s's client %s, log %s; visible windows: %s" % (
+            self.name, state, "missing" if size is None else "%d bytes" % size, "; ".join(shown) or "none")
 
     def master(self):
         return wait_until(lambda: self.agent.find(MASTER_CLASS, "*"), 30, "%s's master window" % self.name)

@@ -92,11 +92,13 @@ bool CConnectedViewCalls::Start(KZConnectedView& view) {
     m_mirror = nullptr;  // deleted with its failed window
     AfxThrowMemoryException();
   }
+  m_mirror->SetDestroyHandler([this] { OnMiniWindowGoing(m_mirror); });
   m_statistics = new CStatisticsFrame;
   if (!m_statistics->Create(&view)) {
     m_statistics = nullptr;
     AfxThrowMemoryException();
   }
+  m_statistics->SetDestroyHandler([this] { OnMiniWindowGoing(m_statistics); });
   m_bShowMirror = ProfileFlag(kContactList, "ShowMirror");
   m_bShowStatistics = ProfileFlag(kContactList, "ShowStatistics");
   OnMiniWindowMoved(m_mirror->m_hWnd);
@@ -122,19 +124,31 @@ bool CConnectedViewCalls::Start(KZConnectedView& view) {
 }
 
 void CConnectedViewCalls::Stop() {
+  SwitchCallStreamsOff();
   if (m_callWindow) {
-    if (CDShowHelperAbstr* helper = GetMediaHelper()) {
-      helper->SetAudioReceiveParams(0x01, 0, "", 0, 0, 0, 0, 0);
-      helper->SetVideoReceiveParams(0x01, 0, nullptr, 0, 0, 0, 0, 0, 0, 0);
-      helper->SetAudioSendParams(0x01, 0, "", 0, 0, 0, 0, 0, 0, 0);
-      helper->SetVideoSendParams(0x01, 0, "", nullptr, 0, 0, 0, 0, 0, 0);
-      WaitForCallStreamsOff(*helper);
-    }
     if (m_callWindow->m_hWnd) m_callWindow->DestroyWindow();
     m_callWindow = nullptr;
   }
   DestroyMiniWindow(m_mirror);
   DestroyMiniWindow(m_statistics);
+}
+
+void CConnectedViewCalls::SwitchCallStreamsOff() {
+  CDShowHelperAbstr* helper = m_callWindow ? GetMediaHelper() : nullptr;
+  if (!helper) return;
+  helper->SetAudioReceiveParams(0x01, 0, "", 0, 0, 0, 0, 0);
+  helper->SetVideoReceiveParams(0x01, 0, nullptr, 0, 0, 0, 0, 0, 0, 0);
+  helper->SetAudioSendParams(0x01, 0, "", 0, 0, 0, 0, 0, 0, 0);
+  helper->SetVideoSendParams(0x01, 0, "", nullptr, 0, 0, 0, 0, 0, 0);
+  WaitForCallStreamsOff(*helper);
+}
+
+template <class Window>
+void CConnectedViewCalls::OnMiniWindowGoing(Window*& window) {
+  // Only the main window's end destroys a mini window before the signed-in
+  // view: the call and the self view end first, and the window is forgotten.
+  SwitchCallStreamsOff();
+  window = nullptr;
 }
 
 /////////////////////////////////////////////////////////////////////////////

@@ -5,6 +5,9 @@
 // and the call commands of the main window with their states.
 #pragma once
 
+// The call window's transport needs Winsock's header before the system's.
+#include <winsock2.h>
+
 #include <string>
 
 #include "app/ConnectedView.h"
@@ -47,6 +50,12 @@ class CConnectedViewCalls : public CConnectedViewCallHalf, public IConferenceHos
   // The mirror counts as hidden for the camera while a video message records.
   bool SelfViewWanted() const;
   void OnMiniWindowMoved(HWND window);
+  // Switches the call's four streams (the camera's self view with them) off
+  // and waits until their renderers have left this thread's windows.
+  void SwitchCallStreamsOff();
+  // A mini window is being destroyed while this half still holds it.
+  template <class Window>
+  void OnMiniWindowGoing(Window*& window);
   void OnConferenceState(WPARAM states, LPARAM code);
   void OnSettingsChanged();
   void ToggleProfileFlag(const char* name);

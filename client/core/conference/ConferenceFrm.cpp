@@ -10,6 +10,7 @@ BEGIN_MESSAGE_MAP(KZConferenceFrm, CCustomUIFrameWnd)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_SYSCOMMAND()
+  ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 KZConferenceFrm::KZConferenceFrm(HWND master, IConferenceHost* host) : m_master(master), m_host(host) {}
@@ -70,11 +71,19 @@ void KZConferenceFrm::SetHook(ICallHook* hook) {
 
 void KZConferenceFrm::OnSysCommand(UINT id, LPARAM lParam) {
   if ((id & 0xFFF0) == SC_CLOSE) {
-    ShowWindow(SW_HIDE);
-    if (m_view) m_view->HangUp();
+    HideAndHangUp();
     return;
   }
   CCustomUIFrameWnd::OnSysCommand(id, lParam);
+}
+
+// The window lives as long as the signed-in view: a close request from
+// elsewhere (another program, the system) does what its close box does.
+void KZConferenceFrm::OnClose() { HideAndHangUp(); }
+
+void KZConferenceFrm::HideAndHangUp() {
+  ShowWindow(SW_HIDE);
+  if (m_view) m_view->HangUp();
 }
 
 void KZConferenceFrm::PlaceCall(uint32_t ownId) {

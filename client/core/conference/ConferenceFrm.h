@@ -34,9 +34,12 @@ class KZConferenceFrm : public CCustomUIFrameWnd, public ICallHook {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnDestroy();
   afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+  afx_msg void OnClose();
   DECLARE_MESSAGE_MAP()
 
   void SetHook(ICallHook* hook);
+  // The close box: hidden, a call ended locally (no close text to the peer).
+  void HideAndHangUp();
 
   HWND m_master;
   IConferenceHost* m_host;

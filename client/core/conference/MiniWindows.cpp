@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "conference/ConferenceResource.h"
 #include "conference/ConferenceRules.h"
@@ -38,6 +39,7 @@ constexpr struct {
 BEGIN_MESSAGE_MAP(CConferenceMiniWnd, CCustomUIMiniWnd)
   ON_WM_SYSCOMMAND()
   ON_WM_MOVE()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CConferenceMiniWnd::CConferenceMiniWnd(const char* title, UINT closeCommand)
@@ -69,6 +71,11 @@ void CConferenceMiniWnd::OnSysCommand(UINT id, LPARAM lParam) {
 void CConferenceMiniWnd::OnMove(int x, int y) {
   CCustomUIMiniWnd::OnMove(x, y);
   if (m_notify) ::SendMessageA(m_notify, WM_MINIWND_MOVED, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CConferenceMiniWnd::OnDestroy() {
+  if (std::function<void()> handler = std::exchange(m_onDestroy, nullptr)) handler();
+  CCustomUIMiniWnd::OnDestroy();
 }
 
 /////////////////////////////////////////////////////////////////////////////

@@ -8,6 +8,7 @@
 #include <afxwin.h>
 #include <afxext.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -28,17 +29,23 @@ class CConferenceMiniWnd : public CCustomUIMiniWnd {
   CConferenceMiniWnd(const char* title, UINT closeCommand);
   // Creates the window hidden, owned by the owner, which gets its notices.
   BOOL Create(CWnd* owner);
+  // Runs once when the window starts to go, while its children still exist:
+  // the system destroys owned windows before their owner, so the window may
+  // go before the signed-in view that made it.
+  void SetDestroyHandler(std::function<void()> handler) { m_onDestroy = std::move(handler); }
 
  protected:
   // Sizes the window so that its client area gets the size.
   void SetClientSize(CSize size);
   afx_msg void OnSysCommand(UINT id, LPARAM lParam);
   afx_msg void OnMove(int x, int y);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
   CString m_title;
   UINT m_closeCommand;
   HWND m_notify = nullptr;
+  std::function<void()> m_onDestroy;
 };
 
 // The mirror: a 160 x 120 client area with nothing but its background, into

@@ -59,6 +59,56 @@ struct DestroyWatch {
   HHOOK m_hook;
 };
 
+// The call type and Place a Call dialogs: they count how often they were
+// opened and answer as told.
+struct TestCallDialogs : ICallDialogs {
+  bool ChooseCallType(HWND, bool& audioOnly) override {
+    ++typeAsked;
+    audioOnly = chooseAudioOnly;
+    return !cancelType;
+  }
+  bool ChooseContact(HWND, HWND, uint32_t, uint32_t preselectedId, uint32_t& chosenId) override {
+    ++contactAsked;
+    preselected = preselectedId;
+    chosenId = chosen;
+    return chosen != 0;
+  }
+  bool chooseAudioOnly = true;
+  bool cancelType = false;
+  uint32_t chosen = kBob;
+  int typeAsked = 0;
+  int contactAsked = 0;
+  uint32_t preselected = 0xFFFFFFFF;
+};
+
+// Whether a window still had child windows when its own WM_DESTROY handling
+// was done (the system destroys the children after that).
+struct DestroyReturnWatch {
+  explicit DestroyReturnWatch(HWND window) : watched(window) {
+    s_self = this;
+    m_hook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, Proc, nullptr, ::GetCurrentThreadId());
+  }
+  ~DestroyReturnWatch() {
+    ::UnhookWindowsHookEx(m_hook);
+    s_self = nullptr;
+  }
+  HWND watched;
+  bool destroyed = false;
+  bool hadChildren = false;
+
+ private:
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && s_self && call->message == WM_DESTROY && call->hwnd == s_self->watched) {
+      s_self->destroyed = true;
+      s_self->hadChildren = HasChild(call->hwnd);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline DestroyReturnWatch* s_self = nullptr;
+  HHOOK m_hook;
+};
+
 class CallHalfTest : public ClientTest {
  protected:
   void SetUp() override {
@@ -70,6 +120,7 @@ class CallHalfTest : public ClientTest {
   }
 
   void TearDown() override {
+    SetCallDialogs(nullptr);
     peer.reset();
     ClientTest::TearDown();
     GetLmCoreMediaSource().StopHelper();
@@ -225,6 +276,45 @@ TEST_F(CallHalfTest, ACallFillsTheStatisticsTakesChangedSettingsAndEndsFromTheBa
   EXPECT_FALSE(IsCommandEnabled(ID_ZOOM));
 }
 
+TEST_F(CallHalfTest, TheBarsCallWithoutAContactAsksForTheCallTypeAndTheContact) {
+  SignIn();
+  TestCallDialogs dialogs;
+  SetCallDialogs(&dialogs);
+  std::vector<std::pair<uint32_t, uint32_t>> invited;  // (to, call type)
+  sessiontest::CRecorderWindow invitations(MasterWnd());
+  invitations.answer = [&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT&) {
+    if (message == WM_SESSION_INVITATION && wParam == 1) {
+      const auto* record = reinterpret_cast<const MSG_INVITATION_RECORD*>(lParam);
+      invited.emplace_back(record->to, record->callType);
+    }
+    return false;
+  };
+  Master().SetChildWindowFactory(CHILD_INVITATIONS, [&](const CHILD_WINDOW_REQUEST&) { return invitations.hwnd; });
+
+  // No contact selected: the call type, then the contact; bob is invited to
+  // an audio-only call and the call window stays hidden.
+  View()->SendMessage(WM_BAR_CALL, 1);
+  EXPECT_EQ(dialogs.typeAsked, 1);
+  EXPECT_EQ(dialogs.contactAsked, 1);
+  EXPECT_EQ(dialogs.preselected, 0u);
+  ASSERT_EQ(invited.size(), 1u);
+  EXPECT_EQ(invited[0], std::make_pair(kBob, static_cast<uint32_t>(CALL_AUDIO_ONLY)));
+  EXPECT_TRUE(Calls()->GetCallView()->Engine().IsAudioOnly());
+  EXPECT_FALSE(Calls()->GetCallFrame()->IsWindowVisible());
+
+  // The menu's Call with the call type cancelled invites nobody; so does a
+  // Place a Call dialog closed without a contact.
+  dialogs.cancelType = true;
+  Command(ID_CALL);
+  EXPECT_EQ(dialogs.typeAsked, 2);
+  EXPECT_EQ(dialogs.contactAsked, 1);
+  dialogs.cancelType = false;
+  dialogs.chosen = 0;
+  Command(ID_CALL);
+  EXPECT_EQ(dialogs.contactAsked, 2);
+  EXPECT_EQ(invited.size(), 1u);
+}
+
 TEST_F(CallHalfTest, AnAudioOnlyCallDisablesTheVideoCommands) {
   SignIn();
   EXPECT_TRUE(IsCommandEnabled(ID_VIDEO_IN));
@@ -249,6 +339,26 @@ TEST_F(CallHalfTest, DisconnectingSwitchesTheStreamsOffBeforeTheirWindowsGo) {
   ASSERT_TRUE(uitest::PumpUntil([&] { return watch.destroyed.size() == 2; }, 20000));
   EXPECT_TRUE(watch.withChildren.empty());
   EXPECT_TRUE(uitest::PumpUntil([&] { return GetMediaHelper() == nullptr; }, 20000));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !peer->view.boxes.empty(); }));
+  EXPECT_EQ(peer->view.boxes[0], "Connection with the remote computer was lost.");
+}
+
+TEST_F(CallHalfTest, DestroyingTheMainWindowInACallEndsTheStreamsBeforeTheMirrorGoes) {
+  // The system destroys the mini windows (owned by the main window) before
+  // the signed-in view hears of its end: the mirror ends the call and the
+  // self view before its children go.
+  SignIn();
+  CallFromBob();
+  CConnectedViewCalls* calls = Calls();
+  const HWND mirror = calls->GetMirror()->m_hWnd;
+  const HWND callWindow = calls->GetCallFrame()->m_hWnd;
+  ASSERT_TRUE(uitest::PumpUntil([&] { return HasChild(mirror); }, 20000));
+  DestroyReturnWatch watch(mirror);
+  ::DestroyWindow(frameWindow);
+  frame = nullptr;
+  EXPECT_TRUE(watch.destroyed);
+  EXPECT_FALSE(watch.hadChildren);
+  EXPECT_FALSE(::IsWindow(callWindow));
   ASSERT_TRUE(uitest::PumpUntil([&] { return !peer->view.boxes.empty(); }));
   EXPECT_EQ(peer->view.boxes[0], "Connection with the remote computer was lost.");
 }

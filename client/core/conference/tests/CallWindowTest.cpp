@@ -305,14 +305,19 @@ TEST_F(CallWindowTest, CallCarriesMediaBothWaysAndThePeersHangUpEndsIt) {
 
 TEST_F(CallWindowTest, CloseBoxHidesTheWindowAndThePeerLosesTheConnection) {
   OpenCallWindow();
-  frame->ShowWindow(SW_SHOW);
-  Call(kBob);
-  ASSERT_TRUE(InSession());
-  frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_FALSE(frame->IsWindowVisible());
-  EXPECT_FALSE(view->HasCall());
-  ASSERT_TRUE(PumpUntil([&] { return !peer->view.boxes.empty(); }));
-  EXPECT_EQ(peer->view.boxes[0], "Connection with the remote computer was lost.");
+  // The close box, and a close request from elsewhere, which must not
+  // destroy the window the signed-in view holds.
+  for (const auto& [message, wParam] : {std::pair<UINT, WPARAM>{WM_SYSCOMMAND, SC_CLOSE}, {WM_CLOSE, 0}}) {
+    frame->ShowWindow(SW_SHOW);
+    Call(kBob);
+    ASSERT_TRUE(InSession());
+    frame->SendMessage(message, wParam, 0);
+    ASSERT_TRUE(::IsWindow(frameWindow)) << message;
+    EXPECT_FALSE(frame->IsWindowVisible()) << message;
+    EXPECT_FALSE(view->HasCall()) << message;
+    ASSERT_TRUE(PumpUntil([&] { return !peer->view.boxes.empty(); })) << message;
+    EXPECT_EQ(peer->view.boxes[0], "Connection with the remote computer was lost.") << message;
+  }
   EXPECT_TRUE(answerer.asked.empty());
   // The hook's hang-up of a running call tells the (new) peer.
   Call(kBob);
