@@ -52,7 +52,28 @@ void GraphBuild::Connect(IPin* out, IPin* in, const char* code)
 void GraphBuild::Render(const GUID* category, const GUID* type, IBaseFilter* source, IBaseFilter* intermediate,
                         IBaseFilter* sink, const char* code)
 {
+    if (category && IsEqualGUID(*category, PIN_CATEGORY_CAPTURE)) {
+        RenderCapture(type, source, intermediate, sink, code);
+        return;
+    }
     Check(builder->RenderStream(category, type, source, intermediate, sink), code);
+}
+
+void GraphBuild::RenderCapture(const GUID* type, IBaseFilter* source, IBaseFilter* intermediate, IBaseFilter* sink,
+                               const char* code)
+{
+    // Straight from the capture pin: the builder puts a smart tee of its own
+    // behind a device without a preview pin, which copies every buffer once
+    // more and takes a semaphore for each.
+    IPinPtr out = FindPin(source, PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, type, 0, code);
+    if (intermediate) {
+        Connect(out, FindPin(intermediate, PINDIR_INPUT, nullptr, nullptr, 0, code), code);
+        out = FindPin(intermediate, PINDIR_OUTPUT, nullptr, nullptr, 0, code);
+    }
+    if (sink)
+        Connect(out, FindPin(sink, PINDIR_INPUT, nullptr, nullptr, 0, code), code);
+    else
+        Check(graph->Render(out), code);
 }
 
 void GraphBuild::Run(const char* noInterfaceCode, const char* runCode)
