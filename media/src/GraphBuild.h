@@ -43,7 +43,7 @@ public:
     IBaseFilterPtr Create(REFCLSID clsid, LPCWSTR name, const char* createCode, const char* addCode);
     void Add(IBaseFilter* filter, LPCWSTR name, const char* code);
     IPinPtr FindPin(IBaseFilter* filter, PIN_DIRECTION direction, const GUID* category, const GUID* type, int index,
-                    const char* code);
+                    const char* code, bool unconnected = false);
     void Connect(IPin* out, IPin* in, const char* code);
     // ICaptureGraphBuilder2::RenderStream; a capture stream is connected pin
     // to pin instead.
