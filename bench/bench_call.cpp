@@ -4,8 +4,10 @@
 // settings, and the process's CPU time per wall second is measured.
 //
 //   testing/wine/wine-run --wine-dir build/win64/wine -- build/win64/bin/lmcore_call_bench.exe [--seconds 30]
+//       [--streams all|audio|video|none]
 //
-// Prints the CPU share of one core and each stream's frame and bit rates;
+// --streams narrows the call to its audio or video pair, or to the started
+// engine alone. Prints the CPU share of one core and each stream's frame and bit rates;
 // exits with 1 when a stream did not run.
 #include <winsock2.h>
 
@@ -103,9 +105,15 @@ double CpuSeconds()
 int main(int argc, char** argv)
 {
     int seconds = 30;
+    bool audio = true, video = true;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--streams") == 0) {
+            const std::string streams = argv[i + 1];
+            audio = streams == "all" || streams == "audio";
+            video = streams == "all" || streams == "video";
+        }
     }
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -127,15 +135,21 @@ int main(int argc, char** argv)
     // The client's default call: bandwidth class 1, preference 1.
     const int bandwidthClass = 1, preference = 1;
     const int mode = engine->GetCodecMode(bandwidthClass, preference);
-    engine->SetAudioReceiveParams(0xFF, 1, "Lumaro Test Speakers", 2400, 1, kLoopback, 0, 0);
-    engine->SetAudioSendParams(0xFF, 1, "Lumaro Test Microphone", 2400, 1, audioPort, kLoopback, 0, 0, 0);
-    engine->SetVideoReceiveParams(0xFF, 1, received, mode, 1, kLoopback, 160, 120, 0, 0);
-    engine->SetVideoSendParams(0xFF, 1, "Lumaro Test Camera", selfView, preference, bandwidthClass, videoPort,
-                               kLoopback, 1, 0);
+    // Stream kinds: 0 video receive, 1 audio receive, 2 video send, 3 audio send.
+    auto wanted = [&](int kind) { return kind % 2 ? audio : video; };
+    if (audio) {
+        engine->SetAudioReceiveParams(0xFF, 1, "Lumaro Test Speakers", 2400, 1, kLoopback, 0, 0);
+        engine->SetAudioSendParams(0xFF, 1, "Lumaro Test Microphone", 2400, 1, audioPort, kLoopback, 0, 0, 0);
+    }
+    if (video) {
+        engine->SetVideoReceiveParams(0xFF, 1, received, mode, 1, kLoopback, 160, 120, 0, 0);
+        engine->SetVideoSendParams(0xFF, 1, "Lumaro Test Camera", selfView, preference, bandwidthClass, videoPort,
+                                   kLoopback, 1, 0);
+    }
     const bool running = PumpUntil(
         [&] {
             for (int kind = 0; kind < 4; ++kind) {
-                if (engine->GetStreamState(kind) != CORE_STATE_RUNNING)
+                if (wanted(kind) && engine->GetStreamState(kind) != CORE_STATE_RUNNING)
                     return false;
             }
             return true;
@@ -162,6 +176,8 @@ int main(int argc, char** argv)
                 preference, mode, wall);
     std::printf("process CPU: %.2f s, %.2f%% of one core\n", cpu, 100.0 * cpu / wall);
     for (int kind = 0; kind < 4; ++kind) {
+        if (!wanted(kind))
+            continue;
         STREAM_STATISTICS s{};
         engine->GetStatistics(s, kind);
         std::printf("  %-14s %6.2f frames/s %7.2f kbit/s %8lu bytes\n", kNames[kind], s.frameRate, s.bitRate,

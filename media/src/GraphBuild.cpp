@@ -34,10 +34,10 @@ void GraphBuild::Add(IBaseFilter* filter, LPCWSTR name, const char* code)
 }
 
 IPinPtr GraphBuild::FindPin(IBaseFilter* filter, PIN_DIRECTION direction, const GUID* category, const GUID* type,
-                            int index, const char* code)
+                            int index, const char* code, bool unconnected)
 {
     IPinPtr pin;
-    HRESULT hr = builder->FindPin(filter, direction, category, type, FALSE, index, &pin);
+    HRESULT hr = builder->FindPin(filter, direction, category, type, unconnected, index, &pin);
     if (SUCCEEDED(hr) && !pin)
         hr = E_FAIL;
     Check(hr, code);
@@ -52,7 +52,28 @@ void GraphBuild::Connect(IPin* out, IPin* in, const char* code)
 void GraphBuild::Render(const GUID* category, const GUID* type, IBaseFilter* source, IBaseFilter* intermediate,
                         IBaseFilter* sink, const char* code)
 {
+    if (category && IsEqualGUID(*category, PIN_CATEGORY_CAPTURE)) {
+        RenderCapture(type, source, intermediate, sink, code);
+        return;
+    }
     Check(builder->RenderStream(category, type, source, intermediate, sink), code);
+}
+
+void GraphBuild::RenderCapture(const GUID* type, IBaseFilter* source, IBaseFilter* intermediate, IBaseFilter* sink,
+                               const char* code)
+{
+    // Straight from the capture pin: the builder puts a smart tee of its own
+    // behind a device without a preview pin, which copies every buffer once
+    // more and takes a semaphore for each.
+    IPinPtr out = FindPin(source, PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, type, 0, code, true);
+    if (intermediate) {
+        Connect(out, FindPin(intermediate, PINDIR_INPUT, nullptr, nullptr, 0, code, true), code);
+        out = FindPin(intermediate, PINDIR_OUTPUT, nullptr, nullptr, 0, code, true);
+    }
+    if (sink)
+        Connect(out, FindPin(sink, PINDIR_INPUT, nullptr, nullptr, 0, code, true), code);
+    else
+        Check(graph->Render(out), code);
 }
 
 void GraphBuild::Run(const char* noInterfaceCode, const char* runCode)

@@ -43,8 +43,10 @@ public:
     IBaseFilterPtr Create(REFCLSID clsid, LPCWSTR name, const char* createCode, const char* addCode);
     void Add(IBaseFilter* filter, LPCWSTR name, const char* code);
     IPinPtr FindPin(IBaseFilter* filter, PIN_DIRECTION direction, const GUID* category, const GUID* type, int index,
-                    const char* code);
+                    const char* code, bool unconnected = false);
     void Connect(IPin* out, IPin* in, const char* code);
+    // ICaptureGraphBuilder2::RenderStream; a capture stream is connected pin
+    // to pin instead.
     void Render(const GUID* category, const GUID* type, IBaseFilter* source, IBaseFilter* intermediate,
                 IBaseFilter* sink, const char* code);
     // IMediaControl::Run.
@@ -60,6 +62,9 @@ public:
     bool countsCompletion = false;
 
 private:
+    void RenderCapture(const GUID* type, IBaseFilter* source, IBaseFilter* intermediate, IBaseFilter* sink,
+                       const char* code);
+
     CDShowHelper& m_engine;
 };
 

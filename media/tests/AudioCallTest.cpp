@@ -238,6 +238,9 @@ TEST_F(AudioLevels, CaptureLevelReachesTheRunningMicrophone)
     ASSERT_TRUE(Settles(STREAM_AUDIO_SEND)) << notes.FailureCode(StateSlot::AudioSend);
     IBaseFilterPtr microphone = EngineFilter(engine, core::kGraphAudioSend, L"AudioCapture");
     ASSERT_TRUE(microphone);
+    // The capture pin feeds the encoder itself, with no tee copying between.
+    EXPECT_EQ(PeerOf(microphone, L"Capture").GetInterfacePtr(),
+              EngineFilter(engine, core::kGraphAudioSend, L"AudioEncoder").GetInterfacePtr());
     auto line = [&](LPCWSTR id) {
         IPinPtr pin;
         microphone->FindPin(id, &pin);

@@ -137,6 +137,9 @@ TEST_F(VideoSend, SendingWithSelfViewGoesThroughTheTee)
     EXPECT_EQ(PeerOf(tee, L"Capture").GetInterfacePtr(), encoder.GetInterfacePtr());
     EXPECT_TRUE(IsVideoRenderer(PeerOf(tee, L"Preview")));
     EXPECT_EQ(PeerOf(render, L"VideoInput").GetInterfacePtr(), encoder.GetInterfacePtr());
+    // The camera feeds this tee itself, not one the builder put before it.
+    EXPECT_EQ(PeerOf(EngineFilter(engine, core::kGraphVideoSend, L"VideoCapture"), L"Capture").GetInterfacePtr(),
+              tee.GetInterfacePtr());
     EXPECT_TRUE(peer.Receive(10000));
     EXPECT_TRUE(PumpUntil([&] { return Moving(Statistics(engine, 2)); }));
 }

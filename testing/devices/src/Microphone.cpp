@@ -3,6 +3,7 @@
 #include <lmtest/TestDevices.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -11,6 +12,20 @@ constexpr DWORD kRate = 8000;
 constexpr double kToneHz = 440.0;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr LONG kBufferMs = 40;
+// The tone repeats after 200 samples (11 of its periods): a table of them
+// spares a sine per sample.
+constexpr int kTonePeriod = 200;
+static_assert(kTonePeriod * 440 % kRate == 0, "the tone's period is a whole number of samples");
+
+const std::array<double, kTonePeriod>& ToneTable() {
+    static const std::array<double, kTonePeriod> table = [] {
+        std::array<double, kTonePeriod> t{};
+        for (int i = 0; i < kTonePeriod; ++i)
+            t[i] = std::sin(kTwoPi * kToneHz * i / kRate);
+        return t;
+    }();
+    return table;
+}
 
 const WAVEFORMATEX* WaveFormat(const AM_MEDIA_TYPE& mt) {
     if (!IsEqualGUID(mt.formattype, FORMAT_WaveFormatEx) || mt.cbFormat < sizeof(PCMWAVEFORMAT) || !mt.pbFormat)
@@ -161,7 +176,7 @@ ALLOCATOR_PROPERTIES CMicrophoneStream::WantedProperties() {
 
 HRESULT CMicrophoneStream::OnThreadCreate() {
     m_position = 0;
-    m_phase = 0.0;
+    m_toneStep = 0;
     m_pacer.Start();
     return S_OK;
 }
@@ -184,12 +199,10 @@ HRESULT CMicrophoneStream::FillBuffer(IMediaSample* pSample) {
     if (FAILED(hr))
         return hr;
     double amplitude = 0.5 * m_pMicrophone->Loudness();
-    double step = kTwoPi * kToneHz / kRate;
+    const std::array<double, kTonePeriod>& tone = ToneTable();
     for (LONG i = 0; i < samples; ++i) {
-        double value = amplitude * std::sin(m_phase);
-        m_phase += step;
-        if (m_phase > kTwoPi)
-            m_phase -= kTwoPi;
+        double value = amplitude * tone[m_toneStep];
+        m_toneStep = (m_toneStep + 1) % kTonePeriod;
         if (wfx->wBitsPerSample == 8) {
             data[i] = static_cast<BYTE>(128 + std::lround(value * 127.0));
         } else {

@@ -60,7 +60,7 @@ private:
     ALLOCATOR_PROPERTIES m_suggested{-1, -1, -1, -1};
     LivePacer m_pacer;
     LONGLONG m_position = 0;  // samples delivered since the thread started
-    double m_phase = 0.0;
+    int m_toneStep = 0;  // where in the tone's period the next sample falls
 };
 
 // A mixer line of the microphone: an input pin that never connects.

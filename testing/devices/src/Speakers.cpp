@@ -39,6 +39,7 @@ CBasePin* CTestSpeakers::GetPin(int n) { return n == 0 ? m_pin : nullptr; }
 
 STDMETHODIMP CTestSpeakers::Stop() {
     CAutoLock lock(&m_lock);
+    m_playing = false;
     m_running.Reset();
     m_release.Set();
     return CBaseFilter::Stop();
@@ -46,6 +47,7 @@ STDMETHODIMP CTestSpeakers::Stop() {
 
 STDMETHODIMP CTestSpeakers::Pause() {
     CAutoLock lock(&m_lock);
+    m_playing = false;
     m_running.Reset();
     if (!m_pin->IsFlushing())
         m_release.Reset();
@@ -60,6 +62,7 @@ STDMETHODIMP CTestSpeakers::Run(REFERENCE_TIME tStart) {
     m_pin->RestartClock();
     m_release.Reset();
     m_running.Set();
+    m_playing = true;
     return hr;
 }
 
@@ -142,9 +145,10 @@ STDMETHODIMP CSpeakersInputPin::Receive(IMediaSample* pSample) {
     HRESULT hr = CBaseInputPin::Receive(pSample);
     if (hr != S_OK)
         return hr;
-    // Held while paused; stopping or flushing lets it go unplayed.
+    // Held while paused; stopping or flushing lets it go unplayed. While
+    // running no wait is needed (each is a server call under Wine).
     HANDLE wake[2] = {m_pSpeakers->m_running, m_pSpeakers->m_release};
-    if (WaitForMultipleObjects(2, wake, FALSE, INFINITE) != WAIT_OBJECT_0)
+    if (!m_pSpeakers->m_playing && WaitForMultipleObjects(2, wake, FALSE, INFINITE) != WAIT_OBJECT_0)
         return IsFlushing() ? S_FALSE : VFW_E_WRONG_STATE;
 
     const auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(m_mt.Format());

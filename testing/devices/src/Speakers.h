@@ -8,6 +8,8 @@
 
 #include "Pacer.h"
 
+#include <atomic>
+
 class CSpeakersInputPin;
 
 class CTestSpeakers : public CBaseFilter, public IBasicAudio, public IAMFilterMiscFlags {
@@ -49,6 +51,7 @@ private:
     long m_volume = 0;
     long m_balance = 0;
     CAMEvent m_running{TRUE};  // set while running
+    std::atomic<bool> m_playing{false};  // the same, read without a wait
     CAMEvent m_release{TRUE};  // set while stopped or flushing: held samples go
 };
 
