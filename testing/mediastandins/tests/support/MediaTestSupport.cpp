@@ -53,13 +53,8 @@ public:
         auto sample = m_generator(m_index++);
         if (!sample)
             return S_FALSE;
-        if (sample->afterRun) {
-            FILTER_STATE state = State_Paused;
-            for (int waited = 0; waited < 10000 && SUCCEEDED(m_pFilter->GetState(0, &state)) &&
-                                 state == State_Paused;
-                 waited += 5)
-                Sleep(5);
-        }
+        if (sample->afterRun)
+            WaitForDownstreamRun();
         if (sample->delayMs)
             Sleep(sample->delayMs);
         BYTE* data = nullptr;
@@ -74,6 +69,24 @@ public:
     }
 
 private:
+    // The graph may run this filter before the one it feeds, whose pins see
+    // Run only then: wait until both have left the paused state.
+    void WaitForDownstreamRun()
+    {
+        IBaseFilter* downstream = nullptr;
+        PIN_INFO info{};
+        if (IPin* peer = GetConnected(); peer && SUCCEEDED(peer->QueryPinInfo(&info)))
+            downstream = info.pFilter;
+        auto paused = [](IBaseFilter* filter) {
+            FILTER_STATE state = State_Paused;
+            return filter && SUCCEEDED(filter->GetState(0, &state)) && state == State_Paused;
+        };
+        for (int waited = 0; waited < 10000 && (paused(m_pFilter) || paused(downstream)); waited += 5)
+            Sleep(5);
+        if (downstream)
+            downstream->Release();
+    }
+
     CMediaType m_type;
     ScriptedSource::Generator m_generator;
     long m_bufferSize;
