@@ -48,7 +48,7 @@ if [ $second -eq 0 ] && [ $build -eq 1 ]; then
   cmake --build --preset win64 || exit 1
   "$root/testing/wine/prefix-setup" --wine-dir "$wine_dir" --servers "$wine_dir/com-servers.txt" || exit 1
 fi
-for need in "$bin/Lumaro.exe" "$build_dir/host/bin/lm_test_server" "$wine_dir/template/.lm-ready"; do
+for need in "$bin/Lumaro.exe" "$build_dir/host/bin/lm_test_server" "$build_dir/host/bin/http_standin" "$wine_dir/template/.lm-ready"; do
   [ -e "$need" ] || { echo "run: $need is missing; build first (scripts/run.sh without --no-build)" >&2; exit 1; }
 done
 lm_wine_env
@@ -76,16 +76,37 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The video-mail stand-in.
-# VIDEO MAIL STAND-IN: start the HTTP stand-in's video-mail store (host build)
-# here, set LM_DEMO_VMAIL_URL to its address and stop it in
-# lm_demo_vmail_stop, once the stand-in has that mode. Until then the server
-# announces no video mail address.
-LM_DEMO_VMAIL_URL=
+# The video-mail stand-in: the HTTP stand-in's store (host build) under the
+# demo folder; the server announces its address after each logon.
+LM_DEMO_VMAIL_URL= vmail_pid=
 lm_demo_vmail_start() {
-  echo "run: video mail: the HTTP stand-in has no video-mail store yet; video mail is not served"
+  local line= i
+  mkdir -p "$demo/vmail"
+  # Not a coprocess: the server is the one. It prints its port first.
+  "$build_dir/host/bin/http_standin" --vmail "$demo/vmail" --record "$demo/vmail-requests.log" \
+    >"$demo/vmail.out" 2>"$demo/vmail.log" &
+  vmail_pid=$!
+  for i in $(seq 1 300); do
+    line=$(head -n 1 "$demo/vmail.out" 2>/dev/null)
+    [ "${line%% *}" = port ] && break
+    kill -0 "$vmail_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ "${line%% *}" != port ]; then
+    echo "run: the video-mail stand-in did not start; video mail is not served:" >&2
+    cat "$demo/vmail.log" >&2
+    lm_demo_vmail_stop
+    return 0
+  fi
+  LM_DEMO_VMAIL_URL="http://127.0.0.1:${line#port }/vmail/handler.aspx"
+  echo "run: video mail stand-in at $LM_DEMO_VMAIL_URL (store: $demo/vmail)"
 }
-lm_demo_vmail_stop() { :; }
+lm_demo_vmail_stop() {
+  [ -n "$vmail_pid" ] || return 0
+  kill "$vmail_pid" 2>/dev/null
+  wait "$vmail_pid" 2>/dev/null
+  vmail_pid=
+}
 
 if [ $second -eq 0 ]; then
   if [ -s "$state" ]; then
