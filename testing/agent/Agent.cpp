@@ -109,6 +109,15 @@ bool Matches(const std::string& pattern, const std::string& value, bool prefix) 
   return prefix ? value.compare(0, pattern.size(), pattern) == 0 : value == pattern;
 }
 
+// The descendants of a window, one reply line each: HWND ID VISIBLE "CLASS"
+// "TITLE" (the "descendants" command).
+void ListDescendants(HWND parent, std::vector<std::string>& lines) {
+  for (HWND child : Descendants(parent)) {
+    lines.push_back(Hex(child) + " " + std::to_string(::GetDlgCtrlID(child)) + " " +
+                    (::IsWindowVisible(child) ? "1" : "0") + " " + Quote(ClassOf(child)) + " " + Quote(TextOf(child)));
+  }
+}
+
 // A visible dialog box with that caption.
 HWND FindBox(const std::string& caption) {
   for (HWND window : TopLevelWindows()) {
@@ -177,6 +186,13 @@ class Agent {
       return Reply("error none");
     }
     if (name == "text" && words.size() == 2) return Reply("ok " + Quote(TextOf(window)));
+    if (name == "descendants" && words.size() == 2) {
+      std::vector<std::string> lines;
+      ListDescendants(window, lines);
+      Reply("ok " + std::to_string(lines.size()));
+      for (const std::string& line : lines) Reply(line);
+      return true;
+    }
     if (name == "settext" && words.size() == 3) {
       DWORD_PTR result = 0;
       ::SendMessageTimeoutA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(words[2].c_str()), SMTO_ABORTIFHUNG,
