@@ -465,15 +465,29 @@ def invite(caller, callee, call_type=CALL_AUDIO_VIDEO):
     caller.agent.post(caller.master(), WM_MASTER_INVITE, callee.user_id, call_type)
 
 
-def accept(callee, timeout=60):
+def accept(callee, timeout=60, caller=None):
     """The callee accepts the offer in its invitations window: Space on the
-    list presses the focused Accept."""
+    list presses the focused Accept. A Space that comes before the offer's
+    row has its focused button does nothing: with the caller known, Space is
+    pressed again every 3 s until the callee's call window shows the call."""
     def shown():
         window = callee.agent.find("*", INVITATIONS_TITLE)
         return window if window and callee.agent.ask("visible", "0x%x" % window) == "1" else None
     frame = wait_until(shown, timeout, "%s's invitations window" % callee.name)
     offers = callee.agent.child(frame, INVITATION_LIST)
     callee.agent.ask("key", "0x%x" % offers, VK_SPACE)
+    if caller is None:
+        return
+    pressed = [time.monotonic()]
+
+    def in_call():
+        if call_caption(callee) == "Conference session with " + caller.name:
+            return True
+        if time.monotonic() - pressed[0] > 3 and shown():
+            pressed[0] = time.monotonic()
+            callee.agent.ask("key", "0x%x" % offers, VK_SPACE)
+        return False
+    wait_until(in_call, timeout, "%s's call with %s" % (callee.name, caller.name))
 
 
 def call_caption(client):
@@ -489,7 +503,7 @@ def place_call(caller, callee, call_type=CALL_AUDIO_VIDEO):
     """A call from the caller, accepted by the callee, until both call windows
     show the session."""
     invite(caller, callee, call_type)
-    accept(callee)
+    accept(callee, caller=caller)
     wait_in_call(caller, callee)
     wait_in_call(callee, caller)
 
