@@ -47,7 +47,7 @@ MESSAGE_OUTPUT, MESSAGE_INPUT, MESSAGE_SEND = 1155, 1156, 1158
 VIDEO_CONTROL = 1208  # the call window's and the send window's picture
 WIZARD_TITLE = "Tarvo Audio and Video Tuning Wizard"
 WIZARD_MIRROR = 1004
-PSM_SETCURSEL, PSM_PRESSBUTTON, PSBTN_CANCEL = 0x465, 0x470, 2
+PSM_SETCURSEL, PSM_PRESSBUTTON, PSBTN_CANCEL = 0x465, 0x471, 2  # WM_USER + 101, + 113
 WIZARD_MIRROR_STEP = 6  # step 7, counted from 0
 
 
@@ -243,11 +243,11 @@ def scenario(build, out, server):
         shots.take(wizard, "tuning-wizard-mirror", still=False)
         alice.agent.post(wizard, PSM_PRESSBUTTON, PSBTN_CANCEL, 0)
         try:
-            wizard_process.wait(10)
+            wizard_process.wait(30)
         except subprocess.TimeoutExpired:
-            print("screenshots: the wizard did not end on Cancel; it is stopped", file=sys.stderr)
             wizard_process.kill()
             wizard_process.wait()
+            raise lmcalls.HarnessError("the wizard did not end on Cancel") from None
 
         for c in clients:
             c.exit()

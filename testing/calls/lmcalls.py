@@ -116,8 +116,12 @@ class Agent:
     """The agent of a session, spoken to line by line."""
 
     def __init__(self, session, program):
+        # Window texts are the programs' own bytes, not always UTF-8 (a
+        # dialog's icon holder answers with its resource number): a byte that
+        # does not decode must not end the reader.
         self.process = subprocess.Popen([WINE_SESSION, "exec", session, "--", program], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                        errors="replace", bufsize=1)
         self._lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
         if self._line(60) != "ready":
