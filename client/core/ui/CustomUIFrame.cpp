@@ -42,6 +42,13 @@ BOOL CALLBACK PushFontToFrame(HWND window, LPARAM) {
   return TRUE;
 }
 
+// A group box paints only its frame and label: the parent paints inside it.
+bool IsGroupBox(HWND window, LONG style) {
+  char className[16] = {};
+  return (style & BS_TYPEMASK) == BS_GROUPBOX && ::GetClassNameA(window, className, sizeof className) &&
+         lstrcmpiA(className, "Button") == 0;
+}
+
 }  // namespace
 
 FLASH_WINDOW_EX_PROC g_pfnFlashWindowEx = LookUpFlashWindowEx();
@@ -94,7 +101,8 @@ HWND FindNextTabStop(HWND frame, HWND from, bool backwards) {
 
 void ExcludeChildWindows(CWnd* window, CDC* dc) {
   for (HWND child = ::GetWindow(window->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    if (!(::GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE))
+    const LONG style = ::GetWindowLongA(child, GWL_STYLE);
+    if (!(style & WS_VISIBLE) || IsGroupBox(child, style))
       continue;
     CRect rect;
     ::GetWindowRect(child, &rect);

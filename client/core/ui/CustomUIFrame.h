@@ -37,7 +37,8 @@ bool IsTabStop(HWND window);
 // The next (backwards: previous) tab stop after `from` inside the frame,
 // depth first over the window tree; null when the search reaches the frame.
 HWND FindNextTabStop(HWND frame, HWND from, bool backwards);
-// Clips the visible direct children of the window out of the context.
+// Clips the visible direct children of the window out of the context, but
+// for group boxes, whose inside the window paints.
 void ExcludeChildWindows(CWnd* window, CDC* dc);
 // The header: window colour, the bold title on one line, the subtitle below
 // it with word ellipsis, and with lines the two bottom lines.

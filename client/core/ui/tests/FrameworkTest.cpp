@@ -379,6 +379,33 @@ TEST_F(Framework, FormViewRemembersItsSizeAndPassesCommandsOn) {
   EXPECT_EQ(std::count(frame->commands.begin(), frame->commands.end(), 602u), 1);
 }
 
+// Erasing a form view leaves its controls alone but paints inside a group
+// box, which draws only its frame and label.
+TEST_F(Framework, FormViewErasesInsideGroupBoxesButNotUnderControls) {
+  CFormFrame* frame = Open<CFormFrame>(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  ASSERT_NE(frame, nullptr);
+  CTestForm* form = frame->form;
+  CRect client;
+  form->GetClientRect(&client);
+  CDC dc;
+  CDC* screen = form->GetDC();
+  ASSERT_TRUE(dc.CreateCompatibleDC(screen));
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen->m_hDC, client.Width(), client.Height());
+  form->ReleaseDC(screen);
+  HGDIOBJ old = dc.SelectObject(bitmap);
+  const COLORREF unpainted = RGB(1, 2, 3);
+  dc.FillSolidRect(&client, unpainted);
+  form->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.m_hDC));
+
+  const COLORREF erased = dc.GetPixel(client.right - 2, 2);
+  EXPECT_NE(erased, unpainted);
+  const CRect box = ChildRect(form->GetDlgItem(603)->m_hWnd);
+  EXPECT_EQ(dc.GetPixel(box.CenterPoint()), erased);
+  EXPECT_EQ(dc.GetPixel(ChildRect(form->GetDlgItem(602)->m_hWnd).CenterPoint()), unpainted);
+  dc.SelectObject(old);
+  ::DeleteObject(bitmap);
+}
+
 TEST_F(Framework, MiniWindowHidesOnCloseAndKeepsItsPlace) {
   uitest::ClearProfileSection("TestMini");
   const CRect work = WorkArea();
