@@ -37,6 +37,11 @@ constexpr int kDeltaChromaFlags[3] = {0, 1, 1};
 // by this factor over the smallest since the last key frame.
 constexpr double kDriftFactor = 1.25;
 
+// A frame is held back when the picture shown is within this factor of the
+// luma error a coded frame left, for at most kHeldFrames frames in a row.
+constexpr double kHoldFactor = 2.0;
+constexpr int kHeldFrames = 2;
+
 // Weight of a motion vector's distance from the one the vector coder codes
 // cheapest, in SAD units per pixel: vectors take most of a small budget, and
 // a near-equal match that codes cheaper leaves the residual more bytes.
@@ -245,10 +250,12 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         if (!key) {
             // A delta frame codes the frame in the form its luma goes with.
             ConvertRgbToYCbCrWithLuma(config_, offset, imageCoder_->Planes(), lumaSpare_.data(), source, pixels);
+            const uint64_t cap = std::min<uint64_t>(2 * uint64_t{keySize_}, uint64_t{diffSize_} + 16000);
             if (SameScene()) {
                 lumaReference_.swap(lumaSpare_);
+                if (SkipForLaterFrames(cap))
+                    return kCodecSkipped;
             } else {
-                const uint64_t cap = std::min<uint64_t>(2 * uint64_t{keySize_}, uint64_t{diffSize_} + 16000);
                 if (budget_ < cap) {
                     budget_ = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{budget_} + diffSize_, UINT32_MAX));
                     AdvanceFrameCounter();
@@ -301,6 +308,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             budget_ = diffSize_;
             output[0] = settings_.block == 16 ? 0x11 : 0x01;
         }
+        skipsInRow_ = 0;
         *keyFrame = key;
         *length = coded + 1;
         AdvanceFrameCounter();
@@ -308,6 +316,59 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
     } catch (const std::bad_alloc&) {
         return kCodecOutOfMemory;
     }
+}
+
+// Mode 1: the mean squared luma error of the decoded reference against the
+// source it was coded from and against the new frame.
+void CFrameCoder::ReferenceErrors(const uint8_t* previous, const uint8_t* current, double* toPrevious,
+                                  double* toCurrent) const {
+    uint64_t sumPrevious = 0, sumCurrent = 0;
+    // A key picture is in the plain form; luma bytes are in the offset form
+    // when the deltas are.
+    const bool shift = referenceIsKey_ && UseOffsetForm();
+    const int16_t* y = motion_->ReferencePlane(0);
+    const ptrdiff_t stride = motion_->ReferenceStride();
+    for (int row = 0; row < height_; ++row) {
+        const size_t at = static_cast<size_t>(row) * width_;
+        const int16_t* picture = y + stride * row;
+        uint32_t rowPrevious = 0, rowCurrent = 0;  // a row is at most 2048 samples
+        for (int x = 0; x < width_; ++x) {
+            int r = std::clamp<int16_t>(picture[x], 0, 255);
+            if (shift)
+                r = r >= 192 ? 255 : r + 64;
+            const int p = r - previous[at + x], c = r - current[at + x];
+            rowPrevious += static_cast<uint32_t>(p * p);
+            rowCurrent += static_cast<uint32_t>(c * c);
+        }
+        sumPrevious += rowPrevious;
+        sumCurrent += rowCurrent;
+    }
+    const double pixels = static_cast<double>(width_) * height_;
+    *toPrevious = static_cast<double>(sumPrevious) / pixels;
+    *toCurrent = static_cast<double>(sumCurrent) / pixels;
+}
+
+// At small budgets a frame that the picture shown already matches nearly as
+// well as a coded frame would is held back, and its bytes go to the next
+// coded frame (the budget grows by DiffSize, as for a scene change, up to
+// the same cap): each coded frame carries vectors, counts and the low band
+// whatever its size, and a larger one refines what later frames keep.
+bool CFrameCoder::SkipForLaterFrames(uint64_t cap) {
+    if (mode_ != 1)
+        return false;
+    double toCurrent = 0;
+    // The scene test made the new luma the reference; the old one is the spare.
+    ReferenceErrors(lumaSpare_.data(), lumaReference_.data(), &referenceError_, &toCurrent);
+    if (!referenceKept_ || !settings_.holdFrames)
+        return false;
+    if (skipsInRow_ >= kHeldFrames || uint64_t{budget_} + diffSize_ > cap ||
+        toCurrent > kHoldFactor * std::max(referenceError_, 1.0))
+        return false;
+    lumaReference_.swap(lumaSpare_);  // the reference stays the last coded frame's
+    budget_ += diffSize_;
+    ++skipsInRow_;
+    AdvanceFrameCounter();
+    return true;
 }
 
 // The reference of the frames after a key frame: its planes (mode 0) or its
@@ -376,21 +437,10 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
     // luma error of the previous frame's reconstruction against its source
     // (the spare luma) is compared with the smallest since the last key
     // frame; a key frame follows once it has grown by a quarter (1 dB).
-    if (!referenceIsKey_) {
-        uint64_t squares = 0;
-        const int16_t* y = motion_->ReferencePlane(0);
-        const ptrdiff_t stride = motion_->ReferenceStride();
-        for (int row = 0; row < height_; ++row) {
-            const uint8_t* source = lumaSpare_.data() + static_cast<size_t>(row) * width_;
-            const int16_t* picture = y + stride * row;
-            uint32_t rowSquares = 0;  // a row is at most 2048 samples
-            for (int x = 0; x < width_; ++x) {
-                const int16_t d = static_cast<int16_t>(std::clamp<int16_t>(picture[x], 0, 255) - source[x]);
-                rowSquares += static_cast<uint32_t>(d * d);
-            }
-            squares += rowSquares;
-        }
-        const double error = static_cast<double>(squares) / static_cast<double>(pixels);
+    // A frame coded with the bytes of frames held back before it is no
+    // measure of what the frames after it keep, and is passed by.
+    if (!referenceIsKey_ && !referenceBoosted_) {
+        const double error = referenceError_;
         if (driftBase_ < 0 || error < driftBase_)
             driftBase_ = std::max(error, 1.0);
         else if (error > kDriftFactor * driftBase_)
@@ -428,6 +478,7 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
             p[i] = static_cast<int16_t>(p[i] - q[i]);
     }
 
+    referenceBoosted_ = budget_ > diffSize_;
     const int64_t wanted = std::max<int64_t>(int64_t{budget_} - static_cast<int64_t>(vectors) - 1, 250);
     const size_t limit = PictureLimit(wanted, 1 + vectors + kPictureTail, capacity + 1);
     if (limit == 0)

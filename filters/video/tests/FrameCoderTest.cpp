@@ -78,7 +78,9 @@ struct Preset {
 // An encoder and a decoder of one configuration, driven as the filters do.
 class Codec {
 public:
-    Codec(CodecConfig config, int mode, int w, int h, Preset preset, bool version4 = false)
+    // hold: whether the encoder may hold back frames (off: every frame of a
+    // scene is coded, as the tests of the basic sequence expect).
+    Codec(CodecConfig config, int mode, int w, int h, Preset preset, bool version4 = false, bool hold = false)
         : encoder(config), decoder(config), w_(w), h_(h), preset_(preset) {
         encoder.SetCodecMode(mode);
         decoder.SetCodecMode(mode);
@@ -88,6 +90,7 @@ public:
         settings.sadThreshold = preset.sad;
         settings.fluctuationThreshold = preset.fluctuation;
         settings.kps = preset.kps;
+        settings.holdFrames = hold;
         encoder.SetSettings(settings);
         output.resize(64 * 1024);
         picture.resize(Stride(w) * h);
@@ -151,19 +154,23 @@ TEST(FrameCoder, RoundTripsKeepEncoderAndDecoderInStep) {
         bool version4;
         Preset preset;
         double floor;
+        bool hold = false;
     };
     const Case cases[] = {
-        {CodecConfig::Current, 1, true, kClass3Rate, 35.0},  {CodecConfig::Current, 0, true, kClass1Balance, 31.0},
-        {CodecConfig::Current, 1, false, kClass2Rate, 33.5}, {CodecConfig::Older, 1, false, kClass2Rate, 33.5},
-        {CodecConfig::Older, 0, false, kClass1Balance, 31.0},
+        {CodecConfig::Current, 1, true, kClass3Rate, 35.0},       {CodecConfig::Current, 0, true, kClass1Balance, 31.0},
+        {CodecConfig::Current, 1, false, kClass2Rate, 33.5},      {CodecConfig::Older, 1, false, kClass2Rate, 33.5},
+        {CodecConfig::Older, 0, false, kClass1Balance, 31.0},     {CodecConfig::Current, 1, true, kClass3Rate, 35.0, true},
+        {CodecConfig::Older, 1, false, kClass1Balance, 31.0, true},
     };
     const int w = 160, h = 120;
     const MovingScene scene(w, h);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.config == CodecConfig::Older ? "older" : "current") << " mode "
-                                        << c.mode << (c.version4 ? " v4" : ""));
+                                        << c.mode << (c.version4 ? " v4" : "") << (c.hold ? " holding" : ""));
         ForceSearchLevel(c.mode == 1 ? 2 : -1);
-        Codec codec(c.config, c.mode, w, h, c.preset, c.version4);
+        Codec codec(c.config, c.mode, w, h, c.preset, c.version4, c.hold);
+        // A held frame's bytes go to the next coded one.
+        const size_t deltaBound = (c.hold ? 3 : 2) * c.preset.diffSize;
         double psnr = 0;
         int coded = 0, keys = 0;
         for (int t = 0; t < 100; ++t) {
@@ -172,7 +179,7 @@ TEST(FrameCoder, RoundTripsKeepEncoderAndDecoderInStep) {
             ASSERT_GE(r, 0) << t;
             if (r == kCodecSkipped)
                 continue;
-            ASSERT_LE(codec.coded.size(), (codec.key ? c.preset.keySize : 2 * c.preset.diffSize)) << t;
+            ASSERT_LE(codec.coded.size(), (codec.key ? c.preset.keySize : deltaBound)) << t;
             ASSERT_EQ(codec.Decode(), kCodecOk) << t;
             ASSERT_EQ(codec.pictureSize, static_cast<size_t>(w) * h * 3);
             ASSERT_TRUE(codec.ReferencesAgree()) << t;
@@ -180,7 +187,7 @@ TEST(FrameCoder, RoundTripsKeepEncoderAndDecoderInStep) {
             ++coded;
             keys += codec.key;
         }
-        EXPECT_GE(coded, 90);
+        EXPECT_GE(coded, c.hold ? 34 : 90);
         EXPECT_LT(keys, 10);
         EXPECT_GE(psnr / coded, c.floor);
     }
@@ -458,6 +465,49 @@ TEST(FrameCoder, WaveletDeltaThatChangesNothingIsNotSent) {
         ASSERT_EQ(codec.Decode(), kCodecOk);
         EXPECT_TRUE(codec.ReferencesAgree());
     }
+}
+
+TEST(FrameCoder, MotionModeHoldsBackFramesThePictureShownMatches) {
+    // Noise coded far below its needs, then frames that differ from it by
+    // +-2: the picture shown is as close to them as a coded delta would
+    // leave it, so two frames in a row are held back and the third is coded
+    // with their bytes; without holding every frame is coded.
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
+        for (bool hold : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (config == CodecConfig::Older ? "older" : "current")
+                                            << (hold ? " holding" : ""));
+            Codec codec(config, 1, 64, 48, kDefaults, config == CodecConfig::Current, hold);
+            const std::vector<uint8_t> a = Noise(64, 48, 1);
+            std::mt19937 rng(3);
+            auto near = [&] {
+                std::vector<uint8_t> f = a;
+                for (auto& v : f)
+                    v = static_cast<uint8_t>(std::clamp<int>(v + static_cast<int>(rng() % 5) - 2, 0, 255));
+                return f;
+            };
+            for (int t = 0; t < 2; ++t) {
+                ASSERT_EQ(codec.Encode(a), kCodecOk);
+                ASSERT_EQ(codec.Decode(), kCodecOk);
+            }
+            for (int t = 0; t < 9; ++t) {
+                const int32_t r = codec.Encode(near());
+                if (hold && t % 3 < 2) {
+                    ASSERT_EQ(r, kCodecSkipped) << t;
+                    EXPECT_TRUE(codec.coded.empty());
+                    EXPECT_EQ(codec.encoder.Budget(), 250u * (2 + t % 3)) << t;
+                    continue;
+                }
+                ASSERT_EQ(r, kCodecOk) << t;
+                EXPECT_FALSE(codec.key);
+                // The residual takes the budget less the vectors, at least 250 bytes.
+                const size_t budget = hold ? 750 : 250;
+                EXPECT_GT(codec.coded.size(), FullLength(budget) - 40) << t;
+                EXPECT_LE(codec.coded.size(), budget + 40) << t;
+                EXPECT_EQ(codec.encoder.Budget(), 250u);
+                ASSERT_EQ(codec.Decode(), kCodecOk);
+                ASSERT_TRUE(codec.ReferencesAgree()) << t;
+            }
+        }
 }
 
 TEST(FrameCoder, MotionModeSendsAKeyFrameWhenTheReconstructionDrifts) {
