@@ -38,8 +38,11 @@ constexpr int kDeltaChromaFlags[3] = {0, 1, 1};
 constexpr double kDriftFactor = 1.25;
 
 // A frame is held back when the picture shown is within this factor of the
-// luma error a coded frame left, for at most kHeldFrames frames in a row.
+// luma error a coded frame left, for at most kHeldFrames frames in a row:
+// mode 1 compares pictures, mode 0 wavelet planes (their sums of squares
+// weigh the levels otherwise, and a larger factor lost on zooming scenes).
 constexpr double kHoldFactor = 2.0;
+constexpr double kWaveletHoldFactor = 1.0;
 constexpr int kHeldFrames = 2;
 
 // Weight of a motion vector's distance from the one the vector coder codes
@@ -250,10 +253,10 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         if (!key) {
             // A delta frame codes the frame in the form its luma goes with.
             ConvertRgbToYCbCrWithLuma(config_, offset, imageCoder_->Planes(), lumaSpare_.data(), source, pixels);
-            const uint64_t cap = std::min<uint64_t>(2 * uint64_t{keySize_}, uint64_t{diffSize_} + 16000);
+            const uint64_t cap = SceneChangeCap();
             if (SameScene()) {
                 lumaReference_.swap(lumaSpare_);
-                if (SkipForLaterFrames(cap))
+                if (SkipForLaterFrames())
                     return kCodecSkipped;
             } else {
                 if (budget_ < cap) {
@@ -295,7 +298,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             if (r == kCodecSkipped) {
                 // A delta that changes nothing is not sent, and its budget
                 // is not carried over (carrying it spent more bytes for less
-                // at the larger sizes).
+                // at the larger sizes); a held frame's is (EncodeDeltaWavelet).
                 AdvanceFrameCounter();
                 return kCodecSkipped;
             }
@@ -353,30 +356,44 @@ void CFrameCoder::ReferenceErrors(const uint8_t* previous, const uint8_t* curren
 // coded frame (the budget grows by DiffSize, as for a scene change, up to
 // the same cap): each coded frame carries vectors, counts and the low band
 // whatever its size, and a larger one refines what later frames keep.
-bool CFrameCoder::SkipForLaterFrames(uint64_t cap) {
+bool CFrameCoder::SkipForLaterFrames() {
     if (mode_ != 1)
         return false;
     double toCurrent = 0;
     // The scene test made the new luma the reference; the old one is the spare.
     ReferenceErrors(lumaSpare_.data(), lumaReference_.data(), &referenceError_, &toCurrent);
-    if (!referenceKept_ || !settings_.holdFrames)
-        return false;
-    if (skipsInRow_ >= kHeldFrames || uint64_t{budget_} + diffSize_ > cap ||
-        toCurrent > kHoldFactor * std::max(referenceError_, 1.0))
+    if (!MayHold(toCurrent, referenceError_, 1.0, kHoldFactor))
         return false;
     lumaReference_.swap(lumaSpare_);  // the reference stays the last coded frame's
-    budget_ += diffSize_;
-    ++skipsInRow_;
+    Hold();
     AdvanceFrameCounter();
     return true;
+}
+
+uint64_t CFrameCoder::SceneChangeCap() const {
+    return std::min<uint64_t>(2 * uint64_t{keySize_}, uint64_t{diffSize_} + 16000);
+}
+
+// Whether the frame may be held back: showing the picture again costs
+// `toCurrent`, a coded frame left `coded` (at least `floor`).
+bool CFrameCoder::MayHold(double toCurrent, double coded, double floor, double factor) const {
+    return settings_.holdFrames && referenceKept_ && skipsInRow_ < kHeldFrames &&
+           uint64_t{budget_} + diffSize_ <= SceneChangeCap() && toCurrent <= factor * std::max(coded, floor);
+}
+
+void CFrameCoder::Hold() {
+    budget_ += diffSize_;
+    ++skipsInRow_;
 }
 
 // The reference of the frames after a key frame: its planes (mode 0) or its
 // picture (mode 1), decoded from the coded picture as a decoder does.
 void CFrameCoder::KeepKeyReference(const uint8_t* picture, size_t length) {
     imageCoder_->DecodeCoefficients(picture, length);
-    if (mode_ == 0)
+    if (mode_ == 0) {
         imageCoder_->AddCoefficients(referencePlanePointers_, true);
+        codingError_ = imageCoder_->LumaCodingError();
+    }
     else
         DecodedToReference(false);
     referenceIsKey_ = true;
@@ -410,22 +427,36 @@ int32_t CFrameCoder::EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, 
                       dampedRows_.begin() + static_cast<ptrdiff_t>((c - 1) * dampedSamples));
         DampChroma(referencePlanePointers_, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(), kDeltaChromaFlags);
     }
-    const int n = imageCoder_->EncodeImage(nullptr, payload, capacity - kPictureTail, limit, referencePlanePointers_);
+    // The delta's luma sum of squares is what showing the picture again
+    // costs, in the same terms as the error a coded delta leaves.
+    const uint64_t toCurrent = imageCoder_->Prepare(referencePlanePointers_);
+    if (MayHold(static_cast<double>(toCurrent), static_cast<double>(codingError_),
+                static_cast<double>(imageCoder_->Pixels()), kWaveletHoldFactor)) {
+        RestoreDampedRows(damp, dampedSamples);
+        Hold();
+        return kCodecSkipped;
+    }
+    const int n = imageCoder_->EncodePrepared(payload, capacity - kPictureTail, limit);
     if (n < 0)
         return n;
     const size_t coded = EndPicture(payload, n);
     imageCoder_->DecodeCoefficients(payload, coded);
     if (imageCoder_->CoefficientsAreZero()) {
         // The decoder sees nothing, and damps nothing either.
-        if (damp)
-            for (int c = 1; c < 3; ++c)
-                std::copy(dampedRows_.begin() + static_cast<ptrdiff_t>((c - 1) * dampedSamples),
-                          dampedRows_.begin() + static_cast<ptrdiff_t>(c * dampedSamples), referencePlanes_[c].begin());
+        RestoreDampedRows(damp, dampedSamples);
         return kCodecSkipped;
     }
+    codingError_ = imageCoder_->LumaCodingError();
     imageCoder_->AddCoefficients(referencePlanePointers_, false);
     *length = coded;
     return kCodecOk;
+}
+
+void CFrameCoder::RestoreDampedRows(bool damped, size_t samples) {
+    if (damped)
+        for (int c = 1; c < 3; ++c)
+            std::copy(dampedRows_.begin() + static_cast<ptrdiff_t>((c - 1) * samples),
+                      dampedRows_.begin() + static_cast<ptrdiff_t>(c * samples), referencePlanes_[c].begin());
 }
 
 int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length) {

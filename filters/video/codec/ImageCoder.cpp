@@ -34,6 +34,11 @@ int CImageCoder::EncodeImage(const uint8_t* frame, uint8_t* output, size_t capac
                              const int16_t* const reference[3]) {
     if (frame)
         ConvertRgbToYCbCr(config_, planePointers_, frame, pixels_);
+    Prepare(reference);
+    return Code(output, capacity, budget);
+}
+
+uint64_t CImageCoder::Prepare(const int16_t* const reference[3]) {
     for (int c = 0; c < 3; ++c) {
         int16_t* p = planePointers_[c];
         transform_.ForwardPlane(p, width_);
@@ -47,8 +52,21 @@ int CImageCoder::EncodeImage(const uint8_t* frame, uint8_t* output, size_t capac
                 p[i] = std::max<int16_t>(p[i], -32767);
         }
     }
-    return Code(output, capacity, budget);
+    return SumOfSquares(planePointers_[0], nullptr);
 }
+
+int CImageCoder::EncodePrepared(uint8_t* output, size_t capacity, size_t budget) { return Code(output, capacity, budget); }
+
+uint64_t CImageCoder::SumOfSquares(const int16_t* a, const int16_t* b) const {
+    uint64_t sum = 0;
+    for (size_t i = 0; i < pixels_; ++i) {
+        const int64_t d = static_cast<int64_t>(a[i]) - (b ? b[i] : 0);
+        sum += static_cast<uint64_t>(d * d);
+    }
+    return sum;
+}
+
+uint64_t CImageCoder::LumaCodingError() const { return SumOfSquares(planePointers_[0], coefficientPointers_[0]); }
 
 int CImageCoder::EncodeResidual(uint8_t* output, size_t capacity, size_t budget) {
     for (int c = 0; c < 3; ++c) {

@@ -23,6 +23,14 @@ public:
     // or -2. A null frame: the work planes hold it converted already.
     int EncodeImage(const uint8_t* frame, uint8_t* output, size_t capacity, size_t budget,
                     const int16_t* const reference[3]);
+    // EncodeImage of the work planes in two steps: Prepare transforms them
+    // and subtracts the reference planes when given, returning the sum of
+    // squares of the luma plane so made; EncodePrepared codes them.
+    uint64_t Prepare(const int16_t* const reference[3]);
+    int EncodePrepared(uint8_t* output, size_t capacity, size_t budget);
+    // The sum of squared differences between the luma plane coded last and
+    // the coefficients decoded last (wavelet domain).
+    uint64_t LumaCodingError() const;
     // Transforms the work planes, which the caller filled (Plane), in place
     // and codes them.
     int EncodeResidual(uint8_t* output, size_t capacity, size_t budget);
@@ -55,6 +63,7 @@ public:
 
 private:
     int Code(uint8_t* output, size_t capacity, size_t budget);
+    uint64_t SumOfSquares(const int16_t* a, const int16_t* b) const;
 
     int width_;
     int height_;

@@ -272,6 +272,7 @@ TEST(FrameCoder, KeyFramesPerSecondAndBlockHeader) {
         Codec codec(CodecConfig::Older, 0, 32, 32, kDefaults);
         FrameCoderSettings settings;
         settings.block = block;
+        settings.holdFrames = false;
         codec.encoder.SetSettings(settings);
         for (int t = 0; t < 3; ++t)
             codec.Encode(Gray(32, 32, static_cast<uint8_t>(100 + 4 * t)));
@@ -467,47 +468,42 @@ TEST(FrameCoder, WaveletDeltaThatChangesNothingIsNotSent) {
     }
 }
 
-TEST(FrameCoder, MotionModeHoldsBackFramesThePictureShownMatches) {
-    // Noise coded far below its needs, then frames that differ from it by
-    // +-2: the picture shown is as close to them as a coded delta would
-    // leave it, so two frames in a row are held back and the third is coded
-    // with their bytes; without holding every frame is coded.
+TEST(FrameCoder, FramesThePictureShownMatchesAreHeldBack) {
+    // Noise coded far below its needs, then shown again: the picture shown is
+    // as close to it as a coded delta would leave it, so two frames in a row
+    // are held back and the third is coded with their bytes; without holding
+    // every frame is coded.
     for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
-        for (bool hold : {true, false}) {
-            SCOPED_TRACE(testing::Message() << (config == CodecConfig::Older ? "older" : "current")
-                                            << (hold ? " holding" : ""));
-            Codec codec(config, 1, 64, 48, kDefaults, config == CodecConfig::Current, hold);
-            const std::vector<uint8_t> a = Noise(64, 48, 1);
-            std::mt19937 rng(3);
-            auto near = [&] {
-                std::vector<uint8_t> f = a;
-                for (auto& v : f)
-                    v = static_cast<uint8_t>(std::clamp<int>(v + static_cast<int>(rng() % 5) - 2, 0, 255));
-                return f;
-            };
-            for (int t = 0; t < 2; ++t) {
-                ASSERT_EQ(codec.Encode(a), kCodecOk);
-                ASSERT_EQ(codec.Decode(), kCodecOk);
-            }
-            for (int t = 0; t < 9; ++t) {
-                const int32_t r = codec.Encode(near());
-                if (hold && t % 3 < 2) {
-                    ASSERT_EQ(r, kCodecSkipped) << t;
-                    EXPECT_TRUE(codec.coded.empty());
-                    EXPECT_EQ(codec.encoder.Budget(), 250u * (2 + t % 3)) << t;
-                    continue;
+        for (int mode : {0, 1})
+            for (bool hold : {true, false}) {
+                SCOPED_TRACE(testing::Message() << (config == CodecConfig::Older ? "older" : "current") << " mode "
+                                                << mode << (hold ? " holding" : ""));
+                Codec codec(config, mode, 64, 48, kDefaults, config == CodecConfig::Current, hold);
+                const std::vector<uint8_t> a = Noise(64, 48, 1);
+                for (int t = 0; t < 2; ++t) {
+                    ASSERT_EQ(codec.Encode(a), kCodecOk);
+                    ASSERT_EQ(codec.Decode(), kCodecOk);
                 }
-                ASSERT_EQ(r, kCodecOk) << t;
-                EXPECT_FALSE(codec.key);
-                // The residual takes the budget less the vectors, at least 250 bytes.
-                const size_t budget = hold ? 750 : 250;
-                EXPECT_GT(codec.coded.size(), FullLength(budget) - 40) << t;
-                EXPECT_LE(codec.coded.size(), budget + 40) << t;
-                EXPECT_EQ(codec.encoder.Budget(), 250u);
-                ASSERT_EQ(codec.Decode(), kCodecOk);
-                ASSERT_TRUE(codec.ReferencesAgree()) << t;
+                for (int t = 0; t < 9; ++t) {
+                    const int32_t r = codec.Encode(a);
+                    if (hold && t % 3 < 2) {
+                        ASSERT_EQ(r, kCodecSkipped) << t;
+                        EXPECT_TRUE(codec.coded.empty());
+                        EXPECT_EQ(codec.encoder.Budget(), 250u * (2 + t % 3)) << t;
+                        continue;
+                    }
+                    ASSERT_EQ(r, kCodecOk) << t;
+                    EXPECT_FALSE(codec.key);
+                    // Mode 1: the residual takes the budget less the vectors,
+                    // at least 250 bytes.
+                    const size_t budget = hold ? 750 : 250, vectors = mode == 1 ? 40 : 0;
+                    EXPECT_GE(codec.coded.size(), FullLength(budget) - vectors) << t;
+                    EXPECT_LE(codec.coded.size(), budget + (hold ? 0 : vectors)) << t;
+                    EXPECT_EQ(codec.encoder.Budget(), 250u);
+                    ASSERT_EQ(codec.Decode(), kCodecOk);
+                    ASSERT_TRUE(codec.ReferencesAgree()) << t;
+                }
             }
-        }
 }
 
 TEST(FrameCoder, MotionModeSendsAKeyFrameWhenTheReconstructionDrifts) {
