@@ -30,7 +30,7 @@ public:
     int EncodePrepared(uint8_t* output, size_t capacity, size_t budget);
     // The sum of squared differences between the luma plane coded last and
     // the coefficients decoded last (wavelet domain).
-    uint64_t LumaCodingError() const;
+    uint64_t LumaCodingError();
     // Transforms the work planes, which the caller filled (Plane), in place
     // and codes them.
     int EncodeResidual(uint8_t* output, size_t capacity, size_t budget);
@@ -63,7 +63,6 @@ public:
 
 private:
     int Code(uint8_t* output, size_t capacity, size_t budget);
-    uint64_t SumOfSquares(const int16_t* a, const int16_t* b) const;
 
     int width_;
     int height_;
@@ -72,6 +71,9 @@ private:
     CWaveletTransform transform_;
     CCoefficientCoder coder_;
     std::vector<int16_t> planes_[3];  // the encoder's work planes
+    uint64_t lumaEnergy_ = 0;         // the luma work plane's sum of squares (Prepare)
+    std::vector<uint32_t> marks_;     // LumaCodingError: coefficients counted, by stamp
+    uint32_t stamp_ = 0;
     int16_t* planePointers_[3];
     // Decoded coefficients: 0 but where the coder's last decode wrote, and
     // each row's first column that it wrote.
