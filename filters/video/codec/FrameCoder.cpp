@@ -41,8 +41,12 @@ constexpr double kDriftFactor = 1.25;
 // luma error a coded frame left, for at most kHeldFrames frames in a row:
 // mode 1 compares pictures, mode 0 wavelet planes (their sums of squares
 // weigh the levels otherwise, and a larger factor lost on zooming scenes).
+// Mode 0 holds frames only at budgets below kWaveletHoldBitsPerPixel: above
+// it, frames held on largely static scenes spent the bytes that the deltas
+// changing nothing leave unspent, for less than they bring at other rates.
 constexpr double kHoldFactor = 2.0;
 constexpr double kWaveletHoldFactor = 1.0;
+constexpr double kWaveletHoldBitsPerPixel = 0.11;
 constexpr int kHeldFrames = 2;
 
 // Weight of a motion vector's distance from the one the vector coder codes
@@ -256,7 +260,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             const uint64_t cap = SceneChangeCap();
             if (SameScene()) {
                 lumaReference_.swap(lumaSpare_);
-                if (SkipForLaterFrames())
+                if (HoldMotionFrame())
                     return kCodecSkipped;
             } else {
                 if (budget_ < cap) {
@@ -351,12 +355,13 @@ void CFrameCoder::ReferenceErrors(const uint8_t* previous, const uint8_t* curren
     *toCurrent = static_cast<double>(sumCurrent) / pixels;
 }
 
-// At small budgets a frame that the picture shown already matches nearly as
-// well as a coded frame would is held back, and its bytes go to the next
-// coded frame (the budget grows by DiffSize, as for a scene change, up to
-// the same cap): each coded frame carries vectors, counts and the low band
-// whatever its size, and a larger one refines what later frames keep.
-bool CFrameCoder::SkipForLaterFrames() {
+// A frame that the picture shown already matches nearly as well as a coded
+// frame would is held back, and its bytes go to the next coded frame (the
+// budget grows by DiffSize, as for a scene change, up to the same cap): each
+// coded frame carries vectors, counts and the low band whatever its size,
+// and a larger one refines what the frames after it keep. Mode 0 decides in
+// EncodeDeltaWavelet, on the transformed delta.
+bool CFrameCoder::HoldMotionFrame() {
     if (mode_ != 1)
         return false;
     double toCurrent = 0;
@@ -393,9 +398,9 @@ void CFrameCoder::KeepKeyReference(const uint8_t* picture, size_t length) {
     if (mode_ == 0) {
         imageCoder_->AddCoefficients(referencePlanePointers_, true);
         codingError_ = imageCoder_->LumaCodingError();
-    }
-    else
+    } else {
         DecodedToReference(false);
+    }
     referenceIsKey_ = true;
     referenceKept_ = true;
 }
@@ -430,7 +435,8 @@ int32_t CFrameCoder::EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, 
     // The delta's luma sum of squares is what showing the picture again
     // costs, in the same terms as the error a coded delta leaves.
     const uint64_t toCurrent = imageCoder_->Prepare(referencePlanePointers_);
-    if (MayHold(static_cast<double>(toCurrent), static_cast<double>(codingError_),
+    const bool small = 8.0 * diffSize_ < kWaveletHoldBitsPerPixel * static_cast<double>(imageCoder_->Pixels());
+    if (small && MayHold(static_cast<double>(toCurrent), static_cast<double>(codingError_),
                 static_cast<double>(imageCoder_->Pixels()), kWaveletHoldFactor)) {
         RestoreDampedRows(damp, dampedSamples);
         Hold();

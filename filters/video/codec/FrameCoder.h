@@ -105,7 +105,7 @@ private:
     int32_t EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length);
     void KeepKeyReference(const uint8_t* picture, size_t length);
     void ReferenceErrors(const uint8_t* previous, const uint8_t* current, double* toPrevious, double* toCurrent) const;
-    bool SkipForLaterFrames();
+    bool HoldMotionFrame();
     uint64_t SceneChangeCap() const;
     bool MayHold(double toCurrent, double coded, double floor, double factor) const;
     void Hold();

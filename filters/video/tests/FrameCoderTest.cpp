@@ -471,22 +471,29 @@ TEST(FrameCoder, WaveletDeltaThatChangesNothingIsNotSent) {
 TEST(FrameCoder, FramesThePictureShownMatchesAreHeldBack) {
     // Noise coded far below its needs, then shown again: the picture shown is
     // as close to it as a coded delta would leave it, so two frames in a row
-    // are held back and the third is coded with their bytes; without holding
-    // every frame is coded.
+    // are held back and the third is coded with their bytes. Mode 0 holds
+    // frames only below 0.11 bits per pixel (250 bytes: 160 x 120, not
+    // 64 x 48); without holding every frame is coded.
+    struct Case {
+        int mode, w, h;
+        bool holds;
+    };
+    const Case cases[] = {{1, 64, 48, true}, {0, 160, 120, true}, {0, 64, 48, false}};
     for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
-        for (int mode : {0, 1})
+        for (const Case& c : cases)
             for (bool hold : {true, false}) {
                 SCOPED_TRACE(testing::Message() << (config == CodecConfig::Older ? "older" : "current") << " mode "
-                                                << mode << (hold ? " holding" : ""));
-                Codec codec(config, mode, 64, 48, kDefaults, config == CodecConfig::Current, hold);
-                const std::vector<uint8_t> a = Noise(64, 48, 1);
+                                                << c.mode << " " << c.w << "x" << c.h << (hold ? " holding" : ""));
+                Codec codec(config, c.mode, c.w, c.h, kDefaults, config == CodecConfig::Current, hold);
+                const bool holds = hold && c.holds;
+                const std::vector<uint8_t> a = Noise(c.w, c.h, 1);
                 for (int t = 0; t < 2; ++t) {
                     ASSERT_EQ(codec.Encode(a), kCodecOk);
                     ASSERT_EQ(codec.Decode(), kCodecOk);
                 }
                 for (int t = 0; t < 9; ++t) {
                     const int32_t r = codec.Encode(a);
-                    if (hold && t % 3 < 2) {
+                    if (holds && t % 3 < 2) {
                         ASSERT_EQ(r, kCodecSkipped) << t;
                         EXPECT_TRUE(codec.coded.empty());
                         EXPECT_EQ(codec.encoder.Budget(), 250u * (2 + t % 3)) << t;
@@ -496,9 +503,9 @@ TEST(FrameCoder, FramesThePictureShownMatchesAreHeldBack) {
                     EXPECT_FALSE(codec.key);
                     // Mode 1: the residual takes the budget less the vectors,
                     // at least 250 bytes.
-                    const size_t budget = hold ? 750 : 250, vectors = mode == 1 ? 40 : 0;
+                    const size_t budget = holds ? 750 : 250, vectors = c.mode == 1 ? 40 : 0;
                     EXPECT_GE(codec.coded.size(), FullLength(budget) - vectors) << t;
-                    EXPECT_LE(codec.coded.size(), budget + (hold ? 0 : vectors)) << t;
+                    EXPECT_LE(codec.coded.size(), budget + (holds ? 0 : vectors)) << t;
                     EXPECT_EQ(codec.encoder.Budget(), 250u);
                     ASSERT_EQ(codec.Decode(), kCodecOk);
                     ASSERT_TRUE(codec.ReferencesAgree()) << t;
