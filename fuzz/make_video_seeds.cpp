@@ -38,6 +38,9 @@ bool Write(const std::string& path, CodecConfig config, int mode, bool version4,
     CFrameCoder encoder(config);
     encoder.SetCodecMode(mode);
     encoder.SetVersion4(version4);
+    FrameCoderSettings everyFrame;  // seeds of consecutive deltas
+    everyFrame.holdFrames = false;
+    encoder.SetSettings(everyFrame);
     std::vector<uint8_t> input = {static_cast<uint8_t>(mode | (version4 ? 8 : 0)), static_cast<uint8_t>(sizeIndex)};
     std::vector<uint8_t> out(kReferenceStoreBytes);
     int deltas = 0;

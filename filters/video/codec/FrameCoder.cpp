@@ -37,6 +37,18 @@ constexpr int kDeltaChromaFlags[3] = {0, 1, 1};
 // by this factor over the smallest since the last key frame.
 constexpr double kDriftFactor = 1.25;
 
+// A frame is held back when the picture shown is within this factor of the
+// luma error a coded frame left, for at most kHeldFrames frames in a row:
+// mode 1 compares pictures, mode 0 wavelet planes (their sums of squares
+// weigh the levels otherwise, and a larger factor lost on zooming scenes).
+// Mode 0 holds frames only at budgets below kWaveletHoldBitsPerPixel: above
+// it, frames held on largely static scenes spent the bytes that the deltas
+// changing nothing leave unspent, for less than they bring at other rates.
+constexpr double kHoldFactor = 2.0;
+constexpr double kWaveletHoldFactor = 1.0;
+constexpr double kWaveletHoldBitsPerPixel = 0.11;
+constexpr int kHeldFrames = 2;
+
 // Weight of a motion vector's distance from the one the vector coder codes
 // cheapest, in SAD units per pixel: vectors take most of a small budget, and
 // a near-equal match that codes cheaper leaves the residual more bytes.
@@ -245,10 +257,12 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         if (!key) {
             // A delta frame codes the frame in the form its luma goes with.
             ConvertRgbToYCbCrWithLuma(config_, offset, imageCoder_->Planes(), lumaSpare_.data(), source, pixels);
+            const uint64_t cap = SceneChangeCap();
             if (SameScene()) {
                 lumaReference_.swap(lumaSpare_);
+                if (HoldMotionFrame())
+                    return kCodecSkipped;
             } else {
-                const uint64_t cap = std::min<uint64_t>(2 * uint64_t{keySize_}, uint64_t{diffSize_} + 16000);
                 if (budget_ < cap) {
                     budget_ = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{budget_} + diffSize_, UINT32_MAX));
                     AdvanceFrameCounter();
@@ -288,7 +302,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             if (r == kCodecSkipped) {
                 // A delta that changes nothing is not sent, and its budget
                 // is not carried over (carrying it spent more bytes for less
-                // at the larger sizes).
+                // at the larger sizes); a held frame's is (EncodeDeltaWavelet).
                 AdvanceFrameCounter();
                 return kCodecSkipped;
             }
@@ -301,6 +315,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             budget_ = diffSize_;
             output[0] = settings_.block == 16 ? 0x11 : 0x01;
         }
+        skipsInRow_ = 0;
         *keyFrame = key;
         *length = coded + 1;
         AdvanceFrameCounter();
@@ -310,14 +325,82 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
     }
 }
 
+// Mode 1: the mean squared luma error of the decoded reference against the
+// source it was coded from and against the new frame.
+void CFrameCoder::ReferenceErrors(const uint8_t* previous, const uint8_t* current, double* toPrevious,
+                                  double* toCurrent) const {
+    uint64_t sumPrevious = 0, sumCurrent = 0;
+    // A key picture is in the plain form; luma bytes are in the offset form
+    // when the deltas are.
+    const bool shift = referenceIsKey_ && UseOffsetForm();
+    const int16_t* y = motion_->ReferencePlane(0);
+    const ptrdiff_t stride = motion_->ReferenceStride();
+    for (int row = 0; row < height_; ++row) {
+        const size_t at = static_cast<size_t>(row) * width_;
+        const int16_t* picture = y + stride * row;
+        uint32_t rowPrevious = 0, rowCurrent = 0;  // a row is at most 2048 samples
+        for (int x = 0; x < width_; ++x) {
+            int r = std::clamp<int16_t>(picture[x], 0, 255);
+            if (shift)
+                r = r >= 192 ? 255 : r + 64;
+            const int p = r - previous[at + x], c = r - current[at + x];
+            rowPrevious += static_cast<uint32_t>(p * p);
+            rowCurrent += static_cast<uint32_t>(c * c);
+        }
+        sumPrevious += rowPrevious;
+        sumCurrent += rowCurrent;
+    }
+    const double pixels = static_cast<double>(width_) * height_;
+    *toPrevious = static_cast<double>(sumPrevious) / pixels;
+    *toCurrent = static_cast<double>(sumCurrent) / pixels;
+}
+
+// A frame that the picture shown already matches nearly as well as a coded
+// frame would is held back, and its bytes go to the next coded frame (the
+// budget grows by DiffSize, as for a scene change, up to the same cap): each
+// coded frame carries vectors, counts and the low band whatever its size,
+// and a larger one refines what the frames after it keep. Mode 0 decides in
+// EncodeDeltaWavelet, on the transformed delta.
+bool CFrameCoder::HoldMotionFrame() {
+    if (mode_ != 1)
+        return false;
+    double toCurrent = 0;
+    // The scene test made the new luma the reference; the old one is the spare.
+    ReferenceErrors(lumaSpare_.data(), lumaReference_.data(), &referenceError_, &toCurrent);
+    if (!MayHold(toCurrent, referenceError_, 1.0, kHoldFactor))
+        return false;
+    lumaReference_.swap(lumaSpare_);  // the reference stays the last coded frame's
+    Hold();
+    AdvanceFrameCounter();
+    return true;
+}
+
+uint64_t CFrameCoder::SceneChangeCap() const {
+    return std::min<uint64_t>(2 * uint64_t{keySize_}, uint64_t{diffSize_} + 16000);
+}
+
+// Whether the frame may be held back: showing the picture again costs
+// `toCurrent`, a coded frame left `coded` (at least `floor`).
+bool CFrameCoder::MayHold(double toCurrent, double coded, double floor, double factor) const {
+    return settings_.holdFrames && referenceKept_ && skipsInRow_ < kHeldFrames &&
+           uint64_t{budget_} + diffSize_ <= SceneChangeCap() && toCurrent <= factor * std::max(coded, floor);
+}
+
+void CFrameCoder::Hold() {
+    budget_ += diffSize_;
+    ++skipsInRow_;
+}
+
 // The reference of the frames after a key frame: its planes (mode 0) or its
 // picture (mode 1), decoded from the coded picture as a decoder does.
 void CFrameCoder::KeepKeyReference(const uint8_t* picture, size_t length) {
     imageCoder_->DecodeCoefficients(picture, length);
-    if (mode_ == 0)
+    if (mode_ == 0) {
         imageCoder_->AddCoefficients(referencePlanePointers_, true);
-    else
+        codingError_ = imageCoder_->LumaCodingError();
+    } else {
         DecodedToReference(false);
+    }
     referenceIsKey_ = true;
     referenceKept_ = true;
 }
@@ -349,22 +432,37 @@ int32_t CFrameCoder::EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, 
                       dampedRows_.begin() + static_cast<ptrdiff_t>((c - 1) * dampedSamples));
         DampChroma(referencePlanePointers_, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(), kDeltaChromaFlags);
     }
-    const int n = imageCoder_->EncodeImage(nullptr, payload, capacity - kPictureTail, limit, referencePlanePointers_);
+    // The delta's luma sum of squares is what showing the picture again
+    // costs, in the same terms as the error a coded delta leaves.
+    const uint64_t toCurrent = imageCoder_->Prepare(referencePlanePointers_);
+    const bool small = 8.0 * diffSize_ < kWaveletHoldBitsPerPixel * static_cast<double>(imageCoder_->Pixels());
+    if (small && MayHold(static_cast<double>(toCurrent), static_cast<double>(codingError_),
+                static_cast<double>(imageCoder_->Pixels()), kWaveletHoldFactor)) {
+        RestoreDampedRows(damp, dampedSamples);
+        Hold();
+        return kCodecSkipped;
+    }
+    const int n = imageCoder_->EncodePrepared(payload, capacity - kPictureTail, limit);
     if (n < 0)
         return n;
     const size_t coded = EndPicture(payload, n);
     imageCoder_->DecodeCoefficients(payload, coded);
     if (imageCoder_->CoefficientsAreZero()) {
         // The decoder sees nothing, and damps nothing either.
-        if (damp)
-            for (int c = 1; c < 3; ++c)
-                std::copy(dampedRows_.begin() + static_cast<ptrdiff_t>((c - 1) * dampedSamples),
-                          dampedRows_.begin() + static_cast<ptrdiff_t>(c * dampedSamples), referencePlanes_[c].begin());
+        RestoreDampedRows(damp, dampedSamples);
         return kCodecSkipped;
     }
+    codingError_ = imageCoder_->LumaCodingError();
     imageCoder_->AddCoefficients(referencePlanePointers_, false);
     *length = coded;
     return kCodecOk;
+}
+
+void CFrameCoder::RestoreDampedRows(bool damped, size_t samples) {
+    if (damped)
+        for (int c = 1; c < 3; ++c)
+            std::copy(dampedRows_.begin() + static_cast<ptrdiff_t>((c - 1) * samples),
+                      dampedRows_.begin() + static_cast<ptrdiff_t>(c * samples), referencePlanes_[c].begin());
 }
 
 int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length) {
@@ -376,21 +474,10 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
     // luma error of the previous frame's reconstruction against its source
     // (the spare luma) is compared with the smallest since the last key
     // frame; a key frame follows once it has grown by a quarter (1 dB).
-    if (!referenceIsKey_) {
-        uint64_t squares = 0;
-        const int16_t* y = motion_->ReferencePlane(0);
-        const ptrdiff_t stride = motion_->ReferenceStride();
-        for (int row = 0; row < height_; ++row) {
-            const uint8_t* source = lumaSpare_.data() + static_cast<size_t>(row) * width_;
-            const int16_t* picture = y + stride * row;
-            uint32_t rowSquares = 0;  // a row is at most 2048 samples
-            for (int x = 0; x < width_; ++x) {
-                const int16_t d = static_cast<int16_t>(std::clamp<int16_t>(picture[x], 0, 255) - source[x]);
-                rowSquares += static_cast<uint32_t>(d * d);
-            }
-            squares += rowSquares;
-        }
-        const double error = static_cast<double>(squares) / static_cast<double>(pixels);
+    // A frame coded with the bytes of frames held back before it is no
+    // measure of what the frames after it keep, and is passed by.
+    if (!referenceIsKey_ && !referenceBoosted_) {
+        const double error = referenceError_;
         if (driftBase_ < 0 || error < driftBase_)
             driftBase_ = std::max(error, 1.0);
         else if (error > kDriftFactor * driftBase_)
@@ -428,6 +515,7 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
             p[i] = static_cast<int16_t>(p[i] - q[i]);
     }
 
+    referenceBoosted_ = budget_ > diffSize_;
     const int64_t wanted = std::max<int64_t>(int64_t{budget_} - static_cast<int64_t>(vectors) - 1, 250);
     const size_t limit = PictureLimit(wanted, 1 + vectors + kPictureTail, capacity + 1);
     if (limit == 0)

@@ -29,6 +29,7 @@ struct FrameCoderSettings {
     uint32_t fluctuationThreshold = 7;   // scene test: |RMS - MAD|
     uint8_t kps = 1;                     // key frames per second
     uint16_t vector = 16;                // stored only
+    bool holdFrames = true;              // hold back frames the picture shown matches nearly as well
 };
 
 class CFrameCoder {
@@ -103,6 +104,12 @@ private:
     int32_t EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length);
     int32_t EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length);
     void KeepKeyReference(const uint8_t* picture, size_t length);
+    void ReferenceErrors(const uint8_t* previous, const uint8_t* current, double* toPrevious, double* toCurrent) const;
+    bool HoldMotionFrame();
+    uint64_t SceneChangeCap() const;
+    bool MayHold(double toCurrent, double coded, double floor, double factor) const;
+    void Hold();
+    void RestoreDampedRows(bool damped, size_t samples);
     void DecodedToReference(bool addPrediction);
     size_t WritePicture(const int16_t* const planes[3], ptrdiff_t stride, bool offset, bool blur, uint8_t* picture,
                         size_t pictureBytes);
@@ -134,6 +141,10 @@ private:
     bool previousWasKey_ = true;
     double driftBase_ = -1;  // mode 1 encoder: reconstruction error after the last key frame
     bool driftKeyDue_ = false;
+    double referenceError_ = 0;  // mode 1 encoder: the decoded reference's luma error against its source
+    uint64_t codingError_ = 0;  // mode 0 encoder: luma error the last coded frame left (wavelet domain)
+    bool referenceBoosted_ = false;  // mode 1 encoder: the reference was coded with a grown budget
+    int skipsInRow_ = 0;         // frames the encoder has held back since the last coded one
 
     std::unique_ptr<CImageCoder> imageCoder_;
     std::unique_ptr<CMotionUnit> motion_;  // mode 1; its reference is the last picture

@@ -34,6 +34,12 @@ int CImageCoder::EncodeImage(const uint8_t* frame, uint8_t* output, size_t capac
                              const int16_t* const reference[3]) {
     if (frame)
         ConvertRgbToYCbCr(config_, planePointers_, frame, pixels_);
+    Prepare(reference);
+    return Code(output, capacity, budget);
+}
+
+uint64_t CImageCoder::Prepare(const int16_t* const reference[3]) {
+    uint64_t energy = 0;
     for (int c = 0; c < 3; ++c) {
         int16_t* p = planePointers_[c];
         transform_.ForwardPlane(p, width_);
@@ -46,8 +52,36 @@ int CImageCoder::EncodeImage(const uint8_t* frame, uint8_t* output, size_t capac
             for (size_t i = 0; i < pixels_; ++i)
                 p[i] = std::max<int16_t>(p[i], -32767);
         }
+        if (c == 0)
+            for (size_t i = 0; i < pixels_; ++i)
+                energy += static_cast<uint32_t>(p[i] * p[i]);
     }
-    return Code(output, capacity, budget);
+    lumaEnergy_ = energy;
+    return energy;
+}
+
+int CImageCoder::EncodePrepared(uint8_t* output, size_t capacity, size_t budget) { return Code(output, capacity, budget); }
+
+// Only the coefficients the last decode wrote differ from 0, so the error is
+// the prepared plane's sum of squares corrected at those alone (each counted
+// once).
+uint64_t CImageCoder::LumaCodingError() {
+    marks_.resize(pixels_);
+    if (++stamp_ == 0) {
+        std::fill(marks_.begin(), marks_.end(), 0u);
+        stamp_ = 1;
+    }
+    const int16_t* p = planePointers_[0];
+    const int16_t* q = coefficientPointers_[0];
+    int64_t change = 0;
+    for (int32_t i : coder_.Touched(0)) {
+        if (marks_[static_cast<size_t>(i)] == stamp_)
+            continue;
+        marks_[static_cast<size_t>(i)] = stamp_;
+        const int64_t v = p[i], d = v - q[i];
+        change += v * v - d * d;
+    }
+    return static_cast<uint64_t>(std::max<int64_t>(static_cast<int64_t>(lumaEnergy_) - change, 0));
 }
 
 int CImageCoder::EncodeResidual(uint8_t* output, size_t capacity, size_t budget) {

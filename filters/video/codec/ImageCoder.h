@@ -23,6 +23,14 @@ public:
     // or -2. A null frame: the work planes hold it converted already.
     int EncodeImage(const uint8_t* frame, uint8_t* output, size_t capacity, size_t budget,
                     const int16_t* const reference[3]);
+    // EncodeImage of the work planes in two steps: Prepare transforms them
+    // and subtracts the reference planes when given, returning the sum of
+    // squares of the luma plane so made; EncodePrepared codes them.
+    uint64_t Prepare(const int16_t* const reference[3]);
+    int EncodePrepared(uint8_t* output, size_t capacity, size_t budget);
+    // The sum of squared differences between the luma plane coded last and
+    // the coefficients decoded last (wavelet domain).
+    uint64_t LumaCodingError();
     // Transforms the work planes, which the caller filled (Plane), in place
     // and codes them.
     int EncodeResidual(uint8_t* output, size_t capacity, size_t budget);
@@ -63,6 +71,9 @@ private:
     CWaveletTransform transform_;
     CCoefficientCoder coder_;
     std::vector<int16_t> planes_[3];  // the encoder's work planes
+    uint64_t lumaEnergy_ = 0;         // the luma work plane's sum of squares (Prepare)
+    std::vector<uint32_t> marks_;     // LumaCodingError: coefficients counted, by stamp
+    uint32_t stamp_ = 0;
     int16_t* planePointers_[3];
     // Decoded coefficients: 0 but where the coder's last decode wrote, and
     // each row's first column that it wrote.

@@ -234,6 +234,9 @@ TEST(DecodeFrame, PostFilterAndOutputKindsOnlyChangeTheOutput) {
         CFrameCoder encoder(c.config), plain(c.config), filtered(c.config), rgb565(c.config);
         for (CFrameCoder* coder : {&encoder, &plain, &filtered, &rgb565})
             coder->SetCodecMode(c.mode);
+        FrameCoderSettings everyFrame;  // the frames differ too little to be coded otherwise
+        everyFrame.holdFrames = false;
+        encoder.SetSettings(everyFrame);
         std::vector<uint8_t> out(16384), a(base.size()), b(base.size()), p565(((2 * w + 3) & ~3) * static_cast<size_t>(h));
         for (int t = 0; t < 4; ++t) {
             float rate = 5;

@@ -78,7 +78,9 @@ struct Preset {
 // An encoder and a decoder of one configuration, driven as the filters do.
 class Codec {
 public:
-    Codec(CodecConfig config, int mode, int w, int h, Preset preset, bool version4 = false)
+    // hold: whether the encoder may hold back frames (off: every frame of a
+    // scene is coded, as the tests of the basic sequence expect).
+    Codec(CodecConfig config, int mode, int w, int h, Preset preset, bool version4 = false, bool hold = false)
         : encoder(config), decoder(config), w_(w), h_(h), preset_(preset) {
         encoder.SetCodecMode(mode);
         decoder.SetCodecMode(mode);
@@ -88,6 +90,7 @@ public:
         settings.sadThreshold = preset.sad;
         settings.fluctuationThreshold = preset.fluctuation;
         settings.kps = preset.kps;
+        settings.holdFrames = hold;
         encoder.SetSettings(settings);
         output.resize(64 * 1024);
         picture.resize(Stride(w) * h);
@@ -151,19 +154,23 @@ TEST(FrameCoder, RoundTripsKeepEncoderAndDecoderInStep) {
         bool version4;
         Preset preset;
         double floor;
+        bool hold = false;
     };
     const Case cases[] = {
-        {CodecConfig::Current, 1, true, kClass3Rate, 35.0},  {CodecConfig::Current, 0, true, kClass1Balance, 31.0},
-        {CodecConfig::Current, 1, false, kClass2Rate, 33.5}, {CodecConfig::Older, 1, false, kClass2Rate, 33.5},
-        {CodecConfig::Older, 0, false, kClass1Balance, 31.0},
+        {CodecConfig::Current, 1, true, kClass3Rate, 35.0},       {CodecConfig::Current, 0, true, kClass1Balance, 31.0},
+        {CodecConfig::Current, 1, false, kClass2Rate, 33.5},      {CodecConfig::Older, 1, false, kClass2Rate, 33.5},
+        {CodecConfig::Older, 0, false, kClass1Balance, 31.0},     {CodecConfig::Current, 1, true, kClass3Rate, 35.0, true},
+        {CodecConfig::Older, 1, false, kClass1Balance, 31.0, true},
     };
     const int w = 160, h = 120;
     const MovingScene scene(w, h);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.config == CodecConfig::Older ? "older" : "current") << " mode "
-                                        << c.mode << (c.version4 ? " v4" : ""));
+                                        << c.mode << (c.version4 ? " v4" : "") << (c.hold ? " holding" : ""));
         ForceSearchLevel(c.mode == 1 ? 2 : -1);
-        Codec codec(c.config, c.mode, w, h, c.preset, c.version4);
+        Codec codec(c.config, c.mode, w, h, c.preset, c.version4, c.hold);
+        // A held frame's bytes go to the next coded one.
+        const size_t deltaBound = (c.hold ? 3 : 2) * c.preset.diffSize;
         double psnr = 0;
         int coded = 0, keys = 0;
         for (int t = 0; t < 100; ++t) {
@@ -172,7 +179,7 @@ TEST(FrameCoder, RoundTripsKeepEncoderAndDecoderInStep) {
             ASSERT_GE(r, 0) << t;
             if (r == kCodecSkipped)
                 continue;
-            ASSERT_LE(codec.coded.size(), (codec.key ? c.preset.keySize : 2 * c.preset.diffSize)) << t;
+            ASSERT_LE(codec.coded.size(), (codec.key ? c.preset.keySize : deltaBound)) << t;
             ASSERT_EQ(codec.Decode(), kCodecOk) << t;
             ASSERT_EQ(codec.pictureSize, static_cast<size_t>(w) * h * 3);
             ASSERT_TRUE(codec.ReferencesAgree()) << t;
@@ -180,7 +187,7 @@ TEST(FrameCoder, RoundTripsKeepEncoderAndDecoderInStep) {
             ++coded;
             keys += codec.key;
         }
-        EXPECT_GE(coded, 90);
+        EXPECT_GE(coded, c.hold ? 34 : 90);
         EXPECT_LT(keys, 10);
         EXPECT_GE(psnr / coded, c.floor);
     }
@@ -265,6 +272,7 @@ TEST(FrameCoder, KeyFramesPerSecondAndBlockHeader) {
         Codec codec(CodecConfig::Older, 0, 32, 32, kDefaults);
         FrameCoderSettings settings;
         settings.block = block;
+        settings.holdFrames = false;
         codec.encoder.SetSettings(settings);
         for (int t = 0; t < 3; ++t)
             codec.Encode(Gray(32, 32, static_cast<uint8_t>(100 + 4 * t)));
@@ -458,6 +466,51 @@ TEST(FrameCoder, WaveletDeltaThatChangesNothingIsNotSent) {
         ASSERT_EQ(codec.Decode(), kCodecOk);
         EXPECT_TRUE(codec.ReferencesAgree());
     }
+}
+
+TEST(FrameCoder, FramesThePictureShownMatchesAreHeldBack) {
+    // Noise coded far below its needs, then shown again: the picture shown is
+    // as close to it as a coded delta would leave it, so two frames in a row
+    // are held back and the third is coded with their bytes. Mode 0 holds
+    // frames only below 0.11 bits per pixel (250 bytes: 160 x 120, not
+    // 64 x 48); without holding every frame is coded.
+    struct Case {
+        int mode, w, h;
+        bool holds;
+    };
+    const Case cases[] = {{1, 64, 48, true}, {0, 160, 120, true}, {0, 64, 48, false}};
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
+        for (const Case& c : cases)
+            for (bool hold : {true, false}) {
+                SCOPED_TRACE(testing::Message() << (config == CodecConfig::Older ? "older" : "current") << " mode "
+                                                << c.mode << " " << c.w << "x" << c.h << (hold ? " holding" : ""));
+                Codec codec(config, c.mode, c.w, c.h, kDefaults, config == CodecConfig::Current, hold);
+                const bool holds = hold && c.holds;
+                const std::vector<uint8_t> a = Noise(c.w, c.h, 1);
+                for (int t = 0; t < 2; ++t) {
+                    ASSERT_EQ(codec.Encode(a), kCodecOk);
+                    ASSERT_EQ(codec.Decode(), kCodecOk);
+                }
+                for (int t = 0; t < 9; ++t) {
+                    const int32_t r = codec.Encode(a);
+                    if (holds && t % 3 < 2) {
+                        ASSERT_EQ(r, kCodecSkipped) << t;
+                        EXPECT_TRUE(codec.coded.empty());
+                        EXPECT_EQ(codec.encoder.Budget(), 250u * (2 + t % 3)) << t;
+                        continue;
+                    }
+                    ASSERT_EQ(r, kCodecOk) << t;
+                    EXPECT_FALSE(codec.key);
+                    // Mode 1: the residual takes the budget less the vectors,
+                    // at least 250 bytes.
+                    const size_t budget = holds ? 750 : 250, vectors = c.mode == 1 ? 40 : 0;
+                    EXPECT_GE(codec.coded.size(), FullLength(budget) - vectors) << t;
+                    EXPECT_LE(codec.coded.size(), budget + (holds ? 0 : vectors)) << t;
+                    EXPECT_EQ(codec.encoder.Budget(), 250u);
+                    ASSERT_EQ(codec.Decode(), kCodecOk);
+                    ASSERT_TRUE(codec.ReferencesAgree()) << t;
+                }
+            }
 }
 
 TEST(FrameCoder, MotionModeSendsAKeyFrameWhenTheReconstructionDrifts) {

@@ -326,6 +326,9 @@ TEST_P(ScriptedDecoderTest, DeliversOnlyDecodedPictures) {
     lmvideo::CFrameCoder encoder(pair.config, 15.0f);
     encoder.SetCodecMode(pair.mode);
     encoder.SetVersion4(pair.version4);
+    lmvideo::FrameCoderSettings everyFrame;  // every test frame coded
+    everyFrame.holdFrames = false;
+    encoder.SetSettings(everyFrame);
     std::vector<std::vector<BYTE>> frames;
     for (int i = 0; i < 6; ++i) {
         float rate = 15.0f;
@@ -505,6 +508,9 @@ std::vector<std::vector<BYTE>> CodedFrames(const CodecPair& pair, int count) {
     lmvideo::CFrameCoder encoder(pair.config, 15.0f);
     encoder.SetCodecMode(pair.mode);
     encoder.SetVersion4(pair.version4);
+    lmvideo::FrameCoderSettings everyFrame;  // every test frame coded
+    everyFrame.holdFrames = false;
+    encoder.SetSettings(everyFrame);
     std::vector<std::vector<BYTE>> frames;
     for (int i = 0; i < count; ++i) {
         float rate = 15.0f;
