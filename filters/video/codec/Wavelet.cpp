@@ -171,11 +171,20 @@ void SplitPlain(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
     }
 }
 
-void MergePlain(const int16_t* even, const int16_t* odd, int16_t* run, int pairs) {
+// The addend follows in a loop of its own: the compiler vectorises the two
+// loops apart better than one.
+void AddRow(int16_t* __restrict out, const int16_t* __restrict addend, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<int16_t>(out[i] + addend[i]);
+}
+
+void MergePlain(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend) {
     for (int j = 0; j < pairs; ++j) {
         run[2 * j] = even[j];
         run[2 * j + 1] = odd[j];
     }
+    if (addend)
+        AddRow(run, addend, 2 * pairs);
 }
 
 void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
@@ -183,13 +192,16 @@ void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
         out[i] = FloorHalfSum(a[i], b[i]);
 }
 
-void ExpandPlain(const int16_t* low, int16_t* run, int pairs) {
+void ExpandPlain(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
+    if (pairs <= 0)
+        return;
     for (int j = 0; j + 1 < pairs; ++j) {
         run[2 * j] = low[j];
         run[2 * j + 1] = FloorHalfSum(low[j], low[j + 1]);
     }
-    if (pairs > 0)
-        run[2 * pairs - 2] = run[2 * pairs - 1] = low[pairs - 1];
+    run[2 * pairs - 2] = run[2 * pairs - 1] = low[pairs - 1];
+    if (addend)
+        AddRow(run, addend, 2 * pairs);
 }
 
 bool AnyNonzeroPlain(const int16_t* p, int n) {
@@ -243,14 +255,40 @@ void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
     AveragePlain(out + i, a + i, b + i, n - i);
 }
 
-void ExpandSse2(const int16_t* low, int16_t* run, int pairs) {
-    int j = 0;
-    for (; j + 8 < pairs; j += 8) {
-        const __m128i e = Load(low + j), o = FloorHalfSum8(e, Load(low + j + 1));
-        Store(run + 2 * j, _mm_unpacklo_epi16(e, o));
-        Store(run + 2 * j + 8, _mm_unpackhi_epi16(e, o));
+// Eight pairs from low[j]: with `next` the eight samples from low[j + 1].
+template <bool Add>
+inline void ExpandEight(__m128i e, __m128i next, int16_t* run, const int16_t* addend, int at) {
+    const __m128i o = FloorHalfSum8(e, next);
+    __m128i r0 = _mm_unpacklo_epi16(e, o), r1 = _mm_unpackhi_epi16(e, o);
+    if (Add) {
+        r0 = _mm_add_epi16(r0, Load(addend + at));
+        r1 = _mm_add_epi16(r1, Load(addend + at + 8));
     }
-    ExpandPlain(low + j, run + 2 * j, pairs - j);
+    Store(run + at, r0);
+    Store(run + at + 8, r1);
+}
+
+template <bool Add>
+void ExpandRunSse2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
+    if (pairs < 8) {
+        ExpandPlain(low, run, pairs, addend);
+        return;
+    }
+    for (int j = 0; j + 8 < pairs; j += 8)
+        ExpandEight<Add>(Load(low + j), Load(low + j + 1), run, addend, 2 * j);
+    // The last eight pairs again (the stores write what they held), their
+    // last odd sample low[pairs - 1] as the mean of it with itself.
+    const int j = pairs - 8;
+    const __m128i e = Load(low + j);
+    const __m128i next = _mm_insert_epi16(_mm_srli_si128(e, 2), low[pairs - 1], 7);
+    ExpandEight<Add>(e, next, run, addend, 2 * j);
+}
+
+void ExpandSse2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
+    if (addend)
+        ExpandRunSse2<true>(low, run, pairs, addend);
+    else
+        ExpandRunSse2<false>(low, run, pairs, nullptr);
 }
 
 bool AnyNonzeroSse2(const int16_t* p, int n) {
@@ -261,14 +299,19 @@ bool AnyNonzeroSse2(const int16_t* p, int n) {
     return _mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) != 0xFFFF || AnyNonzeroPlain(p + i, n - i);
 }
 
-void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs) {
+void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend) {
     int j = 0;
     for (; j + 8 <= pairs; j += 8) {
         const __m128i e = Load(even + j), o = Load(odd + j);
-        Store(run + 2 * j, _mm_unpacklo_epi16(e, o));
-        Store(run + 2 * j + 8, _mm_unpackhi_epi16(e, o));
+        __m128i r0 = _mm_unpacklo_epi16(e, o), r1 = _mm_unpackhi_epi16(e, o);
+        if (addend) {
+            r0 = _mm_add_epi16(r0, Load(addend + 2 * j));
+            r1 = _mm_add_epi16(r1, Load(addend + 2 * j + 8));
+        }
+        Store(run + 2 * j, r0);
+        Store(run + 2 * j + 8, r1);
     }
-    MergePlain(even + j, odd + j, run + 2 * j, pairs - j);
+    MergePlain(even + j, odd + j, run + 2 * j, pairs - j, addend ? addend + 2 * j : nullptr);
 }
 
 #endif
@@ -294,11 +337,6 @@ const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
 
 // The first low-pass update of a run: (h + 1) >> 1 or h >> 1.
 inline int FirstUpdate(int h, LiftRounding rounding) { return rounding == LiftRounding::Current ? (h + 1) >> 1 : h >> 1; }
-
-void AddRow(int16_t* __restrict out, const int16_t* __restrict addend, int n) {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(out[i] + addend[i]);
-}
 
 }  // namespace
 
@@ -348,20 +386,19 @@ void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int
         int16_t* p = plane + stride * r;
         const int16_t* high = p + low;
         const int16_t pass = p[half];
+        const int16_t* add = addend ? addend + static_cast<size_t>(c) * r : nullptr;
         if (kernel_.anyNonzero(high, half)) {
             even[0] = static_cast<int16_t>(p[0] - FirstUpdate(high[0], rounding_));
             kernel_.unupdate(even + 1, p + 1, high, high + 1, half - 1);
             kernel_.unpredict(odd, high, even, even + 1, half - 1);
             odd[half - 1] = static_cast<int16_t>(high[half - 1] + even[half - 1]);
-            kernel_.merge(even, odd, p, half);
+            kernel_.merge(even, odd, p, half, add);
         } else {
             std::memcpy(even, p, sizeof(int16_t) * static_cast<size_t>(half));
-            kernel_.expand(even, p, half);
+            kernel_.expand(even, p, half, add);
         }
         if (c & 1)
-            p[c - 1] = pass;
-        if (addend)
-            AddRow(p, addend + static_cast<size_t>(c) * r, c);
+            p[c - 1] = static_cast<int16_t>(add ? pass + add[c - 1] : pass);
     }
 }
 

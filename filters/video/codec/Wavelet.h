@@ -65,14 +65,16 @@ struct LiftKernel {
     // out = x + ((a + b + 2) >> 2), out = x - ((a + b + 2) >> 2)
     void (*update)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
     void (*unupdate)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
-    // even[j] = run[2j], odd[j] = run[2j + 1]; and back.
+    // even[j] = run[2j], odd[j] = run[2j + 1]; and back, plus addend[i] at
+    // run[i] when an addend is given.
     void (*split)(const int16_t* run, int16_t* even, int16_t* odd, int pairs);
-    void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs);
+    void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend);
     // out = (a + b) >> 1: the odd samples of an inverse step whose high part is 0.
     void (*average)(int16_t* out, const int16_t* a, const int16_t* b, int n);
     // The inverse of a run whose high part is 0: run[2j] = low[j],
-    // run[2j + 1] = (low[j] + low[j + 1]) >> 1, the last odd sample low[pairs - 1].
-    void (*expand)(const int16_t* low, int16_t* run, int pairs);
+    // run[2j + 1] = (low[j] + low[j + 1]) >> 1, the last odd sample
+    // low[pairs - 1]; plus addend[i] at run[i] when an addend is given.
+    void (*expand)(const int16_t* low, int16_t* run, int pairs, const int16_t* addend);
     // Whether any of n samples is not 0.
     bool (*anyNonzero)(const int16_t* p, int n);
 };

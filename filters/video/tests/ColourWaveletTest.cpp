@@ -309,9 +309,17 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
             kernel.split(x.data(), evenK.data(), oddK.data(), n);
             ASSERT_EQ(evenK, even) << kernel.name;
             ASSERT_EQ(oddK, odd) << kernel.name;
-            plain.merge(even.data(), odd.data(), run.data(), n);
-            kernel.merge(even.data(), odd.data(), runK.data(), n);
-            ASSERT_EQ(runK, run) << kernel.name;
+            std::vector<int16_t> addend(2 * n + 1);
+            for (auto& s : addend)
+                s = static_cast<int16_t>(rng());
+            for (const int16_t* add : {static_cast<const int16_t*>(nullptr), static_cast<const int16_t*>(addend.data())}) {
+                plain.merge(even.data(), odd.data(), run.data(), n, add);
+                kernel.merge(even.data(), odd.data(), runK.data(), n, add);
+                ASSERT_EQ(runK, run) << kernel.name;
+                plain.expand(a.data(), run.data(), n, add);
+                kernel.expand(a.data(), runK.data(), n, add);
+                ASSERT_EQ(runK, run) << kernel.name << " expand n " << n;
+            }
             plain.average(even.data(), a.data(), b.data(), n);
             kernel.average(evenK.data(), a.data(), b.data(), n);
             ASSERT_EQ(evenK, even) << kernel.name;
