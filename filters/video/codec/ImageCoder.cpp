@@ -21,6 +21,14 @@ CImageCoder::CImageCoder(int width, int height, CodecConfig config)
         coefficients_[c].assign(pixels_, 0);
         coefficientPointers_[c] = coefficients_[c].data();
         firstNonzero_[c].assign(static_cast<size_t>(height), width);
+        highLevels_[c].assign(static_cast<size_t>(height), 0);
+    }
+    columnLevel_.assign(static_cast<size_t>(width), 0);
+    const CSubbandLayout& layout = transform_.Layout();
+    for (int i = 0; i < layout.Levels(); ++i) {
+        const SubbandLevel& level = layout.Level(i);
+        for (int x = level.lowWidth; x < level.lowWidth + level.highWidth; ++x)
+            columnLevel_[static_cast<size_t>(x)] = uint32_t{1} << i;
     }
 }
 
@@ -101,9 +109,16 @@ void CImageCoder::AddCoefficients(int16_t* const planes[3], bool replace) const 
 }
 
 void CImageCoder::InverseCoefficients(int16_t* const out[3], ptrdiff_t stride, const int16_t* const* addend) {
+    const uint32_t* columnLevel = columnLevel_.data();
+    for (int c = 0; c < 3; ++c) {
+        uint32_t* levels = highLevels_[c].data();
+        std::fill_n(levels, height_, 0u);
+        for (int32_t i : coder_.Touched(c))
+            levels[i / width_] |= columnLevel[i % width_];
+    }
     for (int c = 0; c < 3; ++c)
         transform_.InversePlane(coefficientPointers_[c], width_, out[c], stride, firstNonzero_[c].data(),
-                                addend ? addend[c] : nullptr);
+                                addend ? addend[c] : nullptr, highLevels_[c].data());
 }
 
 void CImageCoder::Inverse(const int16_t* const planes[3], int16_t* const out[3], ptrdiff_t stride) {

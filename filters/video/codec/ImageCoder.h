@@ -69,6 +69,10 @@ private:
     std::vector<int16_t> coefficients_[3];
     int16_t* coefficientPointers_[3];
     std::vector<int> firstNonzero_[3];
+    // Per coefficient row, bit i set where level i's high columns hold a
+    // decoded coefficient; the bit of each column.
+    std::vector<uint32_t> highLevels_[3];
+    std::vector<uint32_t> columnLevel_;
     int widths_[3];
     int heights_[3];
 };

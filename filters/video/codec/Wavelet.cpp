@@ -354,6 +354,7 @@ CWaveletTransform::CWaveletTransform(int width, int height, LiftRounding roundin
     run_.resize(w);
     rows_.resize((static_cast<size_t>(std::max(height, 1)) / 2 + 1) * w);
     zeroRows_.resize(static_cast<size_t>(std::max(height, 1)) / 2 + 1);
+    zeroHigh_.resize(static_cast<size_t>(std::max(height, 1)));
 }
 
 // A row lifts its even and odd samples as two runs: the high part goes
@@ -378,7 +379,8 @@ void CWaveletTransform::ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int
 
 // A row whose high part is 0 (most rows of a sparse residual) only
 // interpolates: its even samples are the low part, the odd ones their means.
-void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend) {
+void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend,
+                                    const uint8_t* zeroHigh) {
     const int half = c / 2, low = (c + 1) / 2;
     int16_t* even = run_.data();
     int16_t* odd = even + low;
@@ -387,7 +389,7 @@ void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int
         const int16_t* high = p + low;
         const int16_t pass = p[half];
         const int16_t* add = addend ? addend + static_cast<size_t>(c) * r : nullptr;
-        if (kernel_.anyNonzero(high, half)) {
+        if (zeroHigh ? !zeroHigh[r] : kernel_.anyNonzero(high, half)) {
             even[0] = static_cast<int16_t>(p[0] - FirstUpdate(high[0], rounding_));
             kernel_.unupdate(even + 1, p + 1, high, high + 1, half - 1);
             kernel_.unpredict(odd, high, even, even + 1, half - 1);
@@ -536,6 +538,24 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
         std::memcpy(out + outStride * (d - 1), pass, rowBytes);
 }
 
+// The column pass makes the high part of even row 2j from the high columns
+// of low row j and high rows j - 1 and j; odd row 2j + 1 from high row j and
+// the even rows around it; the last row of an odd count from low row
+// (d - 1) / 2 alone.
+void CWaveletTransform::ZeroHighRows(const uint32_t* highLevels, int level, int d) {
+    const int half = d / 2, lowRows = (d + 1) / 2;
+    const uint32_t bit = uint32_t{1} << level;
+    auto low = [&](int j) { return j >= 0 && j < lowRows ? highLevels[j] : 0u; };
+    auto high = [&](int j) { return j >= 0 && j < half ? highLevels[lowRows + j] : 0u; };
+    uint8_t* zero = zeroHigh_.data();
+    for (int j = 0; j < half; ++j) {
+        zero[2 * j] = ((low(j) | high(j - 1) | high(j)) & bit) == 0;
+        zero[2 * j + 1] = ((low(j) | low(j + 1) | high(j - 1) | high(j) | high(j + 1)) & bit) == 0;
+    }
+    if (d & 1)
+        zero[d - 1] = (low(half) & bit) == 0;
+}
+
 void CWaveletTransform::ForwardPlane(int16_t* plane, ptrdiff_t stride) {
     int c = width_, d = height_;
     while (c > 3 && d > 3) {
@@ -547,7 +567,8 @@ void CWaveletTransform::ForwardPlane(int16_t* plane, ptrdiff_t stride) {
 }
 
 void CWaveletTransform::InversePlane(const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out,
-                                     ptrdiff_t outStride, const int* firstNonzero, const int16_t* addend) {
+                                     ptrdiff_t outStride, const int* firstNonzero, const int16_t* addend,
+                                     const uint32_t* highLevels) {
     if (layout_.Levels() == 0) {
         for (int y = 0; y < height_; ++y) {
             int16_t* row = out + outStride * y;
@@ -563,7 +584,10 @@ void CWaveletTransform::InversePlane(const int16_t* coefficients, ptrdiff_t coef
         const int c = level.lowWidth + level.highWidth;
         const int d = level.lowHeight + level.highHeight;
         InverseColumns(i == 0 ? coefficients : out, coefficients, coefficientStride, out, outStride, c, d, firstNonzero);
-        InverseRows(out, outStride, c, d, i + 1 == layout_.Levels() ? addend : nullptr);
+        if (highLevels)
+            ZeroHighRows(highLevels, i, d);
+        InverseRows(out, outStride, c, d, i + 1 == layout_.Levels() ? addend : nullptr,
+                    highLevels ? zeroHigh_.data() : nullptr);
     }
 }
 
