@@ -192,7 +192,7 @@ void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
         out[i] = FloorHalfSum(a[i], b[i]);
 }
 
-void ExpandPlain(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
+void ExpandPlain(const int16_t* __restrict low, int16_t* __restrict run, int pairs, const int16_t* addend) {
     if (pairs <= 0)
         return;
     for (int j = 0; j + 1 < pairs; ++j) {
