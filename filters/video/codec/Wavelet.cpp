@@ -438,7 +438,8 @@ void CWaveletTransform::ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, 
 // in the scratch rows, so that the odd and even rows may then land anywhere
 // in `out`.
 void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride,
-                                       int16_t* out, ptrdiff_t outStride, int c, int d, const int* firstNonzero) {
+                                       int16_t* out, ptrdiff_t outStride, int c, int d, const int* firstNonzero,
+                                       const uint8_t* zeroHigh) {
     const int half = d / 2, lowRows = (d + 1) / 2;
     const int lowColumns = (c + 1) / 2;
     const ptrdiff_t lowStride = low == coefficients ? coefficientStride : outStride;
@@ -449,10 +450,18 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
     auto lowRow = [=](int j, int from) {
         return from < lowColumns ? low + lowStride * j + from : coefficients + coefficientStride * j + from;
     };
-    auto spans = [&](auto step) {
+    // Rows whose high part the row pass will not read (it is 0) get their
+    // low part alone; in place every row is made whole.
+    const uint8_t* skip = out != coefficients ? zeroHigh : nullptr;
+    auto spans = [&](bool whole, auto step) {
         step(0, lowColumns);
-        if (lowColumns < c)
+        if (lowColumns < c && whole)
             step(lowColumns, c);
+    };
+    auto wholeRow = [&](int r) { return !skip || !skip[r]; };
+    // An even row's high part is also read by the odd rows beside it.
+    auto wholeEven = [&](int j) {
+        return !skip || !skip[2 * j] || (j > 0 && !skip[2 * j - 1]) || !skip[2 * j + 1];
     };
     // High rows that are all 0 leave the even rows as they are and make the
     // odd rows the means of the even rows around them.
@@ -464,38 +473,40 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
     }
     if (allZero) {
         // Bottom up, every row is made from low rows above the rows made so far.
-        auto copy = [&](int16_t* o, int j) {
-            spans([&](int from, int to) {
+        auto copy = [&](int16_t* o, int r, int j) {
+            spans(wholeRow(r), [&](int from, int to) {
                 if (lowRow(j, from) != o + from)
                     std::memcpy(o + from, lowRow(j, from), sizeof(int16_t) * (to - from));
             });
         };
         if (d & 1)
-            copy(out + outStride * (d - 1), half);
+            copy(out + outStride * (d - 1), d - 1, half);
         for (int j = half - 1; j >= 0; --j) {
             int16_t* o = out + outStride * (2 * j + 1);
             if (j + 1 < half)
-                spans([&](int from, int to) { kernel_.average(o + from, lowRow(j, from), lowRow(j + 1, from), to - from); });
+                spans(wholeRow(2 * j + 1),
+                      [&](int from, int to) { kernel_.average(o + from, lowRow(j, from), lowRow(j + 1, from), to - from); });
             else
-                copy(o, j);
-            copy(out + outStride * (2 * j), j);
+                copy(o, 2 * j + 1, j);
+            copy(out + outStride * (2 * j), 2 * j, j);
         }
         return;
     }
     // The even row j made from low row j and the high rows around it.
     auto makeEven = [&](int16_t* e, int j) {
+        const bool whole = wholeEven(j);
         if (j == 0 ? zero[0] : zero[j - 1] && zero[j]) {
-            spans([&](int from, int to) {
+            spans(whole, [&](int from, int to) {
                 if (lowRow(j, from) != e + from)
                     std::memcpy(e + from, lowRow(j, from), sizeof(int16_t) * (to - from));
             });
         } else if (j > 0 || rounding_ == LiftRounding::Current) {
             const int16_t* h0 = high(j > 0 ? j - 1 : 0);  // (h + h + 2) >> 2 = (h + 1) >> 1 first
             const int16_t* h1 = high(j);
-            spans([&](int from, int to) { kernel_.unupdate(e + from, lowRow(j, from), h0 + from, h1 + from, to - from); });
+            spans(whole, [&](int from, int to) { kernel_.unupdate(e + from, lowRow(j, from), h0 + from, h1 + from, to - from); });
         } else {
             const int16_t* h = high(0);
-            spans([&](int from, int to) {
+            spans(whole, [&](int from, int to) {
                 const int16_t* l = lowRow(0, from);
                 for (int t = from; t < to; ++t)
                     e[t] = static_cast<int16_t>(l[t - from] - (h[t] >> 1));
@@ -503,19 +514,20 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
         }
     };
     auto makeOdd = [&](int16_t* o, int j, const int16_t* e, const int16_t* next) {
+        const int n = wholeRow(2 * j + 1) ? c : lowColumns;
         if (!zero[j])
-            kernel_.unpredict(o, high(j), e, next, c);
+            kernel_.unpredict(o, high(j), e, next, n);
         else if (j + 1 < half)
-            kernel_.average(o, e, next, c);
+            kernel_.average(o, e, next, n);
         else
-            std::memcpy(o, e, rowBytes);
+            std::memcpy(o, e, sizeof(int16_t) * static_cast<size_t>(n));
     };
     if (out != coefficients) {
         // Bottom up, straight into `out`: rows 2j and 2j + 1 are written after
         // every row that needs low row 2j or 2j + 1, and low row j lies above
         // both; the high rows are the coefficients'.
         if (d & 1)
-            spans([&](int from, int to) {
+            spans(wholeRow(d - 1), [&](int from, int to) {
                 std::memcpy(out + outStride * (d - 1) + from, lowRow(half, from), sizeof(int16_t) * (to - from));
             });
         for (int j = half - 1; j >= 0; --j) {
@@ -529,7 +541,7 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
         makeEven(even(j), j);
     int16_t* pass = even(half);
     if (d & 1)
-        spans([&](int from, int to) { std::memcpy(pass + from, lowRow(half, from), sizeof(int16_t) * (to - from)); });
+        spans(true, [&](int from, int to) { std::memcpy(pass + from, lowRow(half, from), sizeof(int16_t) * (to - from)); });
     for (int j = 0; j < half; ++j)
         makeOdd(out + outStride * (2 * j + 1), j, even(j), j + 1 < half ? even(j + 1) : even(j));
     for (int j = 0; j < half; ++j)
@@ -583,9 +595,10 @@ void CWaveletTransform::InversePlane(const int16_t* coefficients, ptrdiff_t coef
         const SubbandLevel& level = layout_.Level(i);
         const int c = level.lowWidth + level.highWidth;
         const int d = level.lowHeight + level.highHeight;
-        InverseColumns(i == 0 ? coefficients : out, coefficients, coefficientStride, out, outStride, c, d, firstNonzero);
         if (highLevels)
             ZeroHighRows(highLevels, i, d);
+        InverseColumns(i == 0 ? coefficients : out, coefficients, coefficientStride, out, outStride, c, d, firstNonzero,
+                       highLevels ? zeroHigh_.data() : nullptr);
         InverseRows(out, outStride, c, d, i + 1 == layout_.Levels() ? addend : nullptr,
                     highLevels ? zeroHigh_.data() : nullptr);
     }

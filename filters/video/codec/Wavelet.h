@@ -116,7 +116,7 @@ private:
     // Which rows of a level's column pass have high parts that are all 0.
     void ZeroHighRows(const uint32_t* highLevels, int level, int d);
     void InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out,
-                        ptrdiff_t outStride, int c, int d, const int* firstNonzero);
+                        ptrdiff_t outStride, int c, int d, const int* firstNonzero, const uint8_t* zeroHigh);
     template <typename Step>
     int Interleaved(int16_t* buffer, Step step);
 
