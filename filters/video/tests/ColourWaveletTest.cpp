@@ -361,7 +361,9 @@ TEST(Wavelet, SparseInverseSkipsOnlyRowsThatAreZero) {
                                 levels[y] |= 1u << i;
                     }
                 for (const int16_t* add : {static_cast<const int16_t*>(nullptr), static_cast<const int16_t*>(addend.data())}) {
-                    std::vector<int16_t> scanned(w * h), told(w * h);
+                    std::vector<int16_t> scanned(w * h), told(w * h);  // the last picture's samples
+                    for (auto& v : told)
+                        v = static_cast<int16_t>(rng());
                     transform.InversePlane(coefficients.data(), w, scanned.data(), w, nullptr, add);
                     transform.InversePlane(coefficients.data(), w, told.data(), w, first.data(), add, levels.data());
                     ASSERT_EQ(told, scanned) << w << "x" << h << " trial " << trial;
