@@ -557,15 +557,18 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
 void CWaveletTransform::ZeroHighRows(const uint32_t* highLevels, int level, int d) {
     const int half = d / 2, lowRows = (d + 1) / 2;
     const uint32_t bit = uint32_t{1} << level;
-    auto low = [&](int j) { return j >= 0 && j < lowRows ? highLevels[j] : 0u; };
-    auto high = [&](int j) { return j >= 0 && j < half ? highLevels[lowRows + j] : 0u; };
     uint8_t* zero = zeroHigh_.data();
+    uint32_t above = 0;  // high row j - 1
     for (int j = 0; j < half; ++j) {
-        zero[2 * j] = ((low(j) | high(j - 1) | high(j)) & bit) == 0;
-        zero[2 * j + 1] = ((low(j) | low(j + 1) | high(j - 1) | high(j) | high(j + 1)) & bit) == 0;
+        const uint32_t h = highLevels[lowRows + j];
+        zero[2 * j] = ((highLevels[j] | above | h) & bit) == 0;
+        above = h;
     }
     if (d & 1)
-        zero[d - 1] = (low(half) & bit) == 0;
+        zero[d - 1] = (highLevels[half] & bit) == 0;
+    // Odd row 2j + 1 reads what even rows 2j and 2j + 2 read.
+    for (int j = 0; j < half; ++j)
+        zero[2 * j + 1] = zero[2 * j] && (2 * j + 2 >= d || zero[2 * j + 2]);
 }
 
 void CWaveletTransform::ForwardPlane(int16_t* plane, ptrdiff_t stride) {
