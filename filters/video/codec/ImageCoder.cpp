@@ -22,6 +22,8 @@ CImageCoder::CImageCoder(int width, int height, CodecConfig config)
         coefficientPointers_[c] = coefficients_[c].data();
         firstNonzero_[c].assign(static_cast<size_t>(height), width);
         highLevels_[c].assign(static_cast<size_t>(height), 0);
+        sumFirst_[c].assign(static_cast<size_t>(height), width);
+        sumLevels_[c].assign(static_cast<size_t>(height), 0);
     }
     columnLevel_.assign(static_cast<size_t>(width), 0);
     const CSubbandLayout& layout = transform_.Layout();
@@ -95,11 +97,25 @@ bool CImageCoder::CoefficientsAreZero() const {
     return true;
 }
 
-void CImageCoder::AddCoefficients(int16_t* const planes[3], bool replace) const {
+void CImageCoder::MarkDecoded(int c, int* first, uint32_t* levels) const {
+    const uint32_t* columnLevel = columnLevel_.data();
+    for (int32_t i : coder_.Touched(c)) {
+        const int row = i / width_, column = i % width_;
+        if (first)
+            first[row] = std::min(first[row], column);
+        levels[row] |= columnLevel[column];
+    }
+}
+
+void CImageCoder::AddCoefficients(int16_t* const planes[3], bool replace) {
     for (int c = 0; c < 3; ++c) {
         int16_t* p = planes[c];
-        if (replace)
+        if (replace) {
             std::fill_n(p, pixels_, int16_t{0});
+            std::fill(sumFirst_[c].begin(), sumFirst_[c].end(), width_);
+            std::fill(sumLevels_[c].begin(), sumLevels_[c].end(), 0u);
+        }
+        MarkDecoded(c, sumFirst_[c].data(), sumLevels_[c].data());
         const int16_t* d = coefficients_[c].data();
         // The decoder writes each position once: the low band's, then each
         // tree node's as it becomes significant.
@@ -109,12 +125,9 @@ void CImageCoder::AddCoefficients(int16_t* const planes[3], bool replace) const 
 }
 
 void CImageCoder::InverseCoefficients(int16_t* const out[3], ptrdiff_t stride, const int16_t* const* addend) {
-    const uint32_t* columnLevel = columnLevel_.data();
     for (int c = 0; c < 3; ++c) {
-        uint32_t* levels = highLevels_[c].data();
-        std::fill_n(levels, height_, 0u);
-        for (int32_t i : coder_.Touched(c))
-            levels[i / width_] |= columnLevel[i % width_];
+        std::fill(highLevels_[c].begin(), highLevels_[c].end(), 0u);
+        MarkDecoded(c, nullptr, highLevels_[c].data());
     }
     for (int c = 0; c < 3; ++c)
         transform_.InversePlane(coefficientPointers_[c], width_, out[c], stride, firstNonzero_[c].data(),
@@ -124,6 +137,11 @@ void CImageCoder::InverseCoefficients(int16_t* const out[3], ptrdiff_t stride, c
 void CImageCoder::Inverse(const int16_t* const planes[3], int16_t* const out[3], ptrdiff_t stride) {
     for (int c = 0; c < 3; ++c)
         transform_.InversePlane(planes[c], width_, out[c], stride, nullptr);
+}
+
+void CImageCoder::InverseSum(const int16_t* const planes[3], int16_t* const out[3], ptrdiff_t stride) {
+    for (int c = 0; c < 3; ++c)
+        transform_.InversePlane(planes[c], width_, out[c], stride, sumFirst_[c].data(), nullptr, sumLevels_[c].data());
 }
 
 }  // namespace lmvideo
