@@ -195,6 +195,8 @@ void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
 void ExpandPlain(const int16_t* __restrict low, int16_t* __restrict run, int pairs, const int16_t* addend) {
     if (pairs <= 0)
         return;
+    // Whole vectors of eight pairs (left to itself the compiler takes four).
+    LM_VECTORISE(8)
     for (int j = 0; j + 1 < pairs; ++j) {
         run[2 * j] = low[j];
         run[2 * j + 1] = FloorHalfSum(low[j], low[j + 1]);
