@@ -111,12 +111,14 @@ void ExtractLumaOffset(uint8_t* out, const uint8_t* in, size_t pixels) {
 
 void ConvertYCbCrToRgb(const int16_t* const in[3], uint8_t* out, size_t pixels) {
     const int16_t *y = in[0], *cb = in[1], *cr = in[2];
+    LM_VECTORISE(16)
     for (size_t i = 0; i < pixels; ++i, out += 3)
         InversePixel(y[i], cb[i], cr[i], out);
 }
 
 void ConvertYCbCrOffsetToRgb(const int16_t* const in[3], uint8_t* out, size_t pixels) {
     const int16_t *y = in[0], *cb = in[1], *cr = in[2];
+    LM_VECTORISE(16)
     for (size_t i = 0; i < pixels; ++i, out += 3)
         InverseOffsetPixel(y[i], cb[i], cr[i], out);
 }

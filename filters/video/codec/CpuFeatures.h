@@ -23,6 +23,16 @@ int SelectSearchLevel();
 // the processor's level.
 void ForceSearchLevel(int level);
 
+// Asks the compiler to vectorise the next loop n samples wide where its own
+// choice is narrower and slower (clang release builds; other compilers and
+// debug builds choose themselves).
+#define LM_PRAGMA(x) _Pragma(#x)
+#if defined(__clang__) && defined(NDEBUG)
+#define LM_VECTORISE(n) LM_PRAGMA(clang loop vectorize_width(n))
+#else
+#define LM_VECTORISE(n)
+#endif
+
 // A kernel table: the plain kernel, and the SSE2 one where the build has it
 // (null otherwise). The current configuration takes SSE2 when the processor
 // has it; the older one keeps its one plain path. Tests walk every kernel.

@@ -549,7 +549,7 @@ bool CFrameCoder::ReconstructReference(std::vector<int16_t>& picture) {
             planes[c].resize(imageCoder_->Pixels());
             pointers[c] = planes[c].data();
         }
-        imageCoder_->Inverse(referencePlanePointers_, pointers, width_);
+        imageCoder_->InverseSum(referencePlanePointers_, pointers, width_);
         const int16_t* const samples[3] = {pointers[0], pointers[1], pointers[2]};
         Interleave(samples, width_, width_, height_, picture);
         return true;
@@ -632,7 +632,7 @@ int32_t CFrameCoder::DecodeFrame(const uint8_t* coded, size_t codedBytes, uint8_
                 return kCodecFail;
             if (mode_ == 0) {
                 imageCoder_->AddCoefficients(referencePlanePointers_, key);
-                imageCoder_->Inverse(referencePlanePointers_, imageCoder_->Planes(), width_);
+                imageCoder_->InverseSum(referencePlanePointers_, imageCoder_->Planes(), width_);
                 for (int c = 0; c < 3; ++c)
                     decoded_[c] = imageCoder_->Plane(c);
                 decodedStride_ = width_;

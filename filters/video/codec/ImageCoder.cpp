@@ -21,6 +21,16 @@ CImageCoder::CImageCoder(int width, int height, CodecConfig config)
         coefficients_[c].assign(pixels_, 0);
         coefficientPointers_[c] = coefficients_[c].data();
         firstNonzero_[c].assign(static_cast<size_t>(height), width);
+        highLevels_[c].assign(static_cast<size_t>(height), 0);
+        sumFirst_[c].assign(static_cast<size_t>(height), width);
+        sumLevels_[c].assign(static_cast<size_t>(height), 0);
+    }
+    columnLevel_.assign(static_cast<size_t>(width), 0);
+    const CSubbandLayout& layout = transform_.Layout();
+    for (int i = 0; i < layout.Levels(); ++i) {
+        const SubbandLevel& level = layout.Level(i);
+        for (int x = level.lowWidth; x < level.lowWidth + level.highWidth; ++x)
+            columnLevel_[static_cast<size_t>(x)] = uint32_t{1} << i;
     }
 }
 
@@ -121,11 +131,25 @@ bool CImageCoder::CoefficientsAreZero() const {
     return true;
 }
 
-void CImageCoder::AddCoefficients(int16_t* const planes[3], bool replace) const {
+void CImageCoder::MarkDecoded(int c, int* first, uint32_t* levels) const {
+    const uint32_t* columnLevel = columnLevel_.data();
+    for (int32_t i : coder_.Touched(c)) {
+        const int row = i / width_, column = i % width_;
+        if (first)
+            first[row] = std::min(first[row], column);
+        levels[row] |= columnLevel[column];
+    }
+}
+
+void CImageCoder::AddCoefficients(int16_t* const planes[3], bool replace) {
     for (int c = 0; c < 3; ++c) {
         int16_t* p = planes[c];
-        if (replace)
+        if (replace) {
             std::fill_n(p, pixels_, int16_t{0});
+            std::fill(sumFirst_[c].begin(), sumFirst_[c].end(), width_);
+            std::fill(sumLevels_[c].begin(), sumLevels_[c].end(), 0u);
+        }
+        MarkDecoded(c, sumFirst_[c].data(), sumLevels_[c].data());
         const int16_t* d = coefficients_[c].data();
         // The decoder writes each position once: the low band's, then each
         // tree node's as it becomes significant.
@@ -135,14 +159,23 @@ void CImageCoder::AddCoefficients(int16_t* const planes[3], bool replace) const 
 }
 
 void CImageCoder::InverseCoefficients(int16_t* const out[3], ptrdiff_t stride, const int16_t* const* addend) {
+    for (int c = 0; c < 3; ++c) {
+        std::fill(highLevels_[c].begin(), highLevels_[c].end(), 0u);
+        MarkDecoded(c, nullptr, highLevels_[c].data());
+    }
     for (int c = 0; c < 3; ++c)
         transform_.InversePlane(coefficientPointers_[c], width_, out[c], stride, firstNonzero_[c].data(),
-                                addend ? addend[c] : nullptr);
+                                addend ? addend[c] : nullptr, highLevels_[c].data());
 }
 
 void CImageCoder::Inverse(const int16_t* const planes[3], int16_t* const out[3], ptrdiff_t stride) {
     for (int c = 0; c < 3; ++c)
         transform_.InversePlane(planes[c], width_, out[c], stride, nullptr);
+}
+
+void CImageCoder::InverseSum(const int16_t* const planes[3], int16_t* const out[3], ptrdiff_t stride) {
+    for (int c = 0; c < 3; ++c)
+        transform_.InversePlane(planes[c], width_, out[c], stride, sumFirst_[c].data(), nullptr, sumLevels_[c].data());
 }
 
 }  // namespace lmvideo

@@ -46,12 +46,16 @@ public:
     bool CoefficientsAreZero() const;
     // planes += the decoded coefficients (16-bit wrap-around), or, with
     // `replace`, planes = them.
-    void AddCoefficients(int16_t* const planes[3], bool replace) const;
+    void AddCoefficients(int16_t* const planes[3], bool replace);
     // The picture of the decoded coefficients, into planes whose rows lie
     // `stride` apart, plus `addend`'s packed planes when given.
     void InverseCoefficients(int16_t* const out[3], ptrdiff_t stride, const int16_t* const* addend = nullptr);
     // The picture of other coefficient planes (width x height, packed).
     void Inverse(const int16_t* const planes[3], int16_t* const out[3], ptrdiff_t stride);
+    // The picture of the planes that AddCoefficients builds (they hold what
+    // it added since the last replace and nothing else but 0): rows where
+    // nothing was added are known to be 0.
+    void InverseSum(const int16_t* const planes[3], int16_t* const out[3], ptrdiff_t stride);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -63,6 +67,8 @@ public:
 
 private:
     int Code(uint8_t* output, size_t capacity, size_t budget);
+    // Marks the rows and levels where plane c's last decode wrote.
+    void MarkDecoded(int c, int* first, uint32_t* levels) const;
 
     int width_;
     int height_;
@@ -80,6 +86,13 @@ private:
     std::vector<int16_t> coefficients_[3];
     int16_t* coefficientPointers_[3];
     std::vector<int> firstNonzero_[3];
+    // Per coefficient row, bit i set where level i's high columns hold a
+    // decoded coefficient; the bit of each column.
+    std::vector<uint32_t> highLevels_[3];
+    std::vector<uint32_t> columnLevel_;
+    // The same for every coefficient AddCoefficients added since its last replace.
+    std::vector<int> sumFirst_[3];
+    std::vector<uint32_t> sumLevels_[3];
     int widths_[3];
     int heights_[3];
 };

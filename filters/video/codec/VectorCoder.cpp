@@ -119,14 +119,11 @@ int CContextModel::NewTable(int lesser, bool hasLinks) {
 // Finds `symbol` in `table` (appending it with count 0 when missing) and links
 // a new, empty table of the next order from it.
 int CContextModel::AllocateNextOrderTable(int table, int symbol, int lesser) {
-    int i = 0;
-    for (; i <= tables_[table].last; ++i)
-        if (tables_[table].symbol[i] == symbol)
-            break;
-    if (i > tables_[table].last) {
+    int i = tables_[table].Find(symbol);
+    if (i < 0) {
         Table& t = tables_[table];
         i = ++t.last;
-        t.symbol[i] = static_cast<uint8_t>(symbol);
+        t.Place(i, symbol);
         t.count[i] = 0;
     }
     // Tables of the top order carry no links; every table below it does.
@@ -155,15 +152,17 @@ void CContextModel::SetUp() {
     Table& a = tables_[all];
     a.last = 255;
     for (int s = 0; s < 256; ++s) {
-        a.symbol[s] = static_cast<uint8_t>(s);
+        a.Place(s, s);
         a.count[s] = 1;
     }
+    a.Recount();
     Table& c = tables_[control];
     c.last = 1;
-    c.symbol[0] = static_cast<uint8_t>(-kFlush);
+    c.Place(0, -kFlush);
     c.count[0] = 1;
-    c.symbol[1] = static_cast<uint8_t>(-kDone);
+    c.Place(1, -kDone);
     c.count[1] = 1;
+    c.Recount();
     currentOrder_ = kMaxOrder;
     contextTables_.fill(kNone);
     ClearScoreboard();
@@ -179,40 +178,41 @@ void CContextModel::ClearScoreboard() {
     }
 }
 
-void CContextModel::Totalise(int table) {
+void CContextModel::Table::Recount() {
+    sum = 0;
+    max = 0;
+    for (int i = 0; i <= last; ++i) {
+        sum += count[static_cast<size_t>(i)];
+        max = std::max<int>(max, count[static_cast<size_t>(i)]);
+    }
+}
+
+// Entry i's range is [sum - before(i + 1), sum - before(i)) of the scale,
+// the escape's [sum, scale); `max` counts excluded entries too.
+CContextModel::Totals CContextModel::Totalise(int table) {
     Table& t = tables_[table];
     // Exclusions only follow an escape; the control table has none.
-    const bool excluding = marked_ && currentOrder_ != -2;
+    const bool excluding = Excluding();
     for (;;) {
-        int max = 0;
-        int i = t.last + 2;
-        int total = 0;
-        totals_[i] = 0;
-        if (excluding) {
-            for (; i > 1; --i) {
-                const int count = t.count[i - 2];
-                if (scoreboard_[t.symbol[i - 2]] != generation_)
-                    total += count;
-                totals_[i - 1] = total;
-                max = std::max(max, count);
-            }
-        } else {
-            for (; i > 1; --i) {
-                const int count = t.count[i - 2];
-                total += count;
-                totals_[i - 1] = total;
-                max = std::max(max, count);
-            }
-        }
-        if (max == 0) {
-            totals_[0] = 1;
-        } else {
-            totals_[0] = ((256 - t.last) * t.last / 256) / max + 1 + totals_[1];
-        }
-        if (totals_[0] < kMaximumScale)
-            break;
+        const int sum = excluding ? CountsBefore(t, t.last + 1, true) : t.sum;
+        const int scale = t.max == 0 ? 1 : ((256 - t.last) * t.last / 256) / t.max + 1 + sum;
+        if (scale < kMaximumScale)
+            return {scale, sum};
         Rescale(table);
     }
+}
+
+int CContextModel::CountsBefore(const Table& t, int entry, bool excluding) const {
+    int total = 0;
+    if (excluding) {
+        for (int i = 0; i < entry; ++i)
+            if (scoreboard_[t.symbol[static_cast<size_t>(i)]] != generation_)
+                total += t.count[static_cast<size_t>(i)];
+    } else {
+        for (int i = 0; i < entry; ++i)
+            total += t.count[static_cast<size_t>(i)];
+    }
+    return total;
 }
 
 // After an escape from a table, the symbols of its entries with a count,
@@ -234,26 +234,24 @@ void CContextModel::Rescale(int table) {
     if (!t.hasLinks)
         while (t.last >= 0 && t.count[t.last] == 0)
             --t.last;
+    t.Recount();
 }
 
 bool CContextModel::SymbolRange(int symbol, Range& range) {
     const int table = context_[currentOrder_ + 2];
-    Totalise(table);
-    range.scale = totals_[0];
+    const Totals totals = Totalise(table);
+    range.scale = totals.scale;
     const Table& t = tables_[table];
-    const int c = currentOrder_ == -2 ? -symbol : symbol;
-    for (int i = 0; i <= t.last; ++i) {
-        if (c == t.symbol[i]) {
-            if (t.count[i] == 0)
-                break;
-            range.low = totals_[i + 2];
-            range.high = totals_[i + 1];
-            codedIndex_ = i;
-            return true;
-        }
+    const int i = t.Find(currentOrder_ == -2 ? -symbol : symbol);
+    if (i >= 0 && t.count[static_cast<size_t>(i)] != 0) {
+        const bool excluding = Excluding();
+        range.high = totals.sum - CountsBefore(t, i, excluding);
+        range.low = totals.sum - CountsBefore(t, i + 1, excluding);
+        codedIndex_ = i;
+        return true;
     }
-    range.low = totals_[1];
-    range.high = totals_[0];
+    range.low = totals.sum;
+    range.high = totals.scale;
     Exclude(table);
     --currentOrder_;
     return false;
@@ -261,12 +259,10 @@ bool CContextModel::SymbolRange(int symbol, Range& range) {
 
 void CContextModel::UpdateTable(int table, int symbol, int hint) {
     Table& t = tables_[table];
-    int index = hint >= 0 && hint <= t.last && t.symbol[hint] == symbol ? hint : 0;
-    while (index <= t.last && t.symbol[index] != symbol)
-        ++index;
-    if (index > t.last) {
+    int index = hint >= 0 && hint <= t.last && t.symbol[hint] == symbol ? hint : t.Find(symbol);
+    if (index < 0) {
         index = ++t.last;
-        t.symbol[index] = static_cast<uint8_t>(symbol);
+        t.Place(index, symbol);
         t.count[index] = 0;
         if (t.hasLinks)
             t.link[index] = kNone;
@@ -276,12 +272,16 @@ void CContextModel::UpdateTable(int table, int symbol, int hint) {
         --i;
     int bumped = index;
     if (i != index) {
-        std::swap(t.symbol[index], t.symbol[i]);
+        const int moved = t.symbol[i];
+        t.Place(i, symbol);
+        t.Place(index, moved);
         if (t.hasLinks)
             std::swap(t.link[index], t.link[i]);
         bumped = 1;
     }
-    if (++t.count[bumped] == 255)
+    ++t.sum;
+    t.max = std::max<int>(t.max, ++t.count[bumped]);
+    if (t.count[bumped] == 255)
         Rescale(table);
 }
 
@@ -299,13 +299,9 @@ int CContextModel::ShiftToNextContext(int table, int symbol, int order) {
     if (order == 0)
         return tables_[table].link[0];
     const Table& t = tables_[table];
-    for (int i = 0; i <= t.last; ++i) {
-        if (t.symbol[i] == symbol) {
-            if (t.link[i] != kNone)
-                return t.link[i];
-            break;
-        }
-    }
+    const int i = t.Find(symbol);
+    if (i >= 0 && t.link[static_cast<size_t>(i)] != kNone)
+        return t.link[static_cast<size_t>(i)];
     const int lesser = ShiftToNextContext(table, symbol, order - 1);
     return AllocateNextOrderTable(table, symbol, lesser);
 }
@@ -425,24 +421,47 @@ size_t CContextModel::DecodeBytes(CBitReader& reader, size_t maxLength, uint8_t*
         int symbol;
         for (;;) {
             const int table = context_[currentOrder_ + 2];
-            Totalise(table);
-            const int scale = totals_[0];
+            const Totals totals = Totalise(table);
+            const int scale = totals.scale;
             const uint32_t width = high_ - low_ + 1;
             const int count = static_cast<int>(((code_ - low_ + 1) * static_cast<uint32_t>(scale) - 1) / width);
             const Table& t = tables_[table];
-            int c = 0;
-            while (c <= t.last + 2 && count < totals_[c])
-                ++c;
+            // c: 1 for the escape, entry + 2 for an entry whose range holds
+            // the count, 0 or more than last + 2 when none does.
+            Range range;
+            range.scale = scale;
+            int c;
+            if (count >= scale) {
+                c = 0;
+            } else if (count >= totals.sum) {
+                c = 1;
+                range.high = scale;
+                range.low = totals.sum;
+            } else {
+                // The entries' ranges run down from the sum; walk to the one
+                // whose bottom the count reaches.
+                const bool excluding = Excluding();
+                int top = totals.sum;
+                c = t.last + 3;
+                for (int e = 0; e <= t.last; ++e) {
+                    const int n = excluding && scoreboard_[t.symbol[static_cast<size_t>(e)]] == generation_
+                                      ? 0
+                                      : t.count[static_cast<size_t>(e)];
+                    if (top - n <= count) {
+                        c = e + 2;
+                        range.high = top;
+                        range.low = top - n;
+                        break;
+                    }
+                    top -= n;
+                }
+            }
             // A count outside the table's totals or an escape below the
             // control table can only come from a damaged array.
             if (c < 1 || c > t.last + 2 || (c == 1 && currentOrder_ == -2)) {
                 tables_.clear();
                 return stored;
             }
-            Range range;
-            range.scale = scale;
-            range.high = totals_[c - 1];
-            range.low = totals_[c];
             if (c == 1) {
                 Exclude(table);
                 --currentOrder_;

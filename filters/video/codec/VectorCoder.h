@@ -71,9 +71,26 @@ private:
         int last = -1;        // index of the last entry, -1 when empty
         int lesser = kNone;   // table one order lower
         bool hasLinks = false;
+        int sum = 0;          // of the counts of entries 0...last
+        int max = 0;          // largest of those counts
         std::array<uint8_t, 256> symbol{};
         std::array<uint8_t, 256> count{};
         std::array<int16_t, 256> link{};
+        // The entry of a symbol when that entry holds it; only moves and
+        // appends write it, so a stale value never matches.
+        std::array<uint8_t, 256> position{};
+
+        int Find(int s) const {
+            if (s < 0 || s > 255)
+                return -1;
+            const int i = position[static_cast<size_t>(s)];
+            return i <= last && symbol[static_cast<size_t>(i)] == s ? i : -1;
+        }
+        void Place(int i, int s) {
+            symbol[static_cast<size_t>(i)] = static_cast<uint8_t>(s);
+            position[static_cast<size_t>(s)] = static_cast<uint8_t>(i);
+        }
+        void Recount();
     };
     struct Range {
         int low = 0;
@@ -91,7 +108,16 @@ private:
     void Rescale(int table);
     void FlushModel();
     void FlushTable(int table);
-    void Totalise(int table);
+    // The scale of a table's ranges (the top of the escape's range) and the
+    // sum of the counts that are not excluded (the bottom of it).
+    struct Totals {
+        int scale;
+        int sum;
+    };
+    Totals Totalise(int table);
+    bool Excluding() const { return marked_ && currentOrder_ != -2; }
+    // Counts of entries before `entry` that are not excluded.
+    int CountsBefore(const Table& t, int entry, bool excluding) const;
     void Exclude(int table);
     void ClearScoreboard();
     bool SymbolRange(int symbol, Range& range);  // false: escape coded
@@ -103,7 +129,6 @@ private:
     std::vector<Table> tables_;
     int context_[kMaxOrder + 3] = {};  // indexed by order + 2
     int currentOrder_ = kMaxOrder;
-    std::array<int, 258> totals_{};
     std::array<uint32_t, 256> scoreboard_{};  // excluded: the current generation
     uint32_t generation_ = 0;
     bool marked_ = false;  // a symbol is excluded

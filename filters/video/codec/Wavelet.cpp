@@ -171,11 +171,20 @@ void SplitPlain(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
     }
 }
 
-void MergePlain(const int16_t* even, const int16_t* odd, int16_t* run, int pairs) {
+// The addend follows in a loop of its own: the compiler vectorises the two
+// loops apart better than one.
+void AddRow(int16_t* __restrict out, const int16_t* __restrict addend, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<int16_t>(out[i] + addend[i]);
+}
+
+void MergePlain(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend) {
     for (int j = 0; j < pairs; ++j) {
         run[2 * j] = even[j];
         run[2 * j + 1] = odd[j];
     }
+    if (addend)
+        AddRow(run, addend, 2 * pairs);
 }
 
 void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
@@ -183,13 +192,18 @@ void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
         out[i] = FloorHalfSum(a[i], b[i]);
 }
 
-void ExpandPlain(const int16_t* low, int16_t* run, int pairs) {
+void ExpandPlain(const int16_t* __restrict low, int16_t* __restrict run, int pairs, const int16_t* addend) {
+    if (pairs <= 0)
+        return;
+    // Whole vectors of eight pairs (left to itself the compiler takes four).
+    LM_VECTORISE(8)
     for (int j = 0; j + 1 < pairs; ++j) {
         run[2 * j] = low[j];
         run[2 * j + 1] = FloorHalfSum(low[j], low[j + 1]);
     }
-    if (pairs > 0)
-        run[2 * pairs - 2] = run[2 * pairs - 1] = low[pairs - 1];
+    run[2 * pairs - 2] = run[2 * pairs - 1] = low[pairs - 1];
+    if (addend)
+        AddRow(run, addend, 2 * pairs);
 }
 
 bool AnyNonzeroPlain(const int16_t* p, int n) {
@@ -243,14 +257,40 @@ void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
     AveragePlain(out + i, a + i, b + i, n - i);
 }
 
-void ExpandSse2(const int16_t* low, int16_t* run, int pairs) {
-    int j = 0;
-    for (; j + 8 < pairs; j += 8) {
-        const __m128i e = Load(low + j), o = FloorHalfSum8(e, Load(low + j + 1));
-        Store(run + 2 * j, _mm_unpacklo_epi16(e, o));
-        Store(run + 2 * j + 8, _mm_unpackhi_epi16(e, o));
+// Eight pairs from low[j]: with `next` the eight samples from low[j + 1].
+template <bool Add>
+inline void ExpandEight(__m128i e, __m128i next, int16_t* run, const int16_t* addend, int at) {
+    const __m128i o = FloorHalfSum8(e, next);
+    __m128i r0 = _mm_unpacklo_epi16(e, o), r1 = _mm_unpackhi_epi16(e, o);
+    if (Add) {
+        r0 = _mm_add_epi16(r0, Load(addend + at));
+        r1 = _mm_add_epi16(r1, Load(addend + at + 8));
     }
-    ExpandPlain(low + j, run + 2 * j, pairs - j);
+    Store(run + at, r0);
+    Store(run + at + 8, r1);
+}
+
+template <bool Add>
+void ExpandRunSse2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
+    if (pairs < 8) {
+        ExpandPlain(low, run, pairs, addend);
+        return;
+    }
+    for (int j = 0; j + 8 < pairs; j += 8)
+        ExpandEight<Add>(Load(low + j), Load(low + j + 1), run, addend, 2 * j);
+    // The last eight pairs again (the stores write what they held), their
+    // last odd sample low[pairs - 1] as the mean of it with itself.
+    const int j = pairs - 8;
+    const __m128i e = Load(low + j);
+    const __m128i next = _mm_insert_epi16(_mm_srli_si128(e, 2), low[pairs - 1], 7);
+    ExpandEight<Add>(e, next, run, addend, 2 * j);
+}
+
+void ExpandSse2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
+    if (addend)
+        ExpandRunSse2<true>(low, run, pairs, addend);
+    else
+        ExpandRunSse2<false>(low, run, pairs, nullptr);
 }
 
 bool AnyNonzeroSse2(const int16_t* p, int n) {
@@ -261,14 +301,19 @@ bool AnyNonzeroSse2(const int16_t* p, int n) {
     return _mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) != 0xFFFF || AnyNonzeroPlain(p + i, n - i);
 }
 
-void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs) {
+void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend) {
     int j = 0;
     for (; j + 8 <= pairs; j += 8) {
         const __m128i e = Load(even + j), o = Load(odd + j);
-        Store(run + 2 * j, _mm_unpacklo_epi16(e, o));
-        Store(run + 2 * j + 8, _mm_unpackhi_epi16(e, o));
+        __m128i r0 = _mm_unpacklo_epi16(e, o), r1 = _mm_unpackhi_epi16(e, o);
+        if (addend) {
+            r0 = _mm_add_epi16(r0, Load(addend + 2 * j));
+            r1 = _mm_add_epi16(r1, Load(addend + 2 * j + 8));
+        }
+        Store(run + 2 * j, r0);
+        Store(run + 2 * j + 8, r1);
     }
-    MergePlain(even + j, odd + j, run + 2 * j, pairs - j);
+    MergePlain(even + j, odd + j, run + 2 * j, pairs - j, addend ? addend + 2 * j : nullptr);
 }
 
 #endif
@@ -295,11 +340,6 @@ const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
 // The first low-pass update of a run: (h + 1) >> 1 or h >> 1.
 inline int FirstUpdate(int h, LiftRounding rounding) { return rounding == LiftRounding::Current ? (h + 1) >> 1 : h >> 1; }
 
-void AddRow(int16_t* __restrict out, const int16_t* __restrict addend, int n) {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(out[i] + addend[i]);
-}
-
 }  // namespace
 
 const LiftKernel& LiftKernelFor(CodecConfig config) { return kLiftKernels.For(config); }
@@ -316,6 +356,7 @@ CWaveletTransform::CWaveletTransform(int width, int height, LiftRounding roundin
     run_.resize(w);
     rows_.resize((static_cast<size_t>(std::max(height, 1)) / 2 + 1) * w);
     zeroRows_.resize(static_cast<size_t>(std::max(height, 1)) / 2 + 1);
+    zeroHigh_.resize(static_cast<size_t>(std::max(height, 1)));
 }
 
 // A row lifts its even and odd samples as two runs: the high part goes
@@ -340,7 +381,8 @@ void CWaveletTransform::ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int
 
 // A row whose high part is 0 (most rows of a sparse residual) only
 // interpolates: its even samples are the low part, the odd ones their means.
-void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend) {
+void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend,
+                                    const uint8_t* zeroHigh) {
     const int half = c / 2, low = (c + 1) / 2;
     int16_t* even = run_.data();
     int16_t* odd = even + low;
@@ -348,20 +390,19 @@ void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int
         int16_t* p = plane + stride * r;
         const int16_t* high = p + low;
         const int16_t pass = p[half];
-        if (kernel_.anyNonzero(high, half)) {
+        const int16_t* add = addend ? addend + static_cast<size_t>(c) * r : nullptr;
+        if (zeroHigh ? !zeroHigh[r] : kernel_.anyNonzero(high, half)) {
             even[0] = static_cast<int16_t>(p[0] - FirstUpdate(high[0], rounding_));
             kernel_.unupdate(even + 1, p + 1, high, high + 1, half - 1);
             kernel_.unpredict(odd, high, even, even + 1, half - 1);
             odd[half - 1] = static_cast<int16_t>(high[half - 1] + even[half - 1]);
-            kernel_.merge(even, odd, p, half);
+            kernel_.merge(even, odd, p, half, add);
         } else {
             std::memcpy(even, p, sizeof(int16_t) * static_cast<size_t>(half));
-            kernel_.expand(even, p, half);
+            kernel_.expand(even, p, half, add);
         }
         if (c & 1)
-            p[c - 1] = pass;
-        if (addend)
-            AddRow(p, addend + static_cast<size_t>(c) * r, c);
+            p[c - 1] = static_cast<int16_t>(add ? pass + add[c - 1] : pass);
     }
 }
 
@@ -399,7 +440,8 @@ void CWaveletTransform::ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, 
 // in the scratch rows, so that the odd and even rows may then land anywhere
 // in `out`.
 void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride,
-                                       int16_t* out, ptrdiff_t outStride, int c, int d, const int* firstNonzero) {
+                                       int16_t* out, ptrdiff_t outStride, int c, int d, const int* firstNonzero,
+                                       const uint8_t* zeroHigh) {
     const int half = d / 2, lowRows = (d + 1) / 2;
     const int lowColumns = (c + 1) / 2;
     const ptrdiff_t lowStride = low == coefficients ? coefficientStride : outStride;
@@ -410,10 +452,18 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
     auto lowRow = [=](int j, int from) {
         return from < lowColumns ? low + lowStride * j + from : coefficients + coefficientStride * j + from;
     };
-    auto spans = [&](auto step) {
+    // Rows whose high part the row pass will not read (it is 0) get their
+    // low part alone; in place every row is made whole.
+    const uint8_t* skip = out != coefficients ? zeroHigh : nullptr;
+    auto spans = [&](bool whole, auto step) {
         step(0, lowColumns);
-        if (lowColumns < c)
+        if (lowColumns < c && whole)
             step(lowColumns, c);
+    };
+    auto wholeRow = [&](int r) { return !skip || !skip[r]; };
+    // An even row's high part is also read by the odd rows beside it.
+    auto wholeEven = [&](int j) {
+        return !skip || !skip[2 * j] || (j > 0 && !skip[2 * j - 1]) || !skip[2 * j + 1];
     };
     // High rows that are all 0 leave the even rows as they are and make the
     // odd rows the means of the even rows around them.
@@ -425,38 +475,40 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
     }
     if (allZero) {
         // Bottom up, every row is made from low rows above the rows made so far.
-        auto copy = [&](int16_t* o, int j) {
-            spans([&](int from, int to) {
+        auto copy = [&](int16_t* o, int r, int j) {
+            spans(wholeRow(r), [&](int from, int to) {
                 if (lowRow(j, from) != o + from)
                     std::memcpy(o + from, lowRow(j, from), sizeof(int16_t) * (to - from));
             });
         };
         if (d & 1)
-            copy(out + outStride * (d - 1), half);
+            copy(out + outStride * (d - 1), d - 1, half);
         for (int j = half - 1; j >= 0; --j) {
             int16_t* o = out + outStride * (2 * j + 1);
             if (j + 1 < half)
-                spans([&](int from, int to) { kernel_.average(o + from, lowRow(j, from), lowRow(j + 1, from), to - from); });
+                spans(wholeRow(2 * j + 1),
+                      [&](int from, int to) { kernel_.average(o + from, lowRow(j, from), lowRow(j + 1, from), to - from); });
             else
-                copy(o, j);
-            copy(out + outStride * (2 * j), j);
+                copy(o, 2 * j + 1, j);
+            copy(out + outStride * (2 * j), 2 * j, j);
         }
         return;
     }
     // The even row j made from low row j and the high rows around it.
     auto makeEven = [&](int16_t* e, int j) {
+        const bool whole = wholeEven(j);
         if (j == 0 ? zero[0] : zero[j - 1] && zero[j]) {
-            spans([&](int from, int to) {
+            spans(whole, [&](int from, int to) {
                 if (lowRow(j, from) != e + from)
                     std::memcpy(e + from, lowRow(j, from), sizeof(int16_t) * (to - from));
             });
         } else if (j > 0 || rounding_ == LiftRounding::Current) {
             const int16_t* h0 = high(j > 0 ? j - 1 : 0);  // (h + h + 2) >> 2 = (h + 1) >> 1 first
             const int16_t* h1 = high(j);
-            spans([&](int from, int to) { kernel_.unupdate(e + from, lowRow(j, from), h0 + from, h1 + from, to - from); });
+            spans(whole, [&](int from, int to) { kernel_.unupdate(e + from, lowRow(j, from), h0 + from, h1 + from, to - from); });
         } else {
             const int16_t* h = high(0);
-            spans([&](int from, int to) {
+            spans(whole, [&](int from, int to) {
                 const int16_t* l = lowRow(0, from);
                 for (int t = from; t < to; ++t)
                     e[t] = static_cast<int16_t>(l[t - from] - (h[t] >> 1));
@@ -464,19 +516,20 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
         }
     };
     auto makeOdd = [&](int16_t* o, int j, const int16_t* e, const int16_t* next) {
+        const int n = wholeRow(2 * j + 1) ? c : lowColumns;
         if (!zero[j])
-            kernel_.unpredict(o, high(j), e, next, c);
+            kernel_.unpredict(o, high(j), e, next, n);
         else if (j + 1 < half)
-            kernel_.average(o, e, next, c);
+            kernel_.average(o, e, next, n);
         else
-            std::memcpy(o, e, rowBytes);
+            std::memcpy(o, e, sizeof(int16_t) * static_cast<size_t>(n));
     };
     if (out != coefficients) {
         // Bottom up, straight into `out`: rows 2j and 2j + 1 are written after
         // every row that needs low row 2j or 2j + 1, and low row j lies above
         // both; the high rows are the coefficients'.
         if (d & 1)
-            spans([&](int from, int to) {
+            spans(wholeRow(d - 1), [&](int from, int to) {
                 std::memcpy(out + outStride * (d - 1) + from, lowRow(half, from), sizeof(int16_t) * (to - from));
             });
         for (int j = half - 1; j >= 0; --j) {
@@ -490,13 +543,34 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
         makeEven(even(j), j);
     int16_t* pass = even(half);
     if (d & 1)
-        spans([&](int from, int to) { std::memcpy(pass + from, lowRow(half, from), sizeof(int16_t) * (to - from)); });
+        spans(true, [&](int from, int to) { std::memcpy(pass + from, lowRow(half, from), sizeof(int16_t) * (to - from)); });
     for (int j = 0; j < half; ++j)
         makeOdd(out + outStride * (2 * j + 1), j, even(j), j + 1 < half ? even(j + 1) : even(j));
     for (int j = 0; j < half; ++j)
         std::memcpy(out + outStride * (2 * j), even(j), rowBytes);
     if (d & 1)
         std::memcpy(out + outStride * (d - 1), pass, rowBytes);
+}
+
+// The column pass makes the high part of even row 2j from the high columns
+// of low row j and high rows j - 1 and j; odd row 2j + 1 from high row j and
+// the even rows around it; the last row of an odd count from low row
+// (d - 1) / 2 alone.
+void CWaveletTransform::ZeroHighRows(const uint32_t* highLevels, int level, int d) {
+    const int half = d / 2, lowRows = (d + 1) / 2;
+    const uint32_t bit = uint32_t{1} << level;
+    uint8_t* zero = zeroHigh_.data();
+    uint32_t above = 0;  // high row j - 1
+    for (int j = 0; j < half; ++j) {
+        const uint32_t h = highLevels[lowRows + j];
+        zero[2 * j] = ((highLevels[j] | above | h) & bit) == 0;
+        above = h;
+    }
+    if (d & 1)
+        zero[d - 1] = (highLevels[half] & bit) == 0;
+    // Odd row 2j + 1 reads what even rows 2j and 2j + 2 read.
+    for (int j = 0; j < half; ++j)
+        zero[2 * j + 1] = zero[2 * j] && (2 * j + 2 >= d || zero[2 * j + 2]);
 }
 
 void CWaveletTransform::ForwardPlane(int16_t* plane, ptrdiff_t stride) {
@@ -510,7 +584,8 @@ void CWaveletTransform::ForwardPlane(int16_t* plane, ptrdiff_t stride) {
 }
 
 void CWaveletTransform::InversePlane(const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out,
-                                     ptrdiff_t outStride, const int* firstNonzero, const int16_t* addend) {
+                                     ptrdiff_t outStride, const int* firstNonzero, const int16_t* addend,
+                                     const uint32_t* highLevels) {
     if (layout_.Levels() == 0) {
         for (int y = 0; y < height_; ++y) {
             int16_t* row = out + outStride * y;
@@ -525,8 +600,12 @@ void CWaveletTransform::InversePlane(const int16_t* coefficients, ptrdiff_t coef
         const SubbandLevel& level = layout_.Level(i);
         const int c = level.lowWidth + level.highWidth;
         const int d = level.lowHeight + level.highHeight;
-        InverseColumns(i == 0 ? coefficients : out, coefficients, coefficientStride, out, outStride, c, d, firstNonzero);
-        InverseRows(out, outStride, c, d, i + 1 == layout_.Levels() ? addend : nullptr);
+        if (highLevels)
+            ZeroHighRows(highLevels, i, d);
+        InverseColumns(i == 0 ? coefficients : out, coefficients, coefficientStride, out, outStride, c, d, firstNonzero,
+                       highLevels ? zeroHigh_.data() : nullptr);
+        InverseRows(out, outStride, c, d, i + 1 == layout_.Levels() ? addend : nullptr,
+                    highLevels ? zeroHigh_.data() : nullptr);
     }
 }
 

@@ -65,14 +65,16 @@ struct LiftKernel {
     // out = x + ((a + b + 2) >> 2), out = x - ((a + b + 2) >> 2)
     void (*update)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
     void (*unupdate)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
-    // even[j] = run[2j], odd[j] = run[2j + 1]; and back.
+    // even[j] = run[2j], odd[j] = run[2j + 1]; and back, plus addend[i] at
+    // run[i] when an addend is given.
     void (*split)(const int16_t* run, int16_t* even, int16_t* odd, int pairs);
-    void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs);
+    void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend);
     // out = (a + b) >> 1: the odd samples of an inverse step whose high part is 0.
     void (*average)(int16_t* out, const int16_t* a, const int16_t* b, int n);
     // The inverse of a run whose high part is 0: run[2j] = low[j],
-    // run[2j + 1] = (low[j] + low[j + 1]) >> 1, the last odd sample low[pairs - 1].
-    void (*expand)(const int16_t* low, int16_t* run, int pairs);
+    // run[2j + 1] = (low[j] + low[j + 1]) >> 1, the last odd sample
+    // low[pairs - 1]; plus addend[i] at run[i] when an addend is given.
+    void (*expand)(const int16_t* low, int16_t* run, int pairs, const int16_t* addend);
     // Whether any of n samples is not 0.
     bool (*anyNonzero)(const int16_t* p, int n);
 };
@@ -95,9 +97,11 @@ public:
     // `firstNonzero`, when given, holds each coefficient row's first column
     // that is not 0 (the width or more for a row of zeros). `addend`, when
     // given, is a width x height plane (rows `width` apart) added to the
-    // picture as each row is made.
+    // picture as each row is made. `highLevels`, when given, holds per
+    // coefficient row a bit i for each level i (coarsest 0) whose high
+    // columns may hold a coefficient that is not 0.
     void InversePlane(const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out, ptrdiff_t outStride,
-                      const int* firstNonzero, const int16_t* addend = nullptr);
+                      const int* firstNonzero, const int16_t* addend = nullptr, const uint32_t* highLevels = nullptr);
     // An interleaved buffer (Y, Cb, Cr per pixel): each component as a plane.
     // 0, or -1 without a buffer.
     int Forward(int16_t* buffer);
@@ -108,9 +112,11 @@ public:
 private:
     void ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int d);
     void ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, int d);
-    void InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend);
+    void InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend, const uint8_t* zeroHigh);
+    // Which rows of a level's column pass have high parts that are all 0.
+    void ZeroHighRows(const uint32_t* highLevels, int level, int d);
     void InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out,
-                        ptrdiff_t outStride, int c, int d, const int* firstNonzero);
+                        ptrdiff_t outStride, int c, int d, const int* firstNonzero, const uint8_t* zeroHigh);
     template <typename Step>
     int Interleaved(int16_t* buffer, Step step);
 
@@ -122,6 +128,7 @@ private:
     std::vector<int16_t> run_;   // even and odd parts of one row
     std::vector<int16_t> rows_;  // half a level's rows and one more during a column pass
     std::vector<uint8_t> zeroRows_;  // inverse column pass: which high rows are all 0
+    std::vector<uint8_t> zeroHigh_;  // inverse row pass: which rows' high parts are all 0
 };
 
 // Damps the accumulated wavelet-difference reconstruction between frames: for

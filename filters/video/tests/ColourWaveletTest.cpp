@@ -309,9 +309,17 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
             kernel.split(x.data(), evenK.data(), oddK.data(), n);
             ASSERT_EQ(evenK, even) << kernel.name;
             ASSERT_EQ(oddK, odd) << kernel.name;
-            plain.merge(even.data(), odd.data(), run.data(), n);
-            kernel.merge(even.data(), odd.data(), runK.data(), n);
-            ASSERT_EQ(runK, run) << kernel.name;
+            std::vector<int16_t> addend(2 * n + 1);
+            for (auto& s : addend)
+                s = static_cast<int16_t>(rng());
+            for (const int16_t* add : {static_cast<const int16_t*>(nullptr), static_cast<const int16_t*>(addend.data())}) {
+                plain.merge(even.data(), odd.data(), run.data(), n, add);
+                kernel.merge(even.data(), odd.data(), runK.data(), n, add);
+                ASSERT_EQ(runK, run) << kernel.name;
+                plain.expand(a.data(), run.data(), n, add);
+                kernel.expand(a.data(), runK.data(), n, add);
+                ASSERT_EQ(runK, run) << kernel.name << " expand n " << n;
+            }
             plain.average(even.data(), a.data(), b.data(), n);
             kernel.average(evenK.data(), a.data(), b.data(), n);
             ASSERT_EQ(evenK, even) << kernel.name;
@@ -321,6 +329,47 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
             ASSERT_EQ(kernel.anyNonzero(sparse.data(), n), plain.anyNonzero(sparse.data(), n)) << kernel.name;
         }
     }
+}
+
+TEST(Wavelet, SparseInverseSkipsOnlyRowsThatAreZero) {
+    // A residual's inverse told where the coefficients lie (first column and
+    // levels per row) equals the one that scans every row, with or without a
+    // prediction added, in both roundings.
+    std::mt19937 rng(31);
+    for (LiftRounding rounding : {LiftRounding::Current, LiftRounding::Older})
+        for (auto [w, h] : {std::pair{16, 16}, {24, 17}, {33, 40}, {64, 48}}) {
+            CWaveletTransform transform(w, h, rounding);
+            const CSubbandLayout& layout = transform.Layout();
+            for (int trial = 0; trial < 20; ++trial) {
+                std::vector<int16_t> coefficients(w * h, 0), addend(w * h);
+                for (auto& v : addend)
+                    v = static_cast<int16_t>(rng() % 512 - 256);
+                for (int y = 0; y < layout.LowBandHeight(); ++y)
+                    for (int x = 0; x < layout.LowBandWidth(); ++x)
+                        coefficients[y * w + x] = static_cast<int16_t>(rng() % 256);
+                for (int k = static_cast<int>(rng() % 12); k > 0; --k)
+                    coefficients[rng() % coefficients.size()] = static_cast<int16_t>(rng() % 64 - 32);
+                std::vector<int> first(h, w);
+                std::vector<uint32_t> levels(h, 0);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        if (coefficients[y * w + x] == 0)
+                            continue;
+                        first[y] = std::min(first[y], x);
+                        for (int i = 0; i < layout.Levels(); ++i)
+                            if (x >= layout.Level(i).lowWidth && x < layout.Level(i).lowWidth + layout.Level(i).highWidth)
+                                levels[y] |= 1u << i;
+                    }
+                for (const int16_t* add : {static_cast<const int16_t*>(nullptr), static_cast<const int16_t*>(addend.data())}) {
+                    std::vector<int16_t> scanned(w * h), told(w * h);  // the last picture's samples
+                    for (auto& v : told)
+                        v = static_cast<int16_t>(rng());
+                    transform.InversePlane(coefficients.data(), w, scanned.data(), w, nullptr, add);
+                    transform.InversePlane(coefficients.data(), w, told.data(), w, first.data(), add, levels.data());
+                    ASSERT_EQ(told, scanned) << w << "x" << h << " trial " << trial;
+                }
+            }
+        }
 }
 
 TEST(Wavelet, DampChromaClearsTheFinestHighBandAndHalvesOneRow) {

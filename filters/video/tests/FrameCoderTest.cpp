@@ -1,6 +1,8 @@
 #include "codec/ColourConversion.h"
 #include "codec/CpuFeatures.h"
 #include "codec/FrameCoder.h"
+#include "codec/ImageCoder.h"
+#include "codec/Wavelet.h"
 
 #include <gtest/gtest.h>
 
@@ -543,4 +545,50 @@ TEST(FrameCoder, MotionModeSendsAKeyFrameWhenTheReconstructionDrifts) {
         }
         EXPECT_GT(keys, 2) << (config == CodecConfig::Older ? "older" : "current");
     }
+}
+
+TEST(ImageCoder, SumOfDecodedPicturesInvertsLikeAnyPlanes) {
+    // Wavelet-difference references built by key and delta pictures (one
+    // damped): the inverse that skips the rows nothing was added to equals
+    // the one that reads every row, over a picture holding other samples.
+    std::mt19937 rng(7);
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
+        for (auto [w, h] : {std::pair{64, 48}, {35, 29}}) {
+            CImageCoder coder(w, h, config);
+            const size_t pixels = static_cast<size_t>(w) * h;
+            std::vector<int16_t> reference[3], scanned[3], skipped[3];
+            int16_t* sums[3];
+            int16_t *a[3], *b[3];
+            for (int c = 0; c < 3; ++c) {
+                reference[c].assign(pixels, 0);
+                scanned[c].assign(pixels, 0);
+                skipped[c].assign(pixels, 0);
+                sums[c] = reference[c].data();
+                a[c] = scanned[c].data();
+                b[c] = skipped[c].data();
+            }
+            for (int t = 0; t < 6; ++t) {
+                std::vector<uint8_t> frame(pixels * 3), coded(8192);
+                for (size_t i = 0; i < frame.size(); ++i)
+                    frame[i] = static_cast<uint8_t>((i / 3 % w) * 3 + (i / 3 / w) * 2 + t * 9 + rng() % 8);
+                const int16_t* const planes[3] = {sums[0], sums[1], sums[2]};
+                const int n = coder.EncodeImage(frame.data(), coded.data(), coded.size() - 6, 120 + 60 * t,
+                                                t == 0 ? nullptr : planes);
+                ASSERT_GT(n, 0);
+                std::fill_n(coded.begin() + n, 6, uint8_t{0});
+                ASSERT_TRUE(coder.DecodeCoefficients(coded.data(), static_cast<size_t>(n) + 6));
+                if (t == 3) {
+                    const int flags[3] = {0, 1, 1};
+                    DampChroma(sums, coder.PlaneWidths(), coder.PlaneHeights(), flags);
+                }
+                coder.AddCoefficients(sums, t == 0);
+                for (int c = 0; c < 3; ++c)
+                    for (size_t i = 0; i < pixels; ++i)
+                        skipped[c][i] = static_cast<int16_t>(rng());
+                coder.Inverse(planes, a, w);
+                coder.InverseSum(planes, b, w);
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(skipped[c], scanned[c]) << w << "x" << h << " picture " << t << " plane " << c;
+            }
+        }
 }
