@@ -154,6 +154,40 @@ TEST(ColourConversion, EveryForwardKernelGivesThePlainSamples) {
     }
 }
 
+TEST(ColourConversion, PlainConversionWithLumaMatchesPixelFormulas) {
+    // Runs of pixels longer than the loops' steps, with and without a tail;
+    // the expected samples are the formulas worked per pixel.
+    std::mt19937 rng(35);
+    for (size_t pixels : {1u, 127u, 128u, 129u, 300u, 1031u}) {
+        std::vector<uint8_t> rgb(3 * pixels);
+        for (auto& b : rgb)
+            b = static_cast<uint8_t>(rng() % 5 == 0 ? (rng() % 2) * 255 : rng());
+        Planes plain(pixels), offset(pixels);
+        std::vector<uint8_t> luma(pixels), lumaOffset(pixels), lumaAlone(pixels), lumaOffsetAlone(pixels);
+        ConvertRgbToYCbCrWithLuma(CodecConfig::Older, false, plain.At().data(), luma.data(), rgb.data(), pixels);
+        ForwardKernelAt(0).offsetWithLuma(offset.At().data(), lumaOffset.data(), rgb.data(), pixels);
+        ExtractLuma(lumaAlone.data(), rgb.data(), pixels);
+        ExtractLumaOffset(lumaOffsetAlone.data(), rgb.data(), pixels);
+        for (size_t i = 0; i < pixels; ++i) {
+            const int c0 = rgb[3 * i], c1 = rgb[3 * i + 1], c2 = rgb[3 * i + 2];
+            const int y = (9798 * c0 + 19235 * c1 + 3735 * c2) >> 15;
+            const int b = 16384 * c2 - 10857 * c1 - 5527 * c0, r = 16384 * c0 - 13719 * c1 - 2665 * c2;
+            const int packed = (9797 * c0 + 19234 * c1 + 3735 * c2) >> 15;
+            SCOPED_TRACE(testing::Message() << pixels << " pixels, at " << i);
+            ASSERT_EQ(plain.plane[0][i], y);
+            ASSERT_EQ(plain.plane[1][i], b >> 15);
+            ASSERT_EQ(plain.plane[2][i], r >> 15);
+            ASSERT_EQ(offset.plane[0][i], y + 64);
+            ASSERT_EQ(offset.plane[1][i], (b >> 14) + 32);
+            ASSERT_EQ(offset.plane[2][i], (r >> 14) + 32);
+            ASSERT_EQ(luma[i], packed);
+            ASSERT_EQ(lumaAlone[i], packed);
+            ASSERT_EQ(lumaOffset[i], std::min(packed + 64, 255));
+            ASSERT_EQ(lumaOffsetAlone[i], std::min(packed + 64, 255));
+        }
+    }
+}
+
 TEST(SubbandLayout, ListedSizes) {
     struct Case {
         int width, height, levels, llWidth, llHeight;
