@@ -3,6 +3,8 @@
 #include "codec/CpuFeatures.h"
 
 #include <cstdlib>
+#include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,24 +32,47 @@ uint32_t RowSad8x8(const uint8_t* current, ptrdiff_t currentStride, const uint8_
     return sum;
 }
 
+namespace {
+
+// Group origins (x0, y0) of the partial SAD; each group is the pixels
+// (x0, y0), (x0 + 4, y0), (x0, y0 + 4) and (x0 + 4, y0 + 4).
+constexpr uint8_t kGroupOrigins[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
+                                          {1, 0}, {3, 2}, {0, 1}, {2, 3}, {3, 0}, {1, 2}, {2, 1}, {0, 3}};
+
+inline uint32_t AbsoluteDifference(int a, int b) { return static_cast<uint32_t>(a > b ? a - b : b - a); }
+
+// One group's sum; the origin is known at compile time and the rows four
+// apart are given, so each pixel costs its two loads and the difference.
+template <int G>
+inline uint32_t GroupSad(const uint8_t* current, ptrdiff_t currentStride, ptrdiff_t currentDown,
+                         const uint8_t* reference, ptrdiff_t referenceStride, ptrdiff_t referenceDown) {
+    constexpr int x0 = kGroupOrigins[G][0], y0 = kGroupOrigins[G][1];
+    const uint8_t* c = current + y0 * currentStride + x0;
+    const uint8_t* r = reference + y0 * referenceStride + x0;
+    return AbsoluteDifference(c[0], r[0]) + AbsoluteDifference(c[4], r[4]) +
+           AbsoluteDifference(c[currentDown], r[referenceDown]) +
+           AbsoluteDifference(c[currentDown + 4], r[referenceDown + 4]);
+}
+
+}  // namespace
+
 uint32_t PartialSad8x8(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
                        ptrdiff_t referenceStride, uint32_t best) {
-    // Group origins (x0, y0); each group is the pixels (x0, y0), (x0 + 4, y0),
-    // (x0, y0 + 4) and (x0 + 4, y0 + 4).
-    static constexpr uint8_t kOrigins[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
-                                                {1, 0}, {3, 2}, {0, 1}, {2, 3}, {3, 0}, {1, 2}, {2, 1}, {0, 3}};
+    const ptrdiff_t currentDown = 4 * currentStride, referenceDown = 4 * referenceStride;
     uint64_t sum = 0;
-    for (int g = 0; g < 16; ++g) {
-        const int x0 = kOrigins[g][0], y0 = kOrigins[g][1];
-        for (int dy = 0; dy <= 4; dy += 4)
-            for (int dx = 0; dx <= 4; dx += 4) {
-                const ptrdiff_t cx = x0 + dx, cy = y0 + dy;
-                sum += static_cast<uint64_t>(std::abs(current[cy * currentStride + cx] - reference[cy * referenceStride + cx]));
-            }
-        if (16 * sum >= static_cast<uint64_t>(g + 1) * best)
-            return best > sum ? best : static_cast<uint32_t>(sum);
-    }
-    return static_cast<uint32_t>(sum);
+    uint32_t result = 0;
+    // Group by group, in order, until the partial sum gives the candidate up.
+    const auto group = [&]<int G>(std::integral_constant<int, G>) {
+        sum += GroupSad<G>(current, currentStride, currentDown, reference, referenceStride, referenceDown);
+        if (16 * sum < static_cast<uint64_t>(G + 1) * best)
+            return false;
+        result = best > sum ? best : static_cast<uint32_t>(sum);
+        return true;
+    };
+    const bool stopped = [&]<int... G>(std::integer_sequence<int, G...>) {
+        return (group(std::integral_constant<int, G>{}) || ...);
+    }(std::make_integer_sequence<int, 16>{});
+    return stopped ? result : static_cast<uint32_t>(sum);
 }
 
 #if defined(__SSE2__)

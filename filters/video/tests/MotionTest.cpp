@@ -108,6 +108,19 @@ TEST(SadKernels, EachLevelAgreesWithThePlainRowSad) {
                 if (exact >= best) {
                     ASSERT_GE(got, best);
                 }
+                // It gives up exactly where the groups in their order say so.
+                static constexpr int kOrder[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
+                                                      {1, 0}, {3, 2}, {0, 1}, {2, 3}, {3, 0}, {1, 2}, {2, 1}, {0, 3}};
+                uint64_t partial = 0;
+                bool kept = true;
+                for (int g = 0; g < 16 && kept; ++g) {
+                    for (int p = 0; p < 4; ++p) {
+                        const int px = kOrder[g][0] + 4 * (p & 1), py = kOrder[g][1] + 4 * (p >> 1);
+                        partial += static_cast<uint64_t>(std::abs(cur[py * 24 + px] - ref[py * 24 + px]));
+                    }
+                    kept = 16 * partial < static_cast<uint64_t>(g + 1) * best;
+                }
+                ASSERT_EQ(got < best, kept);
             } else {
                 ASSERT_EQ(got < best, row < best) << kernel.name;
                 if (row < best) {
