@@ -3,6 +3,7 @@
 #include "codec/CpuFeatures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -164,10 +165,15 @@ void UnupdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16
         out[i] = static_cast<int16_t>(x[i] - RoundedQuarterSum(a[i], b[i]));
 }
 
-void SplitPlain(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
+// Each pair read as one 32-bit word, its first sample in the low half, which
+// a compiler splits in wide lanes.
+static_assert(std::endian::native == std::endian::little);
+void SplitPlain(const int16_t* run, int16_t* __restrict even, int16_t* __restrict odd, int pairs) {
     for (int j = 0; j < pairs; ++j) {
-        even[j] = run[2 * j];
-        odd[j] = run[2 * j + 1];
+        uint32_t pair;
+        std::memcpy(&pair, run + 2 * j, sizeof pair);
+        even[j] = static_cast<int16_t>(pair);
+        odd[j] = static_cast<int16_t>(pair >> 16);
     }
 }
 
