@@ -337,6 +337,9 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
                 step[0](expected.data(), x.data(), a.data(), b.data(), n);
                 step[1](got.data(), x.data(), a.data(), b.data(), n);
                 ASSERT_EQ(got, expected) << kernel.name << " n " << n;
+                std::copy(x.begin(), x.begin() + n, got.begin());  // in place: out is x
+                step[1](got.data(), got.data(), a.data(), b.data(), n);
+                ASSERT_EQ(got, expected) << kernel.name << " in place, n " << n;
             }
             std::vector<int16_t> even(n + 1), odd(n + 1), evenK(n + 1), oddK(n + 1), run(2 * n + 1), runK(2 * n + 1);
             plain.split(x.data(), even.data(), odd.data(), n);
