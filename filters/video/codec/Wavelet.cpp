@@ -145,9 +145,29 @@ inline int16_t RoundedQuarterSum(int16_t a, int16_t b) {
     return static_cast<int16_t>(q - (q >> 1));
 }
 
+// A forward step over n positions: whole blocks of 16, which a compiler
+// works in packed lanes, and the positions after them taken from the last 16
+// positions, worked out first (`out` may be `x`).
+template <typename Step>
+inline void ForwardSteps(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n, Step step) {
+    constexpr int kBlock = 16;
+    if (n < kBlock) {
+        for (int i = 0; i < n; ++i)
+            out[i] = step(x[i], a[i], b[i]);
+        return;
+    }
+    int16_t last[kBlock];
+    const int from = n - kBlock;
+    for (int i = 0; i < kBlock; ++i)
+        last[i] = step(x[from + i], a[from + i], b[from + i]);
+    const int whole = n & ~(kBlock - 1);
+    for (int i = 0; i < whole; ++i)
+        out[i] = step(x[i], a[i], b[i]);
+    std::memcpy(out + whole, last + (whole - from), sizeof(int16_t) * static_cast<size_t>(n - whole));
+}
+
 void PredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(x[i] - FloorHalfSum(a[i], b[i]));
+    ForwardSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v - FloorHalfSum(l, r)); });
 }
 
 void UnpredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
@@ -156,8 +176,7 @@ void UnpredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int1
 }
 
 void UpdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(x[i] + RoundedQuarterSum(a[i], b[i]));
+    ForwardSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v + RoundedQuarterSum(l, r)); });
 }
 
 void UnupdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {

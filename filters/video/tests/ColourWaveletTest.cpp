@@ -332,6 +332,15 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
                                      {plain.unpredict, kernel.unpredict},
                                      {plain.update, kernel.update},
                                      {plain.unupdate, kernel.unupdate}};
+            if (k == 0) {  // the plain steps against their sums in full integers
+                std::vector<int16_t> predicted(n), updated(n);
+                plain.predict(predicted.data(), x.data(), a.data(), b.data(), n);
+                plain.update(updated.data(), x.data(), a.data(), b.data(), n);
+                for (int i = 0; i < n; ++i) {
+                    ASSERT_EQ(predicted[i], static_cast<int16_t>(x[i] - ((a[i] + b[i]) >> 1))) << "n " << n;
+                    ASSERT_EQ(updated[i], static_cast<int16_t>(x[i] + ((a[i] + b[i] + 2) >> 2))) << "n " << n;
+                }
+            }
             for (const auto& step : steps) {
                 std::vector<int16_t> expected(n + 1), got(n + 1);
                 step[0](expected.data(), x.data(), a.data(), b.data(), n);
