@@ -190,7 +190,11 @@ int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy,
     const uint8_t* current = currentLuma_ + static_cast<size_t>(block.y) * width_ + block.x;
     const uint8_t* origin = paddedLuma_.data() + (block.y + kPadding) * stride_ + block.x + kPadding;
     const SadFunction sad = kernel_.sad;
-    const uint32_t zero = sad(current, width_, origin, stride_, UINT32_MAX);  // every kernel's exact SAD
+    // The zero vector's exact SAD: every kernel gives it without a best to
+    // beat, the partial one only after all its groups, so the plain exact
+    // sum serves in its place.
+    const uint32_t zero =
+        kernel_.level == 0 ? Sad8x8(current, width_, origin, stride_) : sad(current, width_, origin, stride_, UINT32_MAX);
     dx = dy = 0;
     if (zero <= 127)
         return static_cast<int>(zero);
