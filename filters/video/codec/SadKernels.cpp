@@ -2,6 +2,7 @@
 
 #include "codec/CpuFeatures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <type_traits>
 #include <utility>
@@ -75,6 +76,23 @@ uint32_t PartialSad8x8(const uint8_t* current, ptrdiff_t currentStride, const ui
     return stopped ? result : static_cast<uint32_t>(sum);
 }
 
+SceneSums SceneSumsPlain(const uint8_t* a, const uint8_t* b, size_t n) {
+    // 32-bit sums over runs short enough not to overflow them.
+    constexpr size_t kRun = 4096;
+    SceneSums sums;
+    for (size_t start = 0; start < n; start += kRun) {
+        uint32_t runAbsolute = 0, runSquares = 0;
+        for (size_t i = start, end = std::min(n, start + kRun); i < end; ++i) {
+            const int16_t d = static_cast<int16_t>(a[i] - b[i]);
+            runAbsolute += static_cast<uint32_t>(d < 0 ? -d : d);
+            runSquares += static_cast<uint32_t>(d * d);
+        }
+        sums.absolute += runAbsolute;
+        sums.squares += runSquares;
+    }
+    return sums;
+}
+
 #if defined(__SSE2__)
 
 namespace {
@@ -108,6 +126,36 @@ uint32_t Sad8x8Sse2(const uint8_t* current, ptrdiff_t currentStride, const uint8
     return static_cast<uint32_t>(_mm_cvtsi128_si32(acc));
 }
 
+// Sixteen bytes a step: packed SADs for |a - b|, the differences as 16-bit
+// values squared and summed in pairs; the 32-bit square sums are emptied
+// into 64 bits every 1024 steps, before they could overflow.
+SceneSums SceneSumsSse2(const uint8_t* a, const uint8_t* b, size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i absolute = zero;
+    SceneSums sums;
+    size_t i = 0;
+    while (i + 16 <= n) {
+        __m128i squares = zero;
+        for (int step = 0; step < 1024 && i + 16 <= n; ++step, i += 16) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            absolute = _mm_add_epi64(absolute, _mm_sad_epu8(va, vb));
+            const __m128i low = _mm_sub_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+            const __m128i high = _mm_sub_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+            squares = _mm_add_epi32(squares, _mm_add_epi32(_mm_madd_epi16(low, low), _mm_madd_epi16(high, high)));
+        }
+        alignas(16) uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), squares);
+        sums.squares += uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+    }
+    alignas(16) uint64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(halves), absolute);
+    const SceneSums rest = SceneSumsPlain(a + i, b + i, n - i);
+    sums.absolute = halves[0] + halves[1] + rest.absolute;
+    sums.squares += rest.squares;
+    return sums;
+}
+
 }  // namespace
 
 #endif
@@ -132,5 +180,21 @@ const SadKernel& SadKernelForLevel(int level) {
 #endif
     return kPartial;
 }
+
+namespace {
+
+const SceneKernel kScenePlain{"plain", SceneSumsPlain};
+#if defined(__SSE2__)
+const SceneKernel kSceneSse2{"sse2", SceneSumsSse2};
+const KernelSet<SceneKernel> kSceneKernels{kScenePlain, &kSceneSse2};
+#else
+const KernelSet<SceneKernel> kSceneKernels{kScenePlain, nullptr};
+#endif
+
+}  // namespace
+
+const SceneKernel& SceneKernelFor(CodecConfig config) { return kSceneKernels.For(config); }
+int SceneKernelCount() { return kSceneKernels.Count(); }
+const SceneKernel& SceneKernelAt(int index) { return kSceneKernels.At(index); }
 
 }  // namespace lmvideo

@@ -131,6 +131,34 @@ TEST(SadKernels, EachLevelAgreesWithThePlainRowSad) {
     }
 }
 
+TEST(SceneKernels, EveryKernelGivesTheSumsOfTheDifferences) {
+    // Short runs with and without a tail, and runs long enough that 32-bit
+    // square sums would overflow, of random bytes and of the extremes.
+    std::mt19937 rng(41);
+    EXPECT_STREQ(SceneKernelFor(CodecConfig::Older).name, "plain");
+    for (int k = 0; k < SceneKernelCount(); ++k) {
+        const SceneKernel& kernel = SceneKernelAt(k);
+        for (size_t n : {0u, 1u, 15u, 16u, 17u, 100u, 4097u, 70001u, 300000u}) {
+            for (bool extremes : {false, true}) {
+                std::vector<uint8_t> a(n), b(n);
+                for (size_t i = 0; i < n; ++i) {
+                    a[i] = static_cast<uint8_t>(extremes ? (rng() % 2) * 255 : rng());
+                    b[i] = static_cast<uint8_t>(extremes ? 255 - a[i] : rng());
+                }
+                uint64_t absolute = 0, squares = 0;
+                for (size_t i = 0; i < n; ++i) {
+                    const int64_t d = int64_t{a[i]} - b[i];
+                    absolute += static_cast<uint64_t>(d < 0 ? -d : d);
+                    squares += static_cast<uint64_t>(d * d);
+                }
+                const SceneSums sums = kernel.sums(a.data(), b.data(), n);
+                ASSERT_EQ(sums.absolute, absolute) << kernel.name << " n " << n;
+                ASSERT_EQ(sums.squares, squares) << kernel.name << " n " << n;
+            }
+        }
+    }
+}
+
 TEST(OverlapKernels, EveryKernelGivesThePlainSums) {
     // Full 16-bit samples, so that products and sums wrap; one to nine terms
     // with their row ranges, and the one-vector block.
