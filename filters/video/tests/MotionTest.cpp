@@ -331,6 +331,60 @@ TEST(MotionUnit, VectorRateFollowsThePreviousVectorAmongEqualMatches) {
     }
 }
 
+TEST(MotionUnit, SearchAtAnyRateTakesTheFirstCheapestInSpiralOrder) {
+    // The exact search worked out here: the zero vector unless its SAD is
+    // at most 127, else the first position in spiral order (rings 1...7,
+    // each from (-r, -r) right, down, left, up) whose SAD plus the rate
+    // times its distance from the previous block's vector is lowest. Rates
+    // up to 2340 keep the penalties in 16 bits; larger ones do not.
+    const int w = 40, h = 32;
+    const std::vector<uint8_t> previous = RandomLuma(w, h, 3);
+    std::vector<uint8_t> current = Shifted(previous, w, h, 2, 1);
+    for (size_t i = 0; i < current.size(); i += 7)
+        current[i] = static_cast<uint8_t>(current[i] ^ 0x5A);
+    auto sad = [&](int bx, int by, int vx, int vy) {
+        int sum = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int sx = std::clamp(bx + x + vx, 0, w - 1), sy = std::clamp(by + y + vy, 0, h - 1);
+                sum += std::abs(current[static_cast<size_t>(by + y) * w + bx + x] - previous[static_cast<size_t>(sy) * w + sx]);
+            }
+        return sum;
+    };
+    for (int rate : {0, 32, 2340, 2341, 100000}) {
+        CMotionUnit unit(w, h, 4, CodecConfig::Current);
+        unit.SetVectorRate(rate);
+        unit.SetSearchFrames(current.data(), previous.data());
+        unit.Search();
+        int px = 0, py = 0;
+        for (int i = 0; i < unit.Blocks(); ++i) {
+            const CBlockRecord& b = unit.Block(i);
+            int dx = 0, dy = 0;
+            const int zero = sad(b.x, b.y, 0, 0);
+            if (zero > 127) {
+                int64_t best = zero + int64_t{rate} * (std::abs(px) + std::abs(py));
+                for (int r = 1; r <= 7; ++r) {
+                    int x = -r, y = -r;
+                    const int steps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+                    for (const auto& step : steps)
+                        for (int n = 0; n < 2 * r; ++n, x += step[0], y += step[1]) {
+                            const int64_t cost = sad(b.x, b.y, x, y) + int64_t{rate} * (std::abs(x - px) + std::abs(y - py));
+                            if (cost < best) {
+                                best = cost;
+                                dx = x;
+                                dy = y;
+                            }
+                        }
+                }
+            }
+            ASSERT_EQ(b.dx, dx) << "rate " << rate << " block " << i;
+            ASSERT_EQ(b.dy, dy) << "rate " << rate << " block " << i;
+            px = b.dx;
+            py = b.dy;
+        }
+    }
+}
+
 TEST(MotionUnit, MatchSevenPixelsOutsideReadsTheRepeatedEdge) {
     const int w = 32, h = 16;
     const std::vector<uint8_t> previous = RandomLuma(w, h, 5);
