@@ -366,10 +366,16 @@ int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, s
         uint64_t squares = 0;
         const int16_t* y = motion_->ReferencePlane(0);
         const ptrdiff_t stride = motion_->ReferenceStride();
-        const SceneKernel& scene = SceneKernelFor(config_);
-        for (int row = 0; row < height_; ++row)  // a row is at most 2048 samples
-            squares += scene.clampedSquares(y + stride * row, lumaSpare_.data() + static_cast<size_t>(row) * width_,
-                                            static_cast<size_t>(width_));
+        for (int row = 0; row < height_; ++row) {
+            const uint8_t* source = lumaSpare_.data() + static_cast<size_t>(row) * width_;
+            const int16_t* picture = y + stride * row;
+            uint32_t rowSquares = 0;  // a row is at most 2048 samples
+            for (int x = 0; x < width_; ++x) {
+                const int16_t d = static_cast<int16_t>(std::clamp<int16_t>(picture[x], 0, 255) - source[x]);
+                rowSquares += static_cast<uint32_t>(d * d);
+            }
+            squares += rowSquares;
+        }
         const double error = static_cast<double>(squares) / static_cast<double>(pixels);
         if (driftBase_ < 0 || error < driftBase_)
             driftBase_ = std::max(error, 1.0);

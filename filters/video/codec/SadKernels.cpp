@@ -93,15 +93,6 @@ SceneSums SceneSumsPlain(const uint8_t* a, const uint8_t* b, size_t n) {
     return sums;
 }
 
-uint64_t ClampedSquaresPlain(const int16_t* p, const uint8_t* s, size_t n) {
-    uint32_t squares = 0;  // at most 65536 squares below 2^16
-    for (size_t i = 0; i < n; ++i) {
-        const int16_t d = static_cast<int16_t>(std::clamp<int16_t>(p[i], 0, 255) - s[i]);
-        squares += static_cast<uint32_t>(d * d);
-    }
-    return squares;
-}
-
 #if defined(__SSE2__)
 
 namespace {
@@ -165,24 +156,6 @@ SceneSums SceneSumsSse2(const uint8_t* a, const uint8_t* b, size_t n) {
     return sums;
 }
 
-// Eight samples a step: limited to bytes by the saturating pack, less the
-// source bytes, squared and summed in pairs.
-uint64_t ClampedSquaresSse2(const int16_t* p, const uint8_t* s, size_t n) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i squares = zero;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i picture = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i limited = _mm_unpacklo_epi8(_mm_packus_epi16(picture, picture), zero);
-        const __m128i source = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i)), zero);
-        const __m128i d = _mm_sub_epi16(limited, source);
-        squares = _mm_add_epi32(squares, _mm_madd_epi16(d, d));
-    }
-    alignas(16) uint32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), squares);
-    return uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3] + ClampedSquaresPlain(p + i, s + i, n - i);
-}
-
 }  // namespace
 
 #endif
@@ -210,9 +183,9 @@ const SadKernel& SadKernelForLevel(int level) {
 
 namespace {
 
-const SceneKernel kScenePlain{"plain", SceneSumsPlain, ClampedSquaresPlain};
+const SceneKernel kScenePlain{"plain", SceneSumsPlain};
 #if defined(__SSE2__)
-const SceneKernel kSceneSse2{"sse2", SceneSumsSse2, ClampedSquaresSse2};
+const SceneKernel kSceneSse2{"sse2", SceneSumsSse2};
 const KernelSet<SceneKernel> kSceneKernels{kScenePlain, &kSceneSse2};
 #else
 const KernelSet<SceneKernel> kSceneKernels{kScenePlain, nullptr};

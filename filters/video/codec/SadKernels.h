@@ -42,15 +42,11 @@ struct SceneSums {
     uint64_t squares = 0;
 };
 SceneSums SceneSumsPlain(const uint8_t* a, const uint8_t* b, size_t n);
-// The sum of (p - s)^2 over n samples p of a picture, limited to 0...255,
-// and n source bytes s (the reconstruction's drift; n up to 65536).
-uint64_t ClampedSquaresPlain(const int16_t* p, const uint8_t* s, size_t n);
-// The plain loops, or SSE2 for the current configuration (the older one
+// The plain loop, or SSE2 for the current configuration (the older one
 // keeps its one plain path); every kernel gives the plain sums.
 struct SceneKernel {
     const char* name;
     SceneSums (*sums)(const uint8_t* a, const uint8_t* b, size_t n);
-    uint64_t (*clampedSquares)(const int16_t* p, const uint8_t* s, size_t n);
 };
 const SceneKernel& SceneKernelFor(CodecConfig config);
 int SceneKernelCount();

@@ -156,19 +156,6 @@ TEST(SceneKernels, EveryKernelGivesTheSumsOfTheDifferences) {
                 ASSERT_EQ(sums.squares, squares) << kernel.name << " n " << n;
             }
         }
-        // Picture samples over the whole 16-bit range, limited to bytes.
-        for (size_t n : {0u, 7u, 8u, 9u, 352u, 2048u, 65536u}) {
-            std::vector<int16_t> p(n);
-            std::vector<uint8_t> s(n);
-            uint64_t squares = 0;
-            for (size_t i = 0; i < n; ++i) {
-                p[i] = static_cast<int16_t>(i % 3 ? rng() : rng() % 300 - 20);
-                s[i] = static_cast<uint8_t>(rng());
-                const int64_t d = std::clamp<int64_t>(p[i], 0, 255) - s[i];
-                squares += static_cast<uint64_t>(d * d);
-            }
-            ASSERT_EQ(kernel.clampedSquares(p.data(), s.data(), n), squares) << kernel.name << " n " << n;
-        }
     }
 }
 
