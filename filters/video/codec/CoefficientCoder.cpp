@@ -20,6 +20,21 @@ void OrPairsInto(uint16_t* __restrict parent, const uint16_t* __restrict v, int 
     }
 }
 
+// One band row's v = |c| OR D into `out`, or ORed into it. A row above the
+// finest level first turns its slots' ORs into their D = OR >> 1.
+template <bool Leaves, bool Accumulate>
+void MagnitudeRow(uint16_t* __restrict out, const int16_t* __restrict c, uint16_t* __restrict slot, int n) {
+    for (int x = 0; x < n; ++x) {
+        uint16_t m = LimitedMagnitude(c[x]);
+        if constexpr (!Leaves) {
+            const uint16_t dn = static_cast<uint16_t>(slot[x] >> 1);
+            slot[x] = dn;
+            m = static_cast<uint16_t>(m | dn);
+        }
+        out[x] = Accumulate ? static_cast<uint16_t>(out[x] | m) : m;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- thresholds
@@ -99,23 +114,22 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
             const BandGeometry band = BandAt(layout_, kind, d);
             const BandGeometry parent = d > 0 ? BandAt(layout_, kind, d - 1) : BandGeometry{};
             const bool leaves = d == levels_ - 1;
+            // Rows with the same parent row (two, or more at the band's
+            // end) are ORed together first, then into the parents at once.
+            auto parentRow = [&parent](int y) { return std::min(y >> 1, parent.height - 1); };
             for (int y = 0; y < band.height; ++y) {
                 const size_t at = static_cast<size_t>(band.row + y) * width_ + band.column;
                 const int16_t* c = plane + at;
                 uint16_t* slot = descendant + at;
-                if (leaves) {
-                    for (int x = 0; x < band.width; ++x)
-                        v[x] = LimitedMagnitude(c[x]);
-                } else {
-                    for (int x = 0; x < band.width; ++x) {
-                        const uint16_t dn = static_cast<uint16_t>(slot[x] >> 1);
-                        slot[x] = dn;
-                        v[x] = static_cast<uint16_t>(LimitedMagnitude(c[x]) | dn);
-                    }
-                }
+                const bool accumulate = d > 0 && y > 0 && parentRow(y - 1) == parentRow(y);
+                if (accumulate)
+                    (leaves ? MagnitudeRow<true, true> : MagnitudeRow<false, true>)(v, c, slot, band.width);
+                else
+                    (leaves ? MagnitudeRow<true, false> : MagnitudeRow<false, false>)(v, c, slot, band.width);
                 if (d > 0) {
-                    uint16_t* p = descendant + static_cast<size_t>(parent.row + std::min(y >> 1, parent.height - 1)) * width_ +
-                                  parent.column;
+                    if (y + 1 < band.height && parentRow(y + 1) == parentRow(y))
+                        continue;
+                    uint16_t* p = descendant + static_cast<size_t>(parent.row + parentRow(y)) * width_ + parent.column;
                     const int last = parent.width - 1;
                     OrPairsInto(p, v, last);
                     for (int x = 2 * last; x < band.width; ++x)

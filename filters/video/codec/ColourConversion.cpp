@@ -16,8 +16,6 @@ namespace {
 
 inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-inline int PackedLuma(const uint8_t* p) { return (9797 * p[0] + 19234 * p[1] + 3735 * p[2]) >> 15; }
-
 // The three output bytes of one YCbCr sample in the plain inverse form.
 inline void InversePixel(int y, int cb, int cr, uint8_t* c) {
     c[0] = Clamp255(y + ((22970 * cr) >> 14));
@@ -69,45 +67,77 @@ void ConvertRgbToYCbCrOffset(int16_t* const out[3], const uint8_t* in, size_t pi
 
 namespace {
 
+// Pixels a step of the plain loops below: their bytes are first spread into
+// three runs of samples, so that the arithmetic runs over plain arrays, which
+// a compiler turns into packed operations on its own.
+constexpr size_t kRunPixels = 128;
+
+struct ChannelRuns {
+    int16_t c0[kRunPixels], c1[kRunPixels], c2[kRunPixels];
+};
+
+inline void SpreadChannels(const uint8_t* in, size_t n, ChannelRuns& runs) {
+    for (size_t i = 0; i < n; ++i, in += 3) {
+        runs.c0[i] = in[0];
+        runs.c1[i] = in[1];
+        runs.c2[i] = in[2];
+    }
+}
+
 // A conversion and its luma bytes in one pass: the dot products of the
 // conversion's rows (15-bit, or 14-bit for the chroma of the offset form) and
-// the packed row's luma.
+// the packed row's luma, which is the plain row's less c0 and c1.
 enum class Form { Plain, Packed, Offset };
 
 template <Form F>
 void WithLumaPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
-    int16_t *y = out[0], *cb = out[1], *cr = out[2];
-    for (size_t i = 0; i < pixels; ++i, in += 3) {
-        const int c0 = in[0], c1 = in[1], c2 = in[2];
-        const int packed = (9797 * c0 + 19234 * c1 + 3735 * c2) >> 15;
-        if (F == Form::Packed) {
-            y[i] = static_cast<int16_t>(packed);
-            cb[i] = static_cast<int16_t>((-5527 * c0 - 10856 * c1 + 16384 * c2) >> 15);
-            cr[i] = static_cast<int16_t>((16384 * c0 - 13719 * c1 - 2664 * c2) >> 15);
-        } else {
-            const int plain = (9798 * c0 + 19235 * c1 + 3735 * c2) >> 15;
-            const int b = 16384 * c2 - 10857 * c1 - 5527 * c0, r = 16384 * c0 - 13719 * c1 - 2665 * c2;
-            y[i] = static_cast<int16_t>(F == Form::Offset ? plain + 64 : plain);
-            cb[i] = static_cast<int16_t>(F == Form::Offset ? (b >> 14) + 32 : b >> 15);
-            cr[i] = static_cast<int16_t>(F == Form::Offset ? (r >> 14) + 32 : r >> 15);
+    ChannelRuns runs;
+    for (size_t start = 0; start < pixels; start += kRunPixels, in += 3 * kRunPixels) {
+        const size_t n = std::min(kRunPixels, pixels - start);
+        SpreadChannels(in, n, runs);
+        int16_t* __restrict y = out[0] + start;
+        int16_t* __restrict cb = out[1] + start;
+        int16_t* __restrict cr = out[2] + start;
+        uint8_t* __restrict l = luma + start;
+        for (size_t i = 0; i < n; ++i) {
+            const int c0 = runs.c0[i], c1 = runs.c1[i], c2 = runs.c2[i];
+            const int plain = 9798 * c0 + 19235 * c1 + 3735 * c2;
+            const int packed = (plain - c0 - c1) >> 15;
+            if (F == Form::Packed) {
+                y[i] = static_cast<int16_t>(packed);
+                cb[i] = static_cast<int16_t>((-5527 * c0 - 10856 * c1 + 16384 * c2) >> 15);
+                cr[i] = static_cast<int16_t>((16384 * c0 - 13719 * c1 - 2664 * c2) >> 15);
+            } else {
+                const int b = 16384 * c2 - 10857 * c1 - 5527 * c0, r = 16384 * c0 - 13719 * c1 - 2665 * c2;
+                y[i] = static_cast<int16_t>(F == Form::Offset ? (plain >> 15) + 64 : plain >> 15);
+                cb[i] = static_cast<int16_t>(F == Form::Offset ? (b >> 14) + 32 : b >> 15);
+                cr[i] = static_cast<int16_t>(F == Form::Offset ? (r >> 14) + 32 : r >> 15);
+            }
+            l[i] = static_cast<uint8_t>(F == Form::Offset ? std::min(packed + 64, 255) : packed);
         }
-        luma[i] = static_cast<uint8_t>(F == Form::Offset ? std::min(packed + 64, 255) : packed);
+    }
+}
+
+// The packed row's luma bytes alone, as y or min(y + 64, 255).
+template <bool Offset>
+void LumaPlain(uint8_t* out, const uint8_t* in, size_t pixels) {
+    ChannelRuns runs;
+    for (size_t start = 0; start < pixels; start += kRunPixels, in += 3 * kRunPixels) {
+        const size_t n = std::min(kRunPixels, pixels - start);
+        SpreadChannels(in, n, runs);
+        uint8_t* __restrict l = out + start;
+        for (size_t i = 0; i < n; ++i) {
+            const int y = (9797 * runs.c0[i] + 19234 * runs.c1[i] + 3735 * runs.c2[i]) >> 15;
+            l[i] = static_cast<uint8_t>(Offset ? std::min(y + 64, 255) : y);
+        }
     }
 }
 
 }  // namespace
 
-void ExtractLuma(uint8_t* out, const uint8_t* in, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i, in += 3)
-        out[i] = static_cast<uint8_t>(PackedLuma(in));
-}
+void ExtractLuma(uint8_t* out, const uint8_t* in, size_t pixels) { LumaPlain<false>(out, in, pixels); }
 
-void ExtractLumaOffset(uint8_t* out, const uint8_t* in, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i, in += 3) {
-        const int y = PackedLuma(in);
-        out[i] = static_cast<uint8_t>(y >= 192 ? 255 : y + 64);
-    }
-}
+void ExtractLumaOffset(uint8_t* out, const uint8_t* in, size_t pixels) { LumaPlain<true>(out, in, pixels); }
 
 void ConvertYCbCrToRgb(const int16_t* const in[3], uint8_t* out, size_t pixels) {
     const int16_t *y = in[0], *cb = in[1], *cr = in[2];

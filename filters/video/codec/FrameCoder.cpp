@@ -5,6 +5,7 @@
 #include "codec/CpuFeatures.h"
 #include "codec/ImageCoder.h"
 #include "codec/MotionUnit.h"
+#include "codec/SadKernels.h"
 #include "codec/Wavelet.h"
 
 #include <algorithm>
@@ -59,9 +60,6 @@ constexpr int kVectorRate = 32;
 // last words readable, and the coefficient coder, which counts 12 bytes for
 // its count record, gets the whole budget but the header byte.
 constexpr size_t kPictureTail = 6;
-
-// Squared byte differences summed over this many samples fit 32 bits.
-constexpr size_t kSumRun = 4096;
 
 size_t EndPicture(uint8_t* picture, int coded) {
     std::memset(picture + coded, 0, kPictureTail);
@@ -190,20 +188,8 @@ int32_t CFrameCoder::Configure(int width, int height, int kind, int32_t channel,
 
 bool CFrameCoder::SameScene() {
     const size_t n = static_cast<size_t>(width_) * height_;
-    uint64_t absolute = 0, squares = 0;
-    const uint8_t* a = lumaSpare_.data();
-    const uint8_t* b = lumaReference_.data();
-    // 32-bit sums over runs short enough not to overflow them.
-    for (size_t start = 0; start < n; start += kSumRun) {
-        uint32_t runAbsolute = 0, runSquares = 0;
-        for (size_t i = start, end = std::min(n, start + kSumRun); i < end; ++i) {
-            const int16_t d = static_cast<int16_t>(a[i] - b[i]);
-            runAbsolute += static_cast<uint32_t>(d < 0 ? -d : d);
-            runSquares += static_cast<uint32_t>(d * d);
-        }
-        absolute += runAbsolute;
-        squares += runSquares;
-    }
+    const SceneSums sums = SceneKernelFor(config_).sums(lumaSpare_.data(), lumaReference_.data(), n);
+    const uint64_t absolute = sums.absolute, squares = sums.squares;
     const uint64_t mad = absolute / n;
     const uint64_t rms = IntegerSqrt(squares / n);
     const uint64_t fluctuation = rms > mad ? rms - mad : mad - rms;

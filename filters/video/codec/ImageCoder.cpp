@@ -6,6 +6,19 @@
 
 namespace lmvideo {
 
+namespace {
+
+// p - r limited to +-32767: the 16-bit saturating difference, then -32768
+// raised, which a compiler keeps in packed 16-bit lanes.
+void SubtractLimited(int16_t* __restrict p, const int16_t* __restrict r, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const int16_t d = static_cast<int16_t>(std::clamp(p[i] - r[i], -32768, 32767));
+        p[i] = std::max<int16_t>(d, -32767);
+    }
+}
+
+}  // namespace
+
 CImageCoder::CImageCoder(int width, int height, CodecConfig config)
     : width_(width),
       height_(height),
@@ -55,9 +68,7 @@ uint64_t CImageCoder::Prepare(const int16_t* const reference[3]) {
         transform_.ForwardPlane(p, width_);
         // -32768 has no magnitude in 15 bits; the coder's planes stay within +-32767.
         if (reference) {
-            const int16_t* r = reference[c];
-            for (size_t i = 0; i < pixels_; ++i)
-                p[i] = static_cast<int16_t>(std::clamp(p[i] - r[i], -32767, 32767));
+            SubtractLimited(p, reference[c], pixels_);
         } else {
             for (size_t i = 0; i < pixels_; ++i)
                 p[i] = std::max<int16_t>(p[i], -32767);

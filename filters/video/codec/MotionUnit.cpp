@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace lmvideo {
 
@@ -31,8 +32,8 @@ int ProfileKind(int index, int count) { return index == 0 ? 0 : index == count -
 // right, 2r down, 2r left and 2r up.
 struct SpiralPositions {
     static constexpr int kCount = 4 * CMotionUnit::kMaxVector * (CMotionUnit::kMaxVector + 1);
-    int x[kCount];
-    int y[kCount];
+    int16_t x[kCount];
+    int16_t y[kCount];
 };
 
 const SpiralPositions& Spiral() {
@@ -44,8 +45,8 @@ const SpiralPositions& Spiral() {
             int x = -r, y = -r;
             for (const auto& step : kSteps)
                 for (int i = 0; i < 2 * r; ++i, ++k) {
-                    p.x[k] = x;
-                    p.y[k] = y;
+                    p.x[k] = static_cast<int16_t>(x);
+                    p.y[k] = static_cast<int16_t>(y);
                     x += step[0];
                     y += step[1];
                 }
@@ -190,7 +191,11 @@ int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy,
     const uint8_t* current = currentLuma_ + static_cast<size_t>(block.y) * width_ + block.x;
     const uint8_t* origin = paddedLuma_.data() + (block.y + kPadding) * stride_ + block.x + kPadding;
     const SadFunction sad = kernel_.sad;
-    const uint32_t zero = sad(current, width_, origin, stride_, UINT32_MAX);  // every kernel's exact SAD
+    // The zero vector's exact SAD: every kernel gives it without a best to
+    // beat, the partial one only after all its groups, so the plain exact
+    // sum serves in its place.
+    const uint32_t zero =
+        kernel_.level == 0 ? Sad8x8(current, width_, origin, stride_) : sad(current, width_, origin, stride_, UINT32_MAX);
     dx = dy = 0;
     if (zero <= 127)
         return static_cast<int>(zero);
@@ -199,21 +204,37 @@ int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy,
     const uint32_t rate = static_cast<uint32_t>(vectorRate_);
     uint32_t best = zero + rate * static_cast<uint32_t>(std::abs(px) + std::abs(py));
     // The rings' positions in spiral order with their penalties, worked out
-    // at once; a position whose penalty alone reaches the best is passed by.
+    // at once (in 16-bit lanes while the largest, 28 times the rate, fits);
+    // a position whose penalty alone reaches the best is passed by.
     const SpiralPositions& spiral = Spiral();
-    uint32_t extra[SpiralPositions::kCount];
-    for (int k = 0; k < SpiralPositions::kCount; ++k)
-        extra[k] = rate * static_cast<uint32_t>(std::abs(spiral.x[k] - px) + std::abs(spiral.y[k] - py));
-    for (int k = 0; k < SpiralPositions::kCount; ++k) {
-        if (extra[k] >= best)
-            continue;
-        const int x = spiral.x[k], y = spiral.y[k];
-        const uint32_t s = sad(current, width_, origin + y * stride_ + x, stride_, best - extra[k]);
-        if (s + extra[k] < best) {
-            best = s + extra[k];
-            dx = static_cast<int8_t>(x);
-            dy = static_cast<int8_t>(y);
+    auto search = [&](auto* extra) {
+        using Penalty = std::remove_pointer_t<decltype(extra)>;
+        const Penalty scale = static_cast<Penalty>(rate);
+        const int16_t qx = static_cast<int16_t>(px), qy = static_cast<int16_t>(py);
+        for (int k = 0; k < SpiralPositions::kCount; ++k) {
+            const int16_t ax = static_cast<int16_t>(spiral.x[k] - qx), ay = static_cast<int16_t>(spiral.y[k] - qy);
+            extra[k] = static_cast<Penalty>(scale * static_cast<Penalty>((ax < 0 ? -ax : ax) + (ay < 0 ? -ay : ay)));
         }
+        for (int k = 0; k < SpiralPositions::kCount; ++k) {
+            const uint32_t penalty = extra[k];
+            if (penalty >= best)
+                continue;
+            const int x = spiral.x[k], y = spiral.y[k];
+            const uint32_t s = sad(current, width_, origin + y * stride_ + x, stride_, best - penalty);
+            if (s + penalty < best) {
+                best = s + penalty;
+                dx = static_cast<int8_t>(x);
+                dy = static_cast<int8_t>(y);
+            }
+        }
+    };
+    constexpr int kFarthest = 4 * kMaxVector;  // |x - px| + |y - py| at most
+    if (rate <= 0xFFFFu / kFarthest) {
+        uint16_t extra[SpiralPositions::kCount];
+        search(extra);
+    } else {
+        uint32_t extra[SpiralPositions::kCount];
+        search(extra);
     }
     return static_cast<int>(best);
 }

@@ -2,7 +2,10 @@
 
 #include "codec/CpuFeatures.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,24 +33,64 @@ uint32_t RowSad8x8(const uint8_t* current, ptrdiff_t currentStride, const uint8_
     return sum;
 }
 
+namespace {
+
+// Group origins (x0, y0) of the partial SAD; each group is the pixels
+// (x0, y0), (x0 + 4, y0), (x0, y0 + 4) and (x0 + 4, y0 + 4).
+constexpr uint8_t kGroupOrigins[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
+                                          {1, 0}, {3, 2}, {0, 1}, {2, 3}, {3, 0}, {1, 2}, {2, 1}, {0, 3}};
+
+inline uint32_t AbsoluteDifference(int a, int b) { return static_cast<uint32_t>(a > b ? a - b : b - a); }
+
+// One group's sum; the origin is known at compile time and the rows four
+// apart are given, so each pixel costs its two loads and the difference.
+template <int G>
+inline uint32_t GroupSad(const uint8_t* current, ptrdiff_t currentStride, ptrdiff_t currentDown,
+                         const uint8_t* reference, ptrdiff_t referenceStride, ptrdiff_t referenceDown) {
+    constexpr int x0 = kGroupOrigins[G][0], y0 = kGroupOrigins[G][1];
+    const uint8_t* c = current + y0 * currentStride + x0;
+    const uint8_t* r = reference + y0 * referenceStride + x0;
+    return AbsoluteDifference(c[0], r[0]) + AbsoluteDifference(c[4], r[4]) +
+           AbsoluteDifference(c[currentDown], r[referenceDown]) +
+           AbsoluteDifference(c[currentDown + 4], r[referenceDown + 4]);
+}
+
+}  // namespace
+
 uint32_t PartialSad8x8(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
                        ptrdiff_t referenceStride, uint32_t best) {
-    // Group origins (x0, y0); each group is the pixels (x0, y0), (x0 + 4, y0),
-    // (x0, y0 + 4) and (x0 + 4, y0 + 4).
-    static constexpr uint8_t kOrigins[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
-                                                {1, 0}, {3, 2}, {0, 1}, {2, 3}, {3, 0}, {1, 2}, {2, 1}, {0, 3}};
+    const ptrdiff_t currentDown = 4 * currentStride, referenceDown = 4 * referenceStride;
     uint64_t sum = 0;
-    for (int g = 0; g < 16; ++g) {
-        const int x0 = kOrigins[g][0], y0 = kOrigins[g][1];
-        for (int dy = 0; dy <= 4; dy += 4)
-            for (int dx = 0; dx <= 4; dx += 4) {
-                const ptrdiff_t cx = x0 + dx, cy = y0 + dy;
-                sum += static_cast<uint64_t>(std::abs(current[cy * currentStride + cx] - reference[cy * referenceStride + cx]));
-            }
-        if (16 * sum >= static_cast<uint64_t>(g + 1) * best)
-            return best > sum ? best : static_cast<uint32_t>(sum);
+    uint32_t result = 0;
+    // Group by group, in order, until the partial sum gives the candidate up.
+    const auto group = [&]<int G>(std::integral_constant<int, G>) {
+        sum += GroupSad<G>(current, currentStride, currentDown, reference, referenceStride, referenceDown);
+        if (16 * sum < static_cast<uint64_t>(G + 1) * best)
+            return false;
+        result = best > sum ? best : static_cast<uint32_t>(sum);
+        return true;
+    };
+    const bool stopped = [&]<int... G>(std::integer_sequence<int, G...>) {
+        return (group(std::integral_constant<int, G>{}) || ...);
+    }(std::make_integer_sequence<int, 16>{});
+    return stopped ? result : static_cast<uint32_t>(sum);
+}
+
+SceneSums SceneSumsPlain(const uint8_t* a, const uint8_t* b, size_t n) {
+    // 32-bit sums over runs short enough not to overflow them.
+    constexpr size_t kRun = 4096;
+    SceneSums sums;
+    for (size_t start = 0; start < n; start += kRun) {
+        uint32_t runAbsolute = 0, runSquares = 0;
+        for (size_t i = start, end = std::min(n, start + kRun); i < end; ++i) {
+            const int16_t d = static_cast<int16_t>(a[i] - b[i]);
+            runAbsolute += static_cast<uint32_t>(d < 0 ? -d : d);
+            runSquares += static_cast<uint32_t>(d * d);
+        }
+        sums.absolute += runAbsolute;
+        sums.squares += runSquares;
     }
-    return static_cast<uint32_t>(sum);
+    return sums;
 }
 
 #if defined(__SSE2__)
@@ -83,6 +126,36 @@ uint32_t Sad8x8Sse2(const uint8_t* current, ptrdiff_t currentStride, const uint8
     return static_cast<uint32_t>(_mm_cvtsi128_si32(acc));
 }
 
+// Sixteen bytes a step: packed SADs for |a - b|, the differences as 16-bit
+// values squared and summed in pairs; the 32-bit square sums are emptied
+// into 64 bits every 1024 steps, before they could overflow.
+SceneSums SceneSumsSse2(const uint8_t* a, const uint8_t* b, size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i absolute = zero;
+    SceneSums sums;
+    size_t i = 0;
+    while (i + 16 <= n) {
+        __m128i squares = zero;
+        for (int step = 0; step < 1024 && i + 16 <= n; ++step, i += 16) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            absolute = _mm_add_epi64(absolute, _mm_sad_epu8(va, vb));
+            const __m128i low = _mm_sub_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+            const __m128i high = _mm_sub_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+            squares = _mm_add_epi32(squares, _mm_add_epi32(_mm_madd_epi16(low, low), _mm_madd_epi16(high, high)));
+        }
+        alignas(16) uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), squares);
+        sums.squares += uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+    }
+    alignas(16) uint64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(halves), absolute);
+    const SceneSums rest = SceneSumsPlain(a + i, b + i, n - i);
+    sums.absolute = halves[0] + halves[1] + rest.absolute;
+    sums.squares += rest.squares;
+    return sums;
+}
+
 }  // namespace
 
 #endif
@@ -107,5 +180,21 @@ const SadKernel& SadKernelForLevel(int level) {
 #endif
     return kPartial;
 }
+
+namespace {
+
+const SceneKernel kScenePlain{"plain", SceneSumsPlain};
+#if defined(__SSE2__)
+const SceneKernel kSceneSse2{"sse2", SceneSumsSse2};
+const KernelSet<SceneKernel> kSceneKernels{kScenePlain, &kSceneSse2};
+#else
+const KernelSet<SceneKernel> kSceneKernels{kScenePlain, nullptr};
+#endif
+
+}  // namespace
+
+const SceneKernel& SceneKernelFor(CodecConfig config) { return kSceneKernels.For(config); }
+int SceneKernelCount() { return kSceneKernels.Count(); }
+const SceneKernel& SceneKernelAt(int index) { return kSceneKernels.At(index); }
 
 }  // namespace lmvideo

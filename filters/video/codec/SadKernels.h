@@ -5,6 +5,8 @@
 // Level 0 may also reject a candidate whose SAD is below `best` (its partial
 // sums stop early by design).
 
+#include "codec/CodecTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -32,5 +34,22 @@ uint32_t PartialSad8x8(const uint8_t* current, ptrdiff_t currentStride, const ui
 // Kernel of level 0, 2 or 4 (other values give level 0's), using the
 // processor's SIMD where it gives the same results.
 const SadKernel& SadKernelForLevel(int level);
+
+// The scene test's sums over n luma bytes of two pictures: |a - b| and
+// (a - b)^2.
+struct SceneSums {
+    uint64_t absolute = 0;
+    uint64_t squares = 0;
+};
+SceneSums SceneSumsPlain(const uint8_t* a, const uint8_t* b, size_t n);
+// The plain loop, or SSE2 for the current configuration (the older one
+// keeps its one plain path); every kernel gives the plain sums.
+struct SceneKernel {
+    const char* name;
+    SceneSums (*sums)(const uint8_t* a, const uint8_t* b, size_t n);
+};
+const SceneKernel& SceneKernelFor(CodecConfig config);
+int SceneKernelCount();
+const SceneKernel& SceneKernelAt(int index);
 
 }  // namespace lmvideo

@@ -3,6 +3,7 @@
 #include "codec/CpuFeatures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -144,9 +145,29 @@ inline int16_t RoundedQuarterSum(int16_t a, int16_t b) {
     return static_cast<int16_t>(q - (q >> 1));
 }
 
+// A forward step over n positions: whole blocks of 16, which a compiler
+// works in packed lanes, and the positions after them taken from the last 16
+// positions, worked out first (`out` may be `x`).
+template <typename Step>
+inline void ForwardSteps(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n, Step step) {
+    constexpr int kBlock = 16;
+    if (n < kBlock) {
+        for (int i = 0; i < n; ++i)
+            out[i] = step(x[i], a[i], b[i]);
+        return;
+    }
+    int16_t last[kBlock];
+    const int from = n - kBlock;
+    for (int i = 0; i < kBlock; ++i)
+        last[i] = step(x[from + i], a[from + i], b[from + i]);
+    const int whole = n & ~(kBlock - 1);
+    for (int i = 0; i < whole; ++i)
+        out[i] = step(x[i], a[i], b[i]);
+    std::memcpy(out + whole, last + (whole - from), sizeof(int16_t) * static_cast<size_t>(n - whole));
+}
+
 void PredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(x[i] - FloorHalfSum(a[i], b[i]));
+    ForwardSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v - FloorHalfSum(l, r)); });
 }
 
 void UnpredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
@@ -155,8 +176,7 @@ void UnpredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int1
 }
 
 void UpdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(x[i] + RoundedQuarterSum(a[i], b[i]));
+    ForwardSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v + RoundedQuarterSum(l, r)); });
 }
 
 void UnupdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
@@ -164,10 +184,15 @@ void UnupdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16
         out[i] = static_cast<int16_t>(x[i] - RoundedQuarterSum(a[i], b[i]));
 }
 
-void SplitPlain(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
+// Each pair read as one 32-bit word, its first sample in the low half, which
+// a compiler splits in wide lanes.
+static_assert(std::endian::native == std::endian::little);
+void SplitPlain(const int16_t* run, int16_t* __restrict even, int16_t* __restrict odd, int pairs) {
     for (int j = 0; j < pairs; ++j) {
-        even[j] = run[2 * j];
-        odd[j] = run[2 * j + 1];
+        uint32_t pair;
+        std::memcpy(&pair, run + 2 * j, sizeof pair);
+        even[j] = static_cast<int16_t>(pair);
+        odd[j] = static_cast<int16_t>(pair >> 16);
     }
 }
 
@@ -240,14 +265,42 @@ void LiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b
     (Quarter ? (Add ? UpdatePlain : UnupdatePlain) : (Add ? UnpredictPlain : PredictPlain))(out + i, x + i, a + i, b + i, n - i);
 }
 
+// The forward steps (predict, update) of a run of eight or more: the last
+// eight positions are worked out before any store and stored last, so that
+// no position is left to a scalar tail; `out` may be `x`, as the steps of
+// the other positions read only their own x.
+template <bool Quarter>
+void ForwardLiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
+    if (n < 8) {
+        (Quarter ? UpdatePlain : PredictPlain)(out, x, a, b, n);
+        return;
+    }
+    auto eight = [=](int i) {
+        const __m128i va = Load(a + i), vb = Load(b + i);
+        return Quarter ? _mm_add_epi16(Load(x + i), RoundedQuarterSum8(va, vb))
+                       : _mm_sub_epi16(Load(x + i), FloorHalfSum8(va, vb));
+    };
+    const __m128i last = eight(n - 8);
+    for (int i = 0; i < n - 8; i += 8)
+        Store(out + i, eight(i));
+    Store(out + n - 8, last);
+}
+
+// Eight pairs a step; a run of eight pairs or more ends with its last eight
+// pairs again (the stores write what they held).
 void SplitSse2(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
-    int j = 0;
-    for (; j + 8 <= pairs; j += 8) {
+    if (pairs < 8) {
+        SplitPlain(run, even, odd, pairs);
+        return;
+    }
+    auto eight = [=](int j) {
         const __m128i lo = Load(run + 2 * j), hi = Load(run + 2 * j + 8);
         Store(even + j, _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16)));
         Store(odd + j, _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16)));
-    }
-    SplitPlain(run + 2 * j, even + j, odd + j, pairs - j);
+    };
+    for (int j = 0; j < pairs - 8; j += 8)
+        eight(j);
+    eight(pairs - 8);
 }
 
 void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
@@ -323,9 +376,9 @@ const LiftKernel kLiftPlain{"plain",    PredictPlain, UnpredictPlain, UpdatePlai
                             ExpandPlain,   AnyNonzeroPlain};
 #if defined(__SSE2__)
 const LiftKernel kLiftSse2{"sse2",
-                           LiftSse2<false, false>,
+                           ForwardLiftSse2<false>,
                            LiftSse2<true, false>,
-                           LiftSse2<true, true>,
+                           ForwardLiftSse2<true>,
                            LiftSse2<false, true>,
                            SplitSse2,
                            MergeSse2,

@@ -154,6 +154,40 @@ TEST(ColourConversion, EveryForwardKernelGivesThePlainSamples) {
     }
 }
 
+TEST(ColourConversion, PlainConversionWithLumaMatchesPixelFormulas) {
+    // Runs of pixels longer than the loops' steps, with and without a tail;
+    // the expected samples are the formulas worked per pixel.
+    std::mt19937 rng(35);
+    for (size_t pixels : {1u, 127u, 128u, 129u, 300u, 1031u}) {
+        std::vector<uint8_t> rgb(3 * pixels);
+        for (auto& b : rgb)
+            b = static_cast<uint8_t>(rng() % 5 == 0 ? (rng() % 2) * 255 : rng());
+        Planes plain(pixels), offset(pixels);
+        std::vector<uint8_t> luma(pixels), lumaOffset(pixels), lumaAlone(pixels), lumaOffsetAlone(pixels);
+        ConvertRgbToYCbCrWithLuma(CodecConfig::Older, false, plain.At().data(), luma.data(), rgb.data(), pixels);
+        ForwardKernelAt(0).offsetWithLuma(offset.At().data(), lumaOffset.data(), rgb.data(), pixels);
+        ExtractLuma(lumaAlone.data(), rgb.data(), pixels);
+        ExtractLumaOffset(lumaOffsetAlone.data(), rgb.data(), pixels);
+        for (size_t i = 0; i < pixels; ++i) {
+            const int c0 = rgb[3 * i], c1 = rgb[3 * i + 1], c2 = rgb[3 * i + 2];
+            const int y = (9798 * c0 + 19235 * c1 + 3735 * c2) >> 15;
+            const int b = 16384 * c2 - 10857 * c1 - 5527 * c0, r = 16384 * c0 - 13719 * c1 - 2665 * c2;
+            const int packed = (9797 * c0 + 19234 * c1 + 3735 * c2) >> 15;
+            SCOPED_TRACE(testing::Message() << pixels << " pixels, at " << i);
+            ASSERT_EQ(plain.plane[0][i], y);
+            ASSERT_EQ(plain.plane[1][i], b >> 15);
+            ASSERT_EQ(plain.plane[2][i], r >> 15);
+            ASSERT_EQ(offset.plane[0][i], y + 64);
+            ASSERT_EQ(offset.plane[1][i], (b >> 14) + 32);
+            ASSERT_EQ(offset.plane[2][i], (r >> 14) + 32);
+            ASSERT_EQ(luma[i], packed);
+            ASSERT_EQ(lumaAlone[i], packed);
+            ASSERT_EQ(lumaOffset[i], std::min(packed + 64, 255));
+            ASSERT_EQ(lumaOffsetAlone[i], std::min(packed + 64, 255));
+        }
+    }
+}
+
 TEST(SubbandLayout, ListedSizes) {
     struct Case {
         int width, height, levels, llWidth, llHeight;
@@ -298,11 +332,23 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
                                      {plain.unpredict, kernel.unpredict},
                                      {plain.update, kernel.update},
                                      {plain.unupdate, kernel.unupdate}};
+            if (k == 0) {  // the plain steps against their sums in full integers
+                std::vector<int16_t> predicted(n), updated(n);
+                plain.predict(predicted.data(), x.data(), a.data(), b.data(), n);
+                plain.update(updated.data(), x.data(), a.data(), b.data(), n);
+                for (int i = 0; i < n; ++i) {
+                    ASSERT_EQ(predicted[i], static_cast<int16_t>(x[i] - ((a[i] + b[i]) >> 1))) << "n " << n;
+                    ASSERT_EQ(updated[i], static_cast<int16_t>(x[i] + ((a[i] + b[i] + 2) >> 2))) << "n " << n;
+                }
+            }
             for (const auto& step : steps) {
                 std::vector<int16_t> expected(n + 1), got(n + 1);
                 step[0](expected.data(), x.data(), a.data(), b.data(), n);
                 step[1](got.data(), x.data(), a.data(), b.data(), n);
                 ASSERT_EQ(got, expected) << kernel.name << " n " << n;
+                std::copy(x.begin(), x.begin() + n, got.begin());  // in place: out is x
+                step[1](got.data(), got.data(), a.data(), b.data(), n);
+                ASSERT_EQ(got, expected) << kernel.name << " in place, n " << n;
             }
             std::vector<int16_t> even(n + 1), odd(n + 1), evenK(n + 1), oddK(n + 1), run(2 * n + 1), runK(2 * n + 1);
             plain.split(x.data(), even.data(), odd.data(), n);

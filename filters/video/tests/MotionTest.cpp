@@ -108,11 +108,52 @@ TEST(SadKernels, EachLevelAgreesWithThePlainRowSad) {
                 if (exact >= best) {
                     ASSERT_GE(got, best);
                 }
+                // It gives up exactly where the groups in their order say so.
+                static constexpr int kOrder[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
+                                                      {1, 0}, {3, 2}, {0, 1}, {2, 3}, {3, 0}, {1, 2}, {2, 1}, {0, 3}};
+                uint64_t partial = 0;
+                bool kept = true;
+                for (int g = 0; g < 16 && kept; ++g) {
+                    for (int p = 0; p < 4; ++p) {
+                        const int px = kOrder[g][0] + 4 * (p & 1), py = kOrder[g][1] + 4 * (p >> 1);
+                        partial += static_cast<uint64_t>(std::abs(cur[py * 24 + px] - ref[py * 24 + px]));
+                    }
+                    kept = 16 * partial < static_cast<uint64_t>(g + 1) * best;
+                }
+                ASSERT_EQ(got < best, kept);
             } else {
                 ASSERT_EQ(got < best, row < best) << kernel.name;
                 if (row < best) {
                     ASSERT_EQ(got, row) << kernel.name;
                 }
+            }
+        }
+    }
+}
+
+TEST(SceneKernels, EveryKernelGivesTheSumsOfTheDifferences) {
+    // Short runs with and without a tail, and runs long enough that 32-bit
+    // square sums would overflow, of random bytes and of the extremes.
+    std::mt19937 rng(41);
+    EXPECT_STREQ(SceneKernelFor(CodecConfig::Older).name, "plain");
+    for (int k = 0; k < SceneKernelCount(); ++k) {
+        const SceneKernel& kernel = SceneKernelAt(k);
+        for (size_t n : {0u, 1u, 15u, 16u, 17u, 100u, 4097u, 70001u, 300000u}) {
+            for (bool extremes : {false, true}) {
+                std::vector<uint8_t> a(n), b(n);
+                for (size_t i = 0; i < n; ++i) {
+                    a[i] = static_cast<uint8_t>(extremes ? (rng() % 2) * 255 : rng());
+                    b[i] = static_cast<uint8_t>(extremes ? 255 - a[i] : rng());
+                }
+                uint64_t absolute = 0, squares = 0;
+                for (size_t i = 0; i < n; ++i) {
+                    const int64_t d = int64_t{a[i]} - b[i];
+                    absolute += static_cast<uint64_t>(d < 0 ? -d : d);
+                    squares += static_cast<uint64_t>(d * d);
+                }
+                const SceneSums sums = kernel.sums(a.data(), b.data(), n);
+                ASSERT_EQ(sums.absolute, absolute) << kernel.name << " n " << n;
+                ASSERT_EQ(sums.squares, squares) << kernel.name << " n " << n;
             }
         }
     }
@@ -273,6 +314,60 @@ TEST(MotionUnit, VectorRateFollowsThePreviousVectorAmongEqualMatches) {
                 continue;
             EXPECT_EQ(b.dx, -3) << "rate " << rate << " block " << i;
             EXPECT_EQ(b.dy, b.x >= 24 && rate == 0 ? -3 : 0) << "rate " << rate << " block " << i;
+        }
+    }
+}
+
+TEST(MotionUnit, SearchAtAnyRateTakesTheFirstCheapestInSpiralOrder) {
+    // The exact search worked out here: the zero vector unless its SAD is
+    // at most 127, else the first position in spiral order (rings 1...7,
+    // each from (-r, -r) right, down, left, up) whose SAD plus the rate
+    // times its distance from the previous block's vector is lowest. Rates
+    // up to 2340 keep the penalties in 16 bits; larger ones do not.
+    const int w = 40, h = 32;
+    const std::vector<uint8_t> previous = RandomLuma(w, h, 3);
+    std::vector<uint8_t> current = Shifted(previous, w, h, 2, 1);
+    for (size_t i = 0; i < current.size(); i += 7)
+        current[i] = static_cast<uint8_t>(current[i] ^ 0x5A);
+    auto sad = [&](int bx, int by, int vx, int vy) {
+        int sum = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int sx = std::clamp(bx + x + vx, 0, w - 1), sy = std::clamp(by + y + vy, 0, h - 1);
+                sum += std::abs(current[static_cast<size_t>(by + y) * w + bx + x] - previous[static_cast<size_t>(sy) * w + sx]);
+            }
+        return sum;
+    };
+    for (int rate : {0, 32, 2340, 2341, 100000}) {
+        CMotionUnit unit(w, h, 4, CodecConfig::Current);
+        unit.SetVectorRate(rate);
+        unit.SetSearchFrames(current.data(), previous.data());
+        unit.Search();
+        int px = 0, py = 0;
+        for (int i = 0; i < unit.Blocks(); ++i) {
+            const CBlockRecord& b = unit.Block(i);
+            int dx = 0, dy = 0;
+            const int zero = sad(b.x, b.y, 0, 0);
+            if (zero > 127) {
+                int64_t best = zero + int64_t{rate} * (std::abs(px) + std::abs(py));
+                for (int r = 1; r <= 7; ++r) {
+                    int x = -r, y = -r;
+                    const int steps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+                    for (const auto& step : steps)
+                        for (int n = 0; n < 2 * r; ++n, x += step[0], y += step[1]) {
+                            const int64_t cost = sad(b.x, b.y, x, y) + int64_t{rate} * (std::abs(x - px) + std::abs(y - py));
+                            if (cost < best) {
+                                best = cost;
+                                dx = x;
+                                dy = y;
+                            }
+                        }
+                }
+            }
+            ASSERT_EQ(b.dx, dx) << "rate " << rate << " block " << i;
+            ASSERT_EQ(b.dy, dy) << "rate " << rate << " block " << i;
+            px = b.dx;
+            py = b.dy;
         }
     }
 }
