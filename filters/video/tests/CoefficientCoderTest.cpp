@@ -239,3 +239,49 @@ TEST(CoefficientCoder, FlatChromaHandsItsWordsToLuma) {
         EXPECT_TRUE(coder.Decode(decoded.Out(), readable.data(), readable.size()));
     }
 }
+
+TEST(CoefficientCoder, UnlimitedBudgetKeepsWhatTheLevelThresholdsReach) {
+    // A sparse 90 x 70 luma plane (five levels, weight levels 0 to 5) coded
+    // to its end. Every coefficient comes back while no |c| >> weight level
+    // reaches 2^(15 - 5) and the high-high trees stay below the top plane.
+    // Beyond that the format itself loses a top bit: a top threshold of 1024
+    // caps level 5's at 0x4000, which leaves levels 4 and 5 with equal
+    // thresholds, so the HH 2500 at level 5 is first tested against 1024;
+    // and high-high trees join one pass late, so an HH 100 leading the plane
+    // is first tested against 32. Decoded values from the reference model.
+    struct Coefficient {
+        int x, y, value, decoded;
+    };
+    const struct {
+        const char* name;
+        std::vector<Coefficient> coefficients;
+    } cases[] = {
+        {"within the thresholds",
+         {{3, 0, 1023, 1023},
+          {14, 1, -2047, -2047},
+          {7, 10, 4095, 4095},
+          {27, 21, 8191, 8191},
+          {75, 5, -16383, -16383},
+          {55, 42, 16383, 16383}}},
+        {"capped finest level", {{3, 0, 1500, 1500}, {55, 42, 2500, 1476}, {75, 5, -700, -700}, {27, 21, 300, 300}}},
+        {"high-high leading", {{3, 3, 100, 36}, {3, 0, 40, 40}}},
+    };
+    const int w = 90, h = 70;
+    CCoefficientCoder coder(w, h);
+    for (const auto& c : cases) {
+        Planes planes(w, h);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x)
+                planes.data[0][static_cast<size_t>(y) * w + x] = 128;
+        for (const Coefficient& k : c.coefficients)
+            planes.data[0][static_cast<size_t>(k.y) * w + k.x] = static_cast<int16_t>(k.value);
+        std::vector<uint8_t> coded = Encode(coder, planes, 16000);
+        coded.resize(coded.size() + 6);
+        Planes decoded(w, h);
+        ASSERT_TRUE(coder.Decode(decoded.Out(), coded.data(), coded.size())) << c.name;
+        std::vector<int16_t> expected = planes.data[0];
+        for (const Coefficient& k : c.coefficients)
+            expected[static_cast<size_t>(k.y) * w + k.x] = static_cast<int16_t>(k.decoded);
+        EXPECT_EQ(decoded.data[0], expected) << c.name;
+    }
+}
