@@ -63,14 +63,6 @@ ICallDialogs* g_callDialogs = &g_defaultCallDialogs;
 // "V3_AVR_PROTOCOL_SIGNAL": wParam 0 asks the peer for a video key frame.
 const UINT g_protocolSignal = ::RegisterWindowMessageA("V3_AVR_PROTOCOL_SIGNAL");
 
-// A child window's rectangle in its parent's client coordinates.
-CRect ChildRect(HWND child) {
-  CRect rect;
-  ::GetWindowRect(child, &rect);
-  ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 }  // namespace
 
 void SetCallDialogs(ICallDialogs* dialogs) { g_callDialogs = dialogs ? dialogs : &g_defaultCallDialogs; }

@@ -12,13 +12,6 @@
 
 namespace {
 
-CRect ChildRect(HWND child) {
-  CRect rect;
-  ::GetWindowRect(child, &rect);
-  ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 // The value fields and the group box each belongs to.
 constexpr struct {
   UINT id;

@@ -99,6 +99,13 @@ HWND FindNextTabStop(HWND frame, HWND from, bool backwards) {
   }
 }
 
+CRect ChildRect(HWND child) {
+  CRect rect;
+  ::GetWindowRect(child, &rect);
+  ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
 void ExcludeChildWindows(CWnd* window, CDC* dc) {
   for (HWND child = ::GetWindow(window->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
     const LONG style = ::GetWindowLongA(child, GWL_STYLE);

@@ -37,6 +37,8 @@ bool IsTabStop(HWND window);
 // The next (backwards: previous) tab stop after `from` inside the frame,
 // depth first over the window tree; null when the search reaches the frame.
 HWND FindNextTabStop(HWND frame, HWND from, bool backwards);
+// A child window's rectangle in its parent's client coordinates.
+CRect ChildRect(HWND child);
 // Clips the visible direct children of the window out of the context, but
 // for group boxes, whose inside the window paints.
 void ExcludeChildWindows(CWnd* window, CDC* dc);

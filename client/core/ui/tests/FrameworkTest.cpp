@@ -69,13 +69,6 @@ CRect WorkArea() {
   return work;
 }
 
-CRect ChildRect(HWND child) {
-  CRect rect;
-  ::GetWindowRect(child, &rect);
-  ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 int ProfileInt(const char* section, const char* entry) {
   return static_cast<int>(AfxGetApp()->GetProfileInt(section, entry, 12345));
 }
