@@ -227,7 +227,6 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     build = os.path.realpath(args.build)
     os.makedirs(args.out, exist_ok=True)
-    os.makedirs(os.path.join(build, "wine", "runs"), exist_ok=True)
     ports = lmcalls.hold_call_ports()  # noqa: F841 (held until exit)
     server = lmcalls.TestServer(os.path.join(build, "host", "bin", "lm_test_server"))
     try:

@@ -85,6 +85,13 @@ def wait_until(condition, timeout, what, step=0.1):
         time.sleep(step)
 
 
+def run_folder(build, prefix):
+    """A new folder for a run under the build's wine/runs."""
+    runs = os.path.join(build, "wine", "runs")
+    os.makedirs(runs, exist_ok=True)
+    return tempfile.mkdtemp(prefix=prefix, dir=runs)
+
+
 def _dword(value):
     return "dword:%08x" % (value & 0xFFFFFFFF)
 
@@ -242,7 +249,7 @@ class Relay:
     of its own."""
 
     def __init__(self, build):
-        self.folder = tempfile.mkdtemp(prefix="lmcall-relay.", dir=os.path.join(build, "wine", "runs"))
+        self.folder = run_folder(build, "lmcall-relay.")
         self.session = os.path.join(self.folder, "session")
         start_session(build, self.session)
         # It forwards until its standard input has a line or ends, then
@@ -302,7 +309,7 @@ class Client:
         self.build = build
         self.name = name
         self.user_id = user_id
-        self.folder = tempfile.mkdtemp(prefix="lmcall-%s." % name, dir=os.path.join(build, "wine", "runs"))
+        self.folder = run_folder(build, "lmcall-%s." % name)
         self.session = os.path.join(self.folder, "session")
         self.install = os.path.join(self.folder, "install")
         self.process = None
