@@ -1,18 +1,25 @@
 # shellcheck shell=bash
 # Pieces of the scripts that run clients through the two-client harness
-# (testing/calls/lmcalls.py): screenshots.sh and measure.sh. Sourced.
+# (testing/calls/lmcalls.py): screenshots.sh and measure.sh; scripts/run.sh
+# builds with lm_build_win64. Sourced.
 
-# Sets the machine up and builds the win64 build and its template prefix,
-# as scripts/run.sh does; with $3 = 0 only checks that the build is there.
+# Sets the machine up and builds the win64 build and its template prefix.
+#   lm_build_win64 ROOT BUILD_DIR
+lm_build_win64() {
+  local root=$1 build_dir=$2
+  "$root/scripts/setup.sh" || return 1
+  cmake --preset win64 --log-level=WARNING >/dev/null || return 1
+  cmake --build --preset win64 || return 1
+  "$root/testing/wine/prefix-setup" --wine-dir "$build_dir/wine" --servers "$build_dir/wine/com-servers.txt"
+}
+
+# Builds as lm_build_win64 does; with $3 = 0 only checks that the build is
+# there.
 #   lm_guard_build ROOT BUILD_DIR BUILD
 lm_guard_build() {
   local root=$1 build_dir=$2 build=$3 need
   if [ "$build" -eq 1 ]; then
-    "$root/scripts/setup.sh" || return 1
-    cmake --preset win64 --log-level=WARNING >/dev/null || return 1
-    cmake --build --preset win64 || return 1
-    "$root/testing/wine/prefix-setup" --wine-dir "$build_dir/wine" --servers "$build_dir/wine/com-servers.txt" ||
-      return 1
+    lm_build_win64 "$root" "$build_dir" || return 1
   fi
   for need in "$build_dir/bin/Lumaro.exe" "$build_dir/bin/LmAgent.exe" "$build_dir/host/bin/lm_test_server" \
               "$build_dir/wine/template/.lm-ready"; do

@@ -95,7 +95,6 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     build = os.path.realpath(args.build)
     os.makedirs(args.out, exist_ok=True)
-    os.makedirs(os.path.join(build, "wine", "runs"), exist_ok=True)
     try:
         figures = measure_call(build, args.seconds, os.path.join(args.out, "call.json"))
         figures["sign_in"] = measure_sign_in(build, args.starts)

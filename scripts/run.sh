@@ -19,6 +19,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 1
 . "$root/testing/wine/wine-common.sh"
 . "$root/scripts/demo-lib.sh"
+. "$root/scripts/guard-lib.sh"
 
 second=0 build=1 who= build_dir=$root/build/win64 demo= places=
 while [ $# -gt 0 ]; do
@@ -43,10 +44,7 @@ wine_dir=$build_dir/wine
 export LM_WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 
 if [ $second -eq 0 ] && [ $build -eq 1 ]; then
-  "$root/scripts/setup.sh" || exit 1
-  cmake --preset win64 --log-level=WARNING >/dev/null || exit 1
-  cmake --build --preset win64 || exit 1
-  "$root/testing/wine/prefix-setup" --wine-dir "$wine_dir" --servers "$wine_dir/com-servers.txt" || exit 1
+  lm_build_win64 "$root" "$build_dir" || exit 1
 fi
 for need in "$bin/Lumaro.exe" "$build_dir/host/bin/lm_test_server" "$build_dir/host/bin/http_standin" "$wine_dir/template/.lm-ready"; do
   [ -e "$need" ] || { echo "run: $need is missing; build first (scripts/run.sh without --no-build)" >&2; exit 1; }

@@ -34,16 +34,7 @@ LAYOUT = {
     "Statistics": {"PlacementX": 1090, "PlacementY": 300},
 }
 
-WM_COMMAND = 0x0111
-WM_SYSCOMMAND = 0x0112
-SC_CLOSE = 0xF060
-WM_MASTER_OPEN_WINDOW = 0x503
-CHILD_MESSAGE = 3
-ID_SEND_VIDEO_MAIL = 32932
-CONTACT_LIST = 1197
-LB_GETCURSEL = 0x188
-VK_HOME, VK_DOWN = 0x24, 0x28
-MESSAGE_OUTPUT, MESSAGE_INPUT, MESSAGE_SEND = 1155, 1156, 1158
+from lmcalls import WM_COMMAND, WM_SYSCOMMAND, SC_CLOSE, ID_SEND_VIDEO_MAIL  # noqa: E402
 VIDEO_CONTROL = 1208  # the call window's and the send window's picture
 WIZARD_TITLE = "Tarvo Audio and Video Tuning Wizard"
 WIZARD_MIRROR = 1004
@@ -55,8 +46,7 @@ class Screen:
     """The Xvfb screen of a client's session."""
 
     def __init__(self, client):
-        with open(os.path.join(client.session, "display")) as f:
-            self.display = ":" + f.read().split()[0]
+        self.display = client.display()
 
     def _crop(self, box):
         left, top, right, bottom = box
@@ -145,37 +135,10 @@ class Shots:
         return path
 
 
-def shown(client, title):
-    """Whether a top-level window with that title shows."""
-    window = client.agent.find("*", title)
-    return bool(window) and client.agent.ask("visible", "0x%x" % window) == "1"
-
-
-def open_message_window(client, peer):
-    window = client.agent.send(client.master(), WM_MASTER_OPEN_WINDOW, CHILD_MESSAGE, peer.user_id)
-    if not window:
-        raise lmcalls.HarnessError("%s's message window to %s did not open" % (client.name, peer.name))
-    return window
-
-
-def say(client, window, text):
-    client.agent.ask("char", "0x%x" % client.agent.child(window, MESSAGE_INPUT), text)
-    client.agent.ask("click", "0x%x" % client.agent.child(window, MESSAGE_SEND))
-
-
 def conversation_shows(client, window, text):
-    output = client.agent.child(window, MESSAGE_OUTPUT)
+    output = client.agent.child(window, lmcalls.CHAT_OUTPUT)
     lmcalls.wait_until(lambda: text in (client.agent.text(output) or ""), 30,
                        "\"%s\" in %s's message window" % (text, client.name))
-
-
-def select_contact_row(client, row):
-    """Selects a row of the main window's contact list by keys."""
-    contacts = client.agent.child(client.main_window(), CONTACT_LIST)
-    client.agent.ask("key", "0x%x" % contacts, VK_HOME)
-    for _ in range(row):
-        client.agent.ask("key", "0x%x" % contacts, VK_DOWN)
-    lmcalls.wait_until(lambda: client.agent.send(contacts, LB_GETCURSEL) == row, 10, "the contact list's selection")
 
 
 def scenario(build, out, server):
@@ -187,19 +150,18 @@ def scenario(build, out, server):
         bob.start()
         bob.main_window()
         alice.start()
-        main = alice.main_window()
-        lmcalls.wait_until(lambda: alice.status_text() == "Connected (Online)", 60, "alice's status")
+        main = alice.signed_in()
         shots = Shots(alice, out)
         shots.take(main, "main-window")
 
         # A few lines of chat.
-        to_bob = open_message_window(alice, bob)
-        say(alice, to_bob, "Hi Bob! Are you free for a quick call?")
+        to_bob = alice.open_message_window(bob)
+        lmcalls.write_message(alice, to_bob, "Hi Bob! Are you free for a quick call?")
         conversation_shows(bob, bob.window("alice (Online)"), "free for a quick call")
-        to_alice = open_message_window(bob, alice)
-        say(bob, to_alice, "Hi Alice, sure :-) give me a minute.")
+        to_alice = bob.open_message_window(alice)
+        lmcalls.write_message(bob, to_alice, "Hi Alice, sure :-) give me a minute.")
         conversation_shows(alice, to_bob, "give me a minute")
-        say(alice, to_bob, "Great, calling you now (y)")
+        lmcalls.write_message(alice, to_bob, "Great, calling you now (y)")
         conversation_shows(alice, to_bob, "calling you now")
         shots.take(to_bob, "message-window")
 
@@ -221,18 +183,18 @@ def scenario(build, out, server):
         bob.box("Session Closed")
         for c in clients:
             lmcalls.close_call_window(c)
-        lmcalls.wait_until(lambda: not shown(alice, "Conference"), 30, "alice's call window to close")
+        lmcalls.wait_until(lambda: not alice.shown("Conference"), 30, "alice's call window to close")
 
         # The video-mail send window to bob (the online section's caption,
         # the welcome account, then bob), with its mirror.
-        select_contact_row(alice, 2)
+        alice.select_contact_row(2)
         alice.agent.post(alice.main_window(), WM_COMMAND, ID_SEND_VIDEO_MAIL, 0)
         send = alice.window("Send Video Message")
         moving_picture(shots.screen, picture_box(alice, alice.agent.child(send, VIDEO_CONTROL)),
                        "the send window's mirror")
         shots.take(send, "video-mail-send", still=False)
         alice.agent.post(send, WM_SYSCOMMAND, SC_CLOSE, 0)
-        lmcalls.wait_until(lambda: not shown(alice, "Send Video Message"), 30, "the send window to close")
+        lmcalls.wait_until(lambda: not alice.shown("Send Video Message"), 30, "the send window to close")
 
         # The tuning wizard's mirror step.
         wizard_process = alice.start_program(os.path.join(build, "bin", "TarvoTuning.exe"))
@@ -265,7 +227,6 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     build = os.path.realpath(args.build)
     os.makedirs(args.out, exist_ok=True)
-    os.makedirs(os.path.join(build, "wine", "runs"), exist_ok=True)
     ports = lmcalls.hold_call_ports()  # noqa: F841 (held until exit)
     server = lmcalls.TestServer(os.path.join(build, "host", "bin", "lm_test_server"))
     try:

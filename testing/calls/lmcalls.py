@@ -27,19 +27,29 @@ WM_COMMAND = 0x0111
 WM_SYSCOMMAND = 0x0112
 SC_CLOSE = 0xF060
 VK_SPACE = 0x20
+VK_HOME = 0x24
+VK_DOWN = 0x28
+LB_GETCURSEL = 0x0188
+WM_MASTER_OPEN_WINDOW = 0x503
 WM_MASTER_INVITE = 0x515
+CHILD_MESSAGE = 3
 ID_APP_EXIT = 0xE141
+ID_SEND_VIDEO_MAIL = 32932
 CALL_AUDIO_VIDEO = 1
 
 MASTER_CLASS = "Lumaro Master Window Class"
 INVITATIONS_TITLE = "Invite"
 INVITATION_LIST = 0xE900  # the invitations window's list, its first pane
+CONTACT_LIST = 1197  # the main window's
+
+# The chat panes of the call window and of a message window.
+CHAT_OUTPUT = 1155
+CHAT_INPUT = 1156
+MESSAGE_SEND = 1158
 
 # Controls of the call window.
 CALL_CAPTION = 1292
 CALL_BUTTON = 1195
-CALL_INPUT = 1156
-CALL_OUTPUT = 1155
 CALL_SEND = 1196
 # Fields of the statistics window.
 STAT_IN_VIDEO_BYTES = 1219
@@ -75,6 +85,13 @@ def wait_until(condition, timeout, what, step=0.1):
         time.sleep(step)
 
 
+def run_folder(build, prefix):
+    """A new folder for a run under the build's wine/runs."""
+    runs = os.path.join(build, "wine", "runs")
+    os.makedirs(runs, exist_ok=True)
+    return tempfile.mkdtemp(prefix=prefix, dir=runs)
+
+
 def _dword(value):
     return "dword:%08x" % (value & 0xFFFFFFFF)
 
@@ -100,6 +117,12 @@ class TestServer:
         self.process.stdin.write(line + "\n")
         self.process.stdin.flush()
         return self.process.stdout.readline().strip()
+
+    def log(self):
+        """The lines of the server's log of messages."""
+        first = self.command("log")
+        count = int(first[3:]) if first.startswith("ok ") else 0
+        return [self.process.stdout.readline().rstrip("\n") for _ in range(count)]
 
     def stop(self):
         if self.process.poll() is None:
@@ -152,13 +175,14 @@ class Agent:
         value = reply[3:] if reply.startswith("ok ") else ""
         return _unquote(value) if value.startswith('"') else value
 
+    def listing(self, *words):
+        """The lines of a reply "ok N" followed by N lines; none for an error."""
+        count = self.ask(*words)
+        return [self._line() for _ in range(int(count))] if count else []
+
     def windows(self):
         """The session's top-level windows, one line each (for diagnostics)."""
-        self.process.stdin.write("windows\n")
-        self.process.stdin.flush()
-        reply = self._line()
-        count = int(reply[3:]) if reply.startswith("ok ") else 0
-        return [self._line() for _ in range(count)]
+        return self.listing("windows")
 
     def handle(self, *words):
         value = self.ask(*words)
@@ -225,7 +249,7 @@ class Relay:
     of its own."""
 
     def __init__(self, build):
-        self.folder = tempfile.mkdtemp(prefix="lmcall-relay.", dir=os.path.join(build, "wine", "runs"))
+        self.folder = run_folder(build, "lmcall-relay.")
         self.session = os.path.join(self.folder, "session")
         start_session(build, self.session)
         # It forwards until its standard input has a line or ends, then
@@ -285,7 +309,7 @@ class Client:
         self.build = build
         self.name = name
         self.user_id = user_id
-        self.folder = tempfile.mkdtemp(prefix="lmcall-%s." % name, dir=os.path.join(build, "wine", "runs"))
+        self.folder = run_folder(build, "lmcall-%s." % name)
         self.session = os.path.join(self.folder, "session")
         self.install = os.path.join(self.folder, "install")
         self.process = None
@@ -384,11 +408,52 @@ class Client:
         return "%s's client %s, log %s; visible windows: %s" % (
             self.name, state, "missing" if size is None else "%d bytes" % size, "; ".join(shown) or "none")
 
+    def signed_in(self):
+        """The main window once the status bar says the user is online."""
+        main = self.main_window()
+        wait_until(lambda: self.status_text() == "Connected (Online)", 60, self.name + "'s status")
+        return main
+
+    def display(self):
+        """The X display of the session, as ":N"."""
+        with open(os.path.join(self.session, "display")) as f:
+            return ":" + f.read().split()[0]
+
     def master(self):
         return wait_until(lambda: self.agent.find(MASTER_CLASS, "*"), 30, "%s's master window" % self.name)
 
     def window(self, title, timeout=30):
         return wait_until(lambda: self.agent.find("*", title), timeout, "%s's %s window" % (self.name, title))
+
+    def visible(self, window):
+        return self.agent.ask("visible", "0x%x" % window) == "1"
+
+    def shown(self, title):
+        """A visible top-level window whose title starts with the text, or None."""
+        window = self.agent.find("*", title)
+        return window if window and self.visible(window) else None
+
+    def control(self, window, control_id):
+        """A child window of the window, which must have it."""
+        handle = self.agent.child(window, control_id)
+        if not handle:
+            raise HarnessError("check failed: %s's window 0x%x has control %d" % (self.name, window, control_id))
+        return handle
+
+    def select_contact_row(self, row, timeout=10):
+        """Selects a row of the main window's contact list by keys."""
+        contacts = self.control(self.main_window(), CONTACT_LIST)
+        self.agent.ask("key", "0x%x" % contacts, VK_HOME)
+        for _ in range(row):
+            self.agent.ask("key", "0x%x" % contacts, VK_DOWN)
+        wait_until(lambda: self.agent.send(contacts, LB_GETCURSEL) == row, timeout, "%s's contact row" % self.name)
+
+    def open_message_window(self, peer):
+        """Opens the message window to the peer; the window."""
+        window = self.agent.send(self.master(), WM_MASTER_OPEN_WINDOW, CHILD_MESSAGE, peer.user_id)
+        if not window:
+            raise HarnessError("%s's message window to %s did not open" % (self.name, peer.name))
+        return window
 
     def status_text(self):
         main = self.main_window()
@@ -474,10 +539,7 @@ def accept(callee, timeout=60, caller=None):
     list presses the focused Accept. A Space that comes before the offer's
     row has its focused button does nothing: with the caller known, Space is
     pressed again every 3 s until the callee's call window shows the call."""
-    def shown():
-        window = callee.agent.find("*", INVITATIONS_TITLE)
-        return window if window and callee.agent.ask("visible", "0x%x" % window) == "1" else None
-    frame = wait_until(shown, timeout, "%s's invitations window" % callee.name)
+    frame = wait_until(lambda: callee.shown(INVITATIONS_TITLE), timeout, "%s's invitations window" % callee.name)
     offers = callee.agent.child(frame, INVITATION_LIST)
     callee.agent.ask("key", "0x%x" % offers, VK_SPACE)
     if caller is None:
@@ -487,7 +549,7 @@ def accept(callee, timeout=60, caller=None):
     def in_call():
         if call_caption(callee) == "Conference session with " + caller.name:
             return True
-        if time.monotonic() - pressed[0] > 3 and shown():
+        if time.monotonic() - pressed[0] > 3 and callee.shown(INVITATIONS_TITLE):
             pressed[0] = time.monotonic()
             callee.agent.ask("key", "0x%x" % offers, VK_SPACE)
         return False
@@ -512,9 +574,13 @@ def place_call(caller, callee, call_type=CALL_AUDIO_VIDEO):
     wait_in_call(callee, caller)
 
 
-def received_kilobytes(client, field):
-    text = client.field("Statistics", field)
+def kilobytes(text):
+    """The number of a statistics field "%.1f Kb"."""
     return float(text.split()[0]) if text else 0.0
+
+
+def received_kilobytes(client, field):
+    return kilobytes(client.field("Statistics", field))
 
 
 def media_grows(client, timeout=60):
@@ -528,16 +594,25 @@ def call_window(client):
     return client.window("Conference")
 
 
+def type_line(client, window, send_button, text):
+    """Types a line into the window's chat input and presses its Send button."""
+    client.agent.ask("char", "0x%x" % client.control(window, CHAT_INPUT), text)
+    client.agent.ask("click", "0x%x" % client.control(window, send_button))
+
+
 def say(client, text):
-    """Types a line into the call window's chat input and presses Send."""
-    frame = call_window(client)
-    client.agent.ask("char", "0x%x" % client.agent.child(frame, CALL_INPUT), text)
-    client.agent.ask("click", "0x%x" % client.agent.child(frame, CALL_SEND))
+    """A line in the call window's chat."""
+    type_line(client, call_window(client), CALL_SEND, text)
 
 
-def chat_text(client):
-    frame = call_window(client)
-    output = client.agent.child(frame, CALL_OUTPUT)
+def write_message(client, window, text):
+    """A line in a message window."""
+    type_line(client, window, MESSAGE_SEND, text)
+
+
+def chat_text(client, window=None):
+    """The text of the chat output of the window (the call window's by default)."""
+    output = client.agent.child(window or call_window(client), CHAT_OUTPUT)
     return client.agent.text(output) if output else ""
 
 

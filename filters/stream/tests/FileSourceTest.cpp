@@ -203,10 +203,10 @@ TEST_F(FileSourceTest, LoadSelectsTheGivenFileAndPlaysItAtItsPace)
     ASSERT_TRUE(SUCCEEDED(play.g.control->Run()));
     // Audio flows, paced: far from all of it once the first has left.
     HRESULT hr = E_FAIL;
-    for (DWORD waited = 0; (hr != S_OK || samples == 0) && waited < 15000; waited = GetTickCount() - start) {
-        Sleep(10);
+    WaitUntil([&] {
         hr = source.stat->GetStat(FALSE, &samples, &bytes, &failures, &elapsed);
-    }
+        return hr == S_OK && samples > 0;
+    });
     ASSERT_EQ(hr, S_OK);
     EXPECT_GT(samples, 0u);
     EXPECT_LT(samples, tone.size());

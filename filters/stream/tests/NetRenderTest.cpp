@@ -253,8 +253,7 @@ TEST_F(NetRenderTest, WithoutDestinationNothingIsSent)
     ASSERT_EQ(video.replyWait->SetReplyWait(FALSE), S_OK);
     ASSERT_EQ(video.Connect(true), S_OK);
     ASSERT_TRUE(SUCCEEDED(video.g.control->Run()));
-    for (const DWORD start = GetTickCount(); asked < 6 && GetTickCount() - start < 15000;)
-        Sleep(10);
+    WaitUntil([&] { return asked >= 6; });
     EXPECT_EQ(asked, 6);
     video.g.control->Stop();
     DWORD samples = 1, bytes = 1, failures = 1, elapsed = 0;
