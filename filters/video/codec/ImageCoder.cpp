@@ -122,16 +122,7 @@ bool CImageCoder::DecodeCoefficients(const uint8_t* input, size_t length) {
         for (int32_t i : coder_.Touched(c))
             p[i] = 0;
     }
-    const bool ok = coder_.Decode(coefficientPointers_, input, length);
-    for (int c = 0; c < 3; ++c) {
-        int* first = firstNonzero_[c].data();
-        std::fill_n(first, height_, width_);
-        for (int32_t i : coder_.Touched(c)) {
-            int& f = first[i / width_];
-            f = std::min(f, i % width_);
-        }
-    }
-    return ok;
+    return coder_.Decode(coefficientPointers_, input, length);
 }
 
 bool CImageCoder::CoefficientsAreZero() const {
@@ -146,8 +137,7 @@ void CImageCoder::MarkDecoded(int c, int* first, uint32_t* levels) const {
     const uint32_t* columnLevel = columnLevel_.data();
     for (int32_t i : coder_.Touched(c)) {
         const int row = i / width_, column = i % width_;
-        if (first)
-            first[row] = std::min(first[row], column);
+        first[row] = std::min(first[row], column);
         levels[row] |= columnLevel[column];
     }
 }
@@ -171,8 +161,9 @@ void CImageCoder::AddCoefficients(int16_t* const planes[3], bool replace) {
 
 void CImageCoder::InverseCoefficients(int16_t* const out[3], ptrdiff_t stride, const int16_t* const* addend) {
     for (int c = 0; c < 3; ++c) {
+        std::fill(firstNonzero_[c].begin(), firstNonzero_[c].end(), width_);
         std::fill(highLevels_[c].begin(), highLevels_[c].end(), 0u);
-        MarkDecoded(c, nullptr, highLevels_[c].data());
+        MarkDecoded(c, firstNonzero_[c].data(), highLevels_[c].data());
     }
     for (int c = 0; c < 3; ++c)
         transform_.InversePlane(coefficientPointers_[c], width_, out[c], stride, firstNonzero_[c].data(),

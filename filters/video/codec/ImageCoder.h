@@ -82,7 +82,7 @@ private:
     uint32_t stamp_ = 0;
     int16_t* planePointers_[3];
     // Decoded coefficients: 0 but where the coder's last decode wrote, and
-    // each row's first column that it wrote.
+    // (InverseCoefficients marks them) each row's first column that it wrote.
     std::vector<int16_t> coefficients_[3];
     int16_t* coefficientPointers_[3];
     std::vector<int> firstNonzero_[3];
