@@ -61,8 +61,7 @@ int CImageCoder::EncodeImage(const uint8_t* frame, uint8_t* output, size_t capac
     return Code(output, capacity, budget);
 }
 
-uint64_t CImageCoder::Prepare(const int16_t* const reference[3]) {
-    uint64_t energy = 0;
+void CImageCoder::Transform(const int16_t* const reference[3]) {
     for (int c = 0; c < 3; ++c) {
         int16_t* p = planePointers_[c];
         transform_.ForwardPlane(p, width_);
@@ -73,10 +72,15 @@ uint64_t CImageCoder::Prepare(const int16_t* const reference[3]) {
             for (size_t i = 0; i < pixels_; ++i)
                 p[i] = std::max<int16_t>(p[i], -32767);
         }
-        if (c == 0)
-            for (size_t i = 0; i < pixels_; ++i)
-                energy += static_cast<uint32_t>(p[i] * p[i]);
     }
+}
+
+uint64_t CImageCoder::Prepare(const int16_t* const reference[3]) {
+    Transform(reference);
+    const int16_t* y = planePointers_[0];
+    uint64_t energy = 0;
+    for (size_t i = 0; i < pixels_; ++i)
+        energy += static_cast<uint32_t>(y[i] * y[i]);
     lumaEnergy_ = energy;
     return energy;
 }
@@ -106,12 +110,7 @@ uint64_t CImageCoder::LumaCodingError() {
 }
 
 int CImageCoder::EncodeResidual(uint8_t* output, size_t capacity, size_t budget) {
-    for (int c = 0; c < 3; ++c) {
-        int16_t* p = planePointers_[c];
-        transform_.ForwardPlane(p, width_);
-        for (size_t i = 0; i < pixels_; ++i)
-            p[i] = std::max<int16_t>(p[i], -32767);
-    }
+    Transform(nullptr);
     return Code(output, capacity, budget);
 }
 

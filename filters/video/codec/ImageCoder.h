@@ -66,6 +66,8 @@ public:
     const int* PlaneHeights() const { return heights_; }
 
 private:
+    // Transforms the work planes and subtracts the reference planes when given.
+    void Transform(const int16_t* const reference[3]);
     int Code(uint8_t* output, size_t capacity, size_t budget);
     // Marks the rows and levels where plane c's last decode wrote.
     void MarkDecoded(int c, int* first, uint32_t* levels) const;
