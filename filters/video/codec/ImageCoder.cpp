@@ -55,8 +55,7 @@ int CImageCoder::Code(uint8_t* output, size_t capacity, size_t budget) {
 
 int CImageCoder::EncodeImage(const uint8_t* frame, uint8_t* output, size_t capacity, size_t budget,
                              const int16_t* const reference[3]) {
-    if (frame)
-        ConvertRgbToYCbCr(config_, planePointers_, frame, pixels_);
+    ConvertRgbToYCbCr(config_, planePointers_, frame, pixels_);
     Prepare(reference);
     return Code(output, capacity, budget);
 }

@@ -20,7 +20,7 @@ public:
     // packed form on MMX in the current configuration), transforms them,
     // subtracts the reference planes when given and codes the planes within
     // `budget` bytes (at most `capacity` written). Returns the bytes written
-    // or -2. A null frame: the work planes hold it converted already.
+    // or -2.
     int EncodeImage(const uint8_t* frame, uint8_t* output, size_t capacity, size_t budget,
                     const int16_t* const reference[3]);
     // EncodeImage of the work planes in two steps: Prepare transforms them
