@@ -87,21 +87,12 @@ uint64_t CImageCoder::Prepare(const int16_t* const reference[3]) {
 int CImageCoder::EncodePrepared(uint8_t* output, size_t capacity, size_t budget) { return Code(output, capacity, budget); }
 
 // Only the coefficients the last decode wrote differ from 0, so the error is
-// the prepared plane's sum of squares corrected at those alone (each counted
-// once).
-uint64_t CImageCoder::LumaCodingError() {
-    marks_.resize(pixels_);
-    if (++stamp_ == 0) {
-        std::fill(marks_.begin(), marks_.end(), 0u);
-        stamp_ = 1;
-    }
+// the prepared plane's sum of squares corrected at those alone.
+uint64_t CImageCoder::LumaCodingError() const {
     const int16_t* p = planePointers_[0];
     const int16_t* q = coefficientPointers_[0];
     int64_t change = 0;
     for (int32_t i : coder_.Touched(0)) {
-        if (marks_[static_cast<size_t>(i)] == stamp_)
-            continue;
-        marks_[static_cast<size_t>(i)] = stamp_;
         const int64_t v = p[i], d = v - q[i];
         change += v * v - d * d;
     }

@@ -30,7 +30,7 @@ public:
     int EncodePrepared(uint8_t* output, size_t capacity, size_t budget);
     // The sum of squared differences between the luma plane coded last and
     // the coefficients decoded last (wavelet domain).
-    uint64_t LumaCodingError();
+    uint64_t LumaCodingError() const;
     // Transforms the work planes, which the caller filled (Plane), in place
     // and codes them.
     int EncodeResidual(uint8_t* output, size_t capacity, size_t budget);
@@ -80,8 +80,6 @@ private:
     CCoefficientCoder coder_;
     std::vector<int16_t> planes_[3];  // the encoder's work planes
     uint64_t lumaEnergy_ = 0;         // the luma work plane's sum of squares (Prepare)
-    std::vector<uint32_t> marks_;     // LumaCodingError: coefficients counted, by stamp
-    uint32_t stamp_ = 0;
     int16_t* planePointers_[3];
     // Decoded coefficients: 0 but where the coder's last decode wrote, and
     // (InverseCoefficients marks them) each row's first column that it wrote.
