@@ -129,7 +129,7 @@ public:
 
     const CSpatialTree& Tree() const { return tree_; }
     // The coefficient indices (row * width + column) of each plane that the
-    // last Decode wrote, some perhaps more than once.
+    // last Decode wrote, each once.
     const std::vector<int32_t>& Touched(int plane) const { return touched_[static_cast<size_t>(plane)]; }
 
 private:

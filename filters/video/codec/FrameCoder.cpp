@@ -283,8 +283,9 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             }
             output[0] = 0x00;
         } else {
-            const int32_t r = mode_ == 0 ? EncodeDeltaWavelet(source, payload, payloadCapacity, &coded)
-                                         : EncodeDeltaMotion(source, payload, payloadCapacity, &coded);
+            // The planes hold the frame, converted with the scene test's luma.
+            const int32_t r = mode_ == 0 ? EncodeDeltaWavelet(payload, payloadCapacity, &coded)
+                                         : EncodeDeltaMotion(payload, payloadCapacity, &coded);
             if (r == kCodecSkipped) {
                 // A delta that changes nothing is not sent, and its budget
                 // is not carried over (carrying it spent more bytes for less
@@ -400,7 +401,7 @@ void CFrameCoder::DecodedToReference(bool addPrediction) {
     motion_->FinishReference();
 }
 
-int32_t CFrameCoder::EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length) {
+int32_t CFrameCoder::EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_t* length) {
     const size_t limit = PictureLimit(int64_t{budget_} - 1, 1 + kPictureTail, capacity + 1);
     if (limit == 0)
         return kCodecBadArgument;
@@ -451,7 +452,7 @@ void CFrameCoder::RestoreDampedRows(bool damped, size_t samples) {
                       dampedRows_.begin() + static_cast<ptrdiff_t>(c * samples), referencePlanes_[c].begin());
 }
 
-int32_t CFrameCoder::EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length) {
+int32_t CFrameCoder::EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t* length) {
     const size_t pixels = static_cast<size_t>(width_) * height_;
 
     // Drift: the residuals of mode 1 pass the integer lifting again at every

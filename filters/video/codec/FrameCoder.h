@@ -101,8 +101,8 @@ private:
     bool UseOffsetForm() const;
     void AdvanceFrameCounter();
     size_t PictureLimit(int64_t wanted, size_t used, size_t capacity) const;
-    int32_t EncodeDeltaWavelet(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length);
-    int32_t EncodeDeltaMotion(const uint8_t* frame, uint8_t* payload, size_t capacity, size_t* length);
+    int32_t EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_t* length);
+    int32_t EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t* length);
     void KeepKeyReference(const uint8_t* picture, size_t length);
     void ReferenceErrors(const uint8_t* previous, const uint8_t* current, double* toPrevious, double* toCurrent) const;
     bool HoldMotionFrame();

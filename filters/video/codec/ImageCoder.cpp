@@ -55,14 +55,12 @@ int CImageCoder::Code(uint8_t* output, size_t capacity, size_t budget) {
 
 int CImageCoder::EncodeImage(const uint8_t* frame, uint8_t* output, size_t capacity, size_t budget,
                              const int16_t* const reference[3]) {
-    if (frame)
-        ConvertRgbToYCbCr(config_, planePointers_, frame, pixels_);
+    ConvertRgbToYCbCr(config_, planePointers_, frame, pixels_);
     Prepare(reference);
     return Code(output, capacity, budget);
 }
 
-uint64_t CImageCoder::Prepare(const int16_t* const reference[3]) {
-    uint64_t energy = 0;
+void CImageCoder::Transform(const int16_t* const reference[3]) {
     for (int c = 0; c < 3; ++c) {
         int16_t* p = planePointers_[c];
         transform_.ForwardPlane(p, width_);
@@ -73,10 +71,15 @@ uint64_t CImageCoder::Prepare(const int16_t* const reference[3]) {
             for (size_t i = 0; i < pixels_; ++i)
                 p[i] = std::max<int16_t>(p[i], -32767);
         }
-        if (c == 0)
-            for (size_t i = 0; i < pixels_; ++i)
-                energy += static_cast<uint32_t>(p[i] * p[i]);
     }
+}
+
+uint64_t CImageCoder::Prepare(const int16_t* const reference[3]) {
+    Transform(reference);
+    const int16_t* y = planePointers_[0];
+    uint64_t energy = 0;
+    for (size_t i = 0; i < pixels_; ++i)
+        energy += static_cast<uint32_t>(y[i] * y[i]);
     lumaEnergy_ = energy;
     return energy;
 }
@@ -84,21 +87,12 @@ uint64_t CImageCoder::Prepare(const int16_t* const reference[3]) {
 int CImageCoder::EncodePrepared(uint8_t* output, size_t capacity, size_t budget) { return Code(output, capacity, budget); }
 
 // Only the coefficients the last decode wrote differ from 0, so the error is
-// the prepared plane's sum of squares corrected at those alone (each counted
-// once).
-uint64_t CImageCoder::LumaCodingError() {
-    marks_.resize(pixels_);
-    if (++stamp_ == 0) {
-        std::fill(marks_.begin(), marks_.end(), 0u);
-        stamp_ = 1;
-    }
+// the prepared plane's sum of squares corrected at those alone.
+uint64_t CImageCoder::LumaCodingError() const {
     const int16_t* p = planePointers_[0];
     const int16_t* q = coefficientPointers_[0];
     int64_t change = 0;
     for (int32_t i : coder_.Touched(0)) {
-        if (marks_[static_cast<size_t>(i)] == stamp_)
-            continue;
-        marks_[static_cast<size_t>(i)] = stamp_;
         const int64_t v = p[i], d = v - q[i];
         change += v * v - d * d;
     }
@@ -106,12 +100,7 @@ uint64_t CImageCoder::LumaCodingError() {
 }
 
 int CImageCoder::EncodeResidual(uint8_t* output, size_t capacity, size_t budget) {
-    for (int c = 0; c < 3; ++c) {
-        int16_t* p = planePointers_[c];
-        transform_.ForwardPlane(p, width_);
-        for (size_t i = 0; i < pixels_; ++i)
-            p[i] = std::max<int16_t>(p[i], -32767);
-    }
+    Transform(nullptr);
     return Code(output, capacity, budget);
 }
 
@@ -122,16 +111,7 @@ bool CImageCoder::DecodeCoefficients(const uint8_t* input, size_t length) {
         for (int32_t i : coder_.Touched(c))
             p[i] = 0;
     }
-    const bool ok = coder_.Decode(coefficientPointers_, input, length);
-    for (int c = 0; c < 3; ++c) {
-        int* first = firstNonzero_[c].data();
-        std::fill_n(first, height_, width_);
-        for (int32_t i : coder_.Touched(c)) {
-            int& f = first[i / width_];
-            f = std::min(f, i % width_);
-        }
-    }
-    return ok;
+    return coder_.Decode(coefficientPointers_, input, length);
 }
 
 bool CImageCoder::CoefficientsAreZero() const {
@@ -146,8 +126,7 @@ void CImageCoder::MarkDecoded(int c, int* first, uint32_t* levels) const {
     const uint32_t* columnLevel = columnLevel_.data();
     for (int32_t i : coder_.Touched(c)) {
         const int row = i / width_, column = i % width_;
-        if (first)
-            first[row] = std::min(first[row], column);
+        first[row] = std::min(first[row], column);
         levels[row] |= columnLevel[column];
     }
 }
@@ -171,8 +150,9 @@ void CImageCoder::AddCoefficients(int16_t* const planes[3], bool replace) {
 
 void CImageCoder::InverseCoefficients(int16_t* const out[3], ptrdiff_t stride, const int16_t* const* addend) {
     for (int c = 0; c < 3; ++c) {
+        std::fill(firstNonzero_[c].begin(), firstNonzero_[c].end(), width_);
         std::fill(highLevels_[c].begin(), highLevels_[c].end(), 0u);
-        MarkDecoded(c, nullptr, highLevels_[c].data());
+        MarkDecoded(c, firstNonzero_[c].data(), highLevels_[c].data());
     }
     for (int c = 0; c < 3; ++c)
         transform_.InversePlane(coefficientPointers_[c], width_, out[c], stride, firstNonzero_[c].data(),

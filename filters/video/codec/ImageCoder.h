@@ -20,7 +20,7 @@ public:
     // packed form on MMX in the current configuration), transforms them,
     // subtracts the reference planes when given and codes the planes within
     // `budget` bytes (at most `capacity` written). Returns the bytes written
-    // or -2. A null frame: the work planes hold it converted already.
+    // or -2.
     int EncodeImage(const uint8_t* frame, uint8_t* output, size_t capacity, size_t budget,
                     const int16_t* const reference[3]);
     // EncodeImage of the work planes in two steps: Prepare transforms them
@@ -30,7 +30,7 @@ public:
     int EncodePrepared(uint8_t* output, size_t capacity, size_t budget);
     // The sum of squared differences between the luma plane coded last and
     // the coefficients decoded last (wavelet domain).
-    uint64_t LumaCodingError();
+    uint64_t LumaCodingError() const;
     // Transforms the work planes, which the caller filled (Plane), in place
     // and codes them.
     int EncodeResidual(uint8_t* output, size_t capacity, size_t budget);
@@ -66,6 +66,8 @@ public:
     const int* PlaneHeights() const { return heights_; }
 
 private:
+    // Transforms the work planes and subtracts the reference planes when given.
+    void Transform(const int16_t* const reference[3]);
     int Code(uint8_t* output, size_t capacity, size_t budget);
     // Marks the rows and levels where plane c's last decode wrote.
     void MarkDecoded(int c, int* first, uint32_t* levels) const;
@@ -78,11 +80,9 @@ private:
     CCoefficientCoder coder_;
     std::vector<int16_t> planes_[3];  // the encoder's work planes
     uint64_t lumaEnergy_ = 0;         // the luma work plane's sum of squares (Prepare)
-    std::vector<uint32_t> marks_;     // LumaCodingError: coefficients counted, by stamp
-    uint32_t stamp_ = 0;
     int16_t* planePointers_[3];
     // Decoded coefficients: 0 but where the coder's last decode wrote, and
-    // each row's first column that it wrote.
+    // (InverseCoefficients marks them) each row's first column that it wrote.
     std::vector<int16_t> coefficients_[3];
     int16_t* coefficientPointers_[3];
     std::vector<int> firstNonzero_[3];

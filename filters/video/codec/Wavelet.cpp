@@ -40,94 +40,37 @@ CSubbandLayout::CSubbandLayout(int width, int height) {
 
 namespace {
 
-// Lifting of an even run of m positions, each holding `count` independent
-// samples (a row of a column pass, the three components of a pixel in a row
-// pass), positions spaced by `stride`. A non-zero Count fixes `count` at
-// compile time.
-template <int Count = 0>
-void LiftRowsForward(int16_t* rows, int m, size_t stride, int count, LiftRounding rounding) {
-    if constexpr (Count != 0)
-        count = Count;
-    auto row = [rows, stride](int i) { return rows + stride * static_cast<size_t>(i); };
-    for (int i = 1; i <= m - 3; i += 2) {
-        int16_t* r = row(i);
-        const int16_t* a = row(i - 1);
-        const int16_t* b = row(i + 1);
-        for (int j = 0; j < count; ++j)
-            r[j] = static_cast<int16_t>(r[j] - ((a[j] + b[j]) >> 1));
-    }
-    {
-        int16_t* r = row(m - 1);
-        const int16_t* a = row(m - 2);
-        for (int j = 0; j < count; ++j)
-            r[j] = static_cast<int16_t>(r[j] - a[j]);
-    }
-    {
-        int16_t* r = row(0);
-        const int16_t* a = row(1);
-        if (rounding == LiftRounding::Current)
-            for (int j = 0; j < count; ++j)
-                r[j] = static_cast<int16_t>(r[j] + ((a[j] + 1) >> 1));
-        else
-            for (int j = 0; j < count; ++j)
-                r[j] = static_cast<int16_t>(r[j] + (a[j] >> 1));
-    }
-    for (int i = 2; i <= m - 2; i += 2) {
-        int16_t* r = row(i);
-        const int16_t* a = row(i - 1);
-        const int16_t* b = row(i + 1);
-        for (int j = 0; j < count; ++j)
-            r[j] = static_cast<int16_t>(r[j] + ((a[j] + b[j] + 2) >> 2));
-    }
-}
-
-template <int Count = 0>
-void LiftRowsInverse(int16_t* rows, int m, size_t stride, int count, LiftRounding rounding) {
-    if constexpr (Count != 0)
-        count = Count;
-    auto row = [rows, stride](int i) { return rows + stride * static_cast<size_t>(i); };
-    {
-        int16_t* r = row(0);
-        const int16_t* a = row(1);
-        if (rounding == LiftRounding::Current)
-            for (int j = 0; j < count; ++j)
-                r[j] = static_cast<int16_t>(r[j] - ((a[j] + 1) >> 1));
-        else
-            for (int j = 0; j < count; ++j)
-                r[j] = static_cast<int16_t>(r[j] - (a[j] >> 1));
-    }
-    for (int i = 2; i <= m - 2; i += 2) {
-        int16_t* r = row(i);
-        const int16_t* a = row(i - 1);
-        const int16_t* b = row(i + 1);
-        for (int j = 0; j < count; ++j)
-            r[j] = static_cast<int16_t>(r[j] - ((a[j] + b[j] + 2) >> 2));
-    }
-    for (int i = 1; i <= m - 3; i += 2) {
-        int16_t* r = row(i);
-        const int16_t* a = row(i - 1);
-        const int16_t* b = row(i + 1);
-        for (int j = 0; j < count; ++j)
-            r[j] = static_cast<int16_t>(r[j] + ((a[j] + b[j]) >> 1));
-    }
-    {
-        int16_t* r = row(m - 1);
-        const int16_t* a = row(m - 2);
-        for (int j = 0; j < count; ++j)
-            r[j] = static_cast<int16_t>(r[j] + a[j]);
-    }
-}
+// The first low-pass update of a run: (h + 1) >> 1 or h >> 1.
+inline int FirstUpdate(int h, LiftRounding rounding) { return rounding == LiftRounding::Current ? (h + 1) >> 1 : h >> 1; }
 
 }  // namespace
 
+// The plain lifting on a run of single samples: the reference the transform's
+// kernels are tested against.
 void LiftForward53(int16_t* x, int n, int stride, LiftRounding rounding) {
-    if (n >= 2)
-        LiftRowsForward(x, n & ~1, static_cast<size_t>(stride), 1, rounding);
+    if (n < 2)
+        return;
+    const int m = n & ~1;
+    auto at = [x, stride](int i) -> int16_t& { return x[static_cast<ptrdiff_t>(stride) * i]; };
+    for (int i = 1; i <= m - 3; i += 2)
+        at(i) = static_cast<int16_t>(at(i) - ((at(i - 1) + at(i + 1)) >> 1));
+    at(m - 1) = static_cast<int16_t>(at(m - 1) - at(m - 2));
+    at(0) = static_cast<int16_t>(at(0) + FirstUpdate(at(1), rounding));
+    for (int i = 2; i <= m - 2; i += 2)
+        at(i) = static_cast<int16_t>(at(i) + ((at(i - 1) + at(i + 1) + 2) >> 2));
 }
 
 void LiftInverse53(int16_t* x, int n, int stride, LiftRounding rounding) {
-    if (n >= 2)
-        LiftRowsInverse(x, n & ~1, static_cast<size_t>(stride), 1, rounding);
+    if (n < 2)
+        return;
+    const int m = n & ~1;
+    auto at = [x, stride](int i) -> int16_t& { return x[static_cast<ptrdiff_t>(stride) * i]; };
+    at(0) = static_cast<int16_t>(at(0) - FirstUpdate(at(1), rounding));
+    for (int i = 2; i <= m - 2; i += 2)
+        at(i) = static_cast<int16_t>(at(i) - ((at(i - 1) + at(i + 1) + 2) >> 2));
+    for (int i = 1; i <= m - 3; i += 2)
+        at(i) = static_cast<int16_t>(at(i) + ((at(i - 1) + at(i + 1)) >> 1));
+    at(m - 1) = static_cast<int16_t>(at(m - 1) + at(m - 2));
 }
 
 namespace {
@@ -389,9 +332,6 @@ const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
 #else
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
 #endif
-
-// The first low-pass update of a run: (h + 1) >> 1 or h >> 1.
-inline int FirstUpdate(int h, LiftRounding rounding) { return rounding == LiftRounding::Current ? (h + 1) >> 1 : h >> 1; }
 
 }  // namespace
 
