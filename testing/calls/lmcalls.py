@@ -12,6 +12,7 @@ import queue
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -353,7 +354,7 @@ class Client:
         path = os.path.join(self.folder, "profile.reg")
         with open(path, "w", newline="\r\n") as f:
             f.write("\n".join(lines))
-        self.wine("regedit", "/S", "Z:" + path.replace("/", "\\"))
+        self.wine("regedit", "/S", "Z:" + path.replace("/", "\\"), attempts=2)
 
     def _seed_win_ini(self, sections):
         prefix = os.path.join(self.session, "prefix")
@@ -364,10 +365,22 @@ class Client:
                 for key, value in entries.items():
                     f.write("%s=%s\n" % (key, value))
 
-    def wine(self, *command):
-        """Runs a Windows program of the session to its end."""
-        subprocess.run([WINE_SESSION, "exec", self.session, "--"] + list(command), check=True,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def wine(self, *command, attempts=1):
+        """Runs a Windows program of the session to its end; a failure names
+        Wine's last words. `attempts` > 1 runs a repeatable command again."""
+        # Wine's output goes to a file: the session's services, started by the
+        # first program, inherit it and would hold a pipe open.
+        path = os.path.join(self.folder, "wine.log")
+        for _ in range(attempts):
+            with open(path, "w") as output:
+                code = subprocess.run([WINE_SESSION, "exec", self.session, "--"] + list(command),
+                                      stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT).returncode
+            if code == 0:
+                return
+            with open(path, errors="replace") as output:
+                tail = " | ".join(output.read().strip().splitlines()[-5:])
+            print("%s: %s exited with %d: %s" % (self.name, command[0], code, tail), file=sys.stderr)
+        raise subprocess.CalledProcessError(code, command)
 
     def start(self):
         self.agent = Agent(self.session, os.path.join(self.build, "bin", "LmAgent.exe"))
