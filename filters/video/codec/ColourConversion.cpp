@@ -35,45 +35,16 @@ inline void Store565(const uint8_t* c, uint8_t* out) {
 
 }  // namespace
 
-void ConvertRgbToYCbCrPlain(int16_t* const out[3], const uint8_t* in, size_t pixels) {
-    int16_t *y = out[0], *cb = out[1], *cr = out[2];
-    for (size_t i = 0; i < pixels; ++i, in += 3) {
-        const int c0 = in[0], c1 = in[1], c2 = in[2];
-        y[i] = static_cast<int16_t>((9798 * c0 + 19235 * c1 + 3735 * c2) >> 15);
-        cb[i] = static_cast<int16_t>((16384 * c2 - 10857 * c1 - 5527 * c0) >> 15);
-        cr[i] = static_cast<int16_t>((16384 * c0 - 13719 * c1 - 2665 * c2) >> 15);
-    }
-}
-
-void ConvertRgbToYCbCrPacked(int16_t* const out[3], const uint8_t* in, size_t pixels) {
-    int16_t *y = out[0], *cb = out[1], *cr = out[2];
-    for (size_t i = 0; i < pixels; ++i, in += 3) {
-        const int c0 = in[0], c1 = in[1], c2 = in[2];
-        y[i] = static_cast<int16_t>((9797 * c0 + 19234 * c1 + 3735 * c2) >> 15);
-        cb[i] = static_cast<int16_t>((-5527 * c0 - 10856 * c1 + 16384 * c2) >> 15);
-        cr[i] = static_cast<int16_t>((16384 * c0 - 13719 * c1 - 2664 * c2) >> 15);
-    }
-}
-
-void ConvertRgbToYCbCrOffset(int16_t* const out[3], const uint8_t* in, size_t pixels) {
-    int16_t *y = out[0], *cb = out[1], *cr = out[2];
-    for (size_t i = 0; i < pixels; ++i, in += 3) {
-        const int c0 = in[0], c1 = in[1], c2 = in[2];
-        y[i] = static_cast<int16_t>(((9798 * c0 + 19235 * c1 + 3735 * c2) >> 15) + 64);
-        cb[i] = static_cast<int16_t>(((16384 * c2 - 10857 * c1 - 5527 * c0) >> 14) + 32);
-        cr[i] = static_cast<int16_t>(((16384 * c0 - 13719 * c1 - 2665 * c2) >> 14) + 32);
-    }
-}
-
 namespace {
 
-// Pixels a step of the plain loops below: their bytes are first spread into
-// three runs of samples, so that the arithmetic runs over plain arrays, which
-// a compiler turns into packed operations on its own.
+// The plain forward loops take a step of pixels at a time: their bytes are
+// first spread into three runs of 16-bit samples, and the rows are then
+// worked in 16-bit arithmetic over those runs, which compilers turn into
+// packed operations on their own.
 constexpr size_t kRunPixels = 128;
 
 struct ChannelRuns {
-    int16_t c0[kRunPixels], c1[kRunPixels], c2[kRunPixels];
+    uint16_t c0[kRunPixels], c1[kRunPixels], c2[kRunPixels];
 };
 
 inline void SpreadChannels(const uint8_t* in, size_t n, ChannelRuns& runs) {
@@ -84,60 +55,88 @@ inline void SpreadChannels(const uint8_t* in, size_t n, ChannelRuns& runs) {
     }
 }
 
-// A conversion and its luma bytes in one pass: the dot products of the
-// conversion's rows (15-bit, or 14-bit for the chroma of the offset form) and
-// the packed row's luma, which is the plain row's less c0 and c1.
-enum class Form { Plain, Packed, Offset };
-
-template <Form F>
-void WithLumaPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
-    ChannelRuns runs;
-    for (size_t start = 0; start < pixels; start += kRunPixels, in += 3 * kRunPixels) {
-        const size_t n = std::min(kRunPixels, pixels - start);
-        SpreadChannels(in, n, runs);
-        int16_t* __restrict y = out[0] + start;
-        int16_t* __restrict cb = out[1] + start;
-        int16_t* __restrict cr = out[2] + start;
-        uint8_t* __restrict l = luma + start;
-        for (size_t i = 0; i < n; ++i) {
-            const int c0 = runs.c0[i], c1 = runs.c1[i], c2 = runs.c2[i];
-            const int plain = 9798 * c0 + 19235 * c1 + 3735 * c2;
-            const int packed = (plain - c0 - c1) >> 15;
-            if (F == Form::Packed) {
-                y[i] = static_cast<int16_t>(packed);
-                cb[i] = static_cast<int16_t>((-5527 * c0 - 10856 * c1 + 16384 * c2) >> 15);
-                cr[i] = static_cast<int16_t>((16384 * c0 - 13719 * c1 - 2664 * c2) >> 15);
-            } else {
-                const int b = 16384 * c2 - 10857 * c1 - 5527 * c0, r = 16384 * c0 - 13719 * c1 - 2665 * c2;
-                y[i] = static_cast<int16_t>(F == Form::Offset ? (plain >> 15) + 64 : plain >> 15);
-                cb[i] = static_cast<int16_t>(F == Form::Offset ? (b >> 14) + 32 : b >> 15);
-                cr[i] = static_cast<int16_t>(F == Form::Offset ? (r >> 14) + 32 : r >> 15);
-            }
-            l[i] = static_cast<uint8_t>(F == Form::Offset ? std::min(packed + 64, 255) : packed);
-        }
-    }
+// Whether a row (k0 c0 + k1 c1 + k2 c2) >> Shift can be worked in 16 bits as
+// Row does below.
+constexpr bool FitsSixteenBits(int k0, int k1, int k2) {
+    const int l = (k0 & 255) + (k1 & 255) + (k2 & 255);
+    const int h[3] = {k0 >> 8, k1 >> 8, k2 >> 8};
+    int most = 255, least = 0;  // H + (L >> 8) over every pixel
+    for (int v : h)
+        (v > 0 ? most : least) += 255 * v;
+    return l <= 257 && most <= 32767 && least >= -32768;
 }
 
-// The packed row's luma bytes alone, as y or min(y + 64, 255).
-template <bool Offset>
-void LumaPlain(uint8_t* out, const uint8_t* in, size_t pixels) {
+// (k0 c0 + k1 c1 + k2 c2) >> Shift of bytes c, exactly, in 16-bit steps: each
+// k is split as 256 h + l with 0 <= l < 256, so that the sum is 256 H + L
+// with H the sum of h c (within 16 bits signed) and L that of l c (within 16
+// bits unsigned), and its floor over 2^Shift that of (H + (L >> 8)) over
+// 2^(Shift - 8).
+template <int K0, int K1, int K2, int Shift>
+inline int16_t Row(uint16_t c0, uint16_t c1, uint16_t c2) {
+    static_assert(FitsSixteenBits(K0, K1, K2) && Shift >= 8);
+    const auto high = static_cast<uint16_t>((K0 >> 8) * c0 + (K1 >> 8) * c1 + (K2 >> 8) * c2);
+    const auto low = static_cast<uint16_t>((K0 & 255) * c0 + (K1 & 255) * c1 + (K2 & 255) * c2);
+    return static_cast<int16_t>(static_cast<int16_t>(static_cast<uint16_t>(high + (low >> 8))) >> (Shift - 8));
+}
+
+// The forms: plain rows; the packed form's rows; the offset form (plain rows,
+// Y + 64, chroma at 14 bits plus 32). Luma bytes are the packed row's, as y
+// or (offset form) min(y + 64, 255).
+enum class Form { Plain, Packed, Offset };
+
+template <Form F, bool WithPlanes, bool WithLuma>
+void ForwardPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
+    constexpr int kChromaShift = F == Form::Offset ? 14 : 15;
+    constexpr int kYOffset = F == Form::Offset ? 64 : 0, kChromaOffset = F == Form::Offset ? 32 : 0;
     ChannelRuns runs;
     for (size_t start = 0; start < pixels; start += kRunPixels, in += 3 * kRunPixels) {
         const size_t n = std::min(kRunPixels, pixels - start);
         SpreadChannels(in, n, runs);
-        uint8_t* __restrict l = out + start;
+        int16_t* __restrict y = WithPlanes ? out[0] + start : nullptr;
+        int16_t* __restrict cb = WithPlanes ? out[1] + start : nullptr;
+        int16_t* __restrict cr = WithPlanes ? out[2] + start : nullptr;
+        uint8_t* __restrict l = WithLuma ? luma + start : nullptr;
         for (size_t i = 0; i < n; ++i) {
-            const int y = (9797 * runs.c0[i] + 19234 * runs.c1[i] + 3735 * runs.c2[i]) >> 15;
-            l[i] = static_cast<uint8_t>(Offset ? std::min(y + 64, 255) : y);
+            const uint16_t c0 = runs.c0[i], c1 = runs.c1[i], c2 = runs.c2[i];
+            const int16_t packed = Row<9797, 19234, 3735, 15>(c0, c1, c2);
+            if (WithPlanes) {
+                if (F == Form::Packed) {
+                    y[i] = packed;
+                    cb[i] = Row<-5527, -10856, 16384, 15>(c0, c1, c2);
+                    cr[i] = Row<16384, -13719, -2664, 15>(c0, c1, c2);
+                } else {
+                    y[i] = static_cast<int16_t>(Row<9798, 19235, 3735, 15>(c0, c1, c2) + kYOffset);
+                    cb[i] = static_cast<int16_t>(Row<-5527, -10857, 16384, kChromaShift>(c0, c1, c2) + kChromaOffset);
+                    cr[i] = static_cast<int16_t>(Row<16384, -13719, -2665, kChromaShift>(c0, c1, c2) + kChromaOffset);
+                }
+            }
+            if (WithLuma)
+                l[i] = static_cast<uint8_t>(F == Form::Offset ? std::min<int16_t>(packed + 64, 255) : packed);
         }
     }
 }
 
 }  // namespace
 
-void ExtractLuma(uint8_t* out, const uint8_t* in, size_t pixels) { LumaPlain<false>(out, in, pixels); }
+void ConvertRgbToYCbCrPlain(int16_t* const out[3], const uint8_t* in, size_t pixels) {
+    ForwardPlain<Form::Plain, true, false>(out, nullptr, in, pixels);
+}
 
-void ExtractLumaOffset(uint8_t* out, const uint8_t* in, size_t pixels) { LumaPlain<true>(out, in, pixels); }
+void ConvertRgbToYCbCrPacked(int16_t* const out[3], const uint8_t* in, size_t pixels) {
+    ForwardPlain<Form::Packed, true, false>(out, nullptr, in, pixels);
+}
+
+void ConvertRgbToYCbCrOffset(int16_t* const out[3], const uint8_t* in, size_t pixels) {
+    ForwardPlain<Form::Offset, true, false>(out, nullptr, in, pixels);
+}
+
+void ExtractLuma(uint8_t* out, const uint8_t* in, size_t pixels) {
+    ForwardPlain<Form::Packed, false, true>(nullptr, out, in, pixels);
+}
+
+void ExtractLumaOffset(uint8_t* out, const uint8_t* in, size_t pixels) {
+    ForwardPlain<Form::Offset, false, true>(nullptr, out, in, pixels);
+}
 
 void ConvertYCbCrToRgb(const int16_t* const in[3], uint8_t* out, size_t pixels) {
     const int16_t *y = in[0], *cb = in[1], *cr = in[2];
@@ -283,7 +282,7 @@ void ForwardLumaSse2(int16_t* const out[3], uint8_t* luma, const uint8_t* in, si
     }
     int16_t* const rest[3] = {y + i, cb + i, cr + i};
     if (WithLuma)
-        (Offset ? WithLumaPlain<Form::Offset> : WithLumaPlain<Form::Packed>)(rest, luma + i, in, pixels - i);
+        ForwardPlain<Offset ? Form::Offset : Form::Packed, true, true>(rest, luma + i, in, pixels - i);
     else
         (Offset ? ConvertRgbToYCbCrOffset : ConvertRgbToYCbCrPacked)(rest, in, pixels - i);
 }
@@ -409,8 +408,8 @@ const ForwardKernel kForwardPlain{"plain",
                                   ConvertRgbToYCbCrOffset,
                                   ExtractLuma,
                                   ExtractLumaOffset,
-                                  WithLumaPlain<Form::Packed>,
-                                  WithLumaPlain<Form::Offset>};
+                                  ForwardPlain<Form::Packed, true, true>,
+                                  ForwardPlain<Form::Offset, true, true>};
 const InverseKernel kInversePlain{"plain", ConvertYCbCrToRgb, ConvertYCbCrOffsetToRgb};
 #if defined(__SSE2__)
 const ForwardKernel kForwardSse2{"sse2",          ForwardSse2<false>,          ForwardSse2<true>,          LumaSse2<false>,
@@ -444,7 +443,7 @@ void ConvertRgbToYCbCrWithLuma(CodecConfig config, bool offset, int16_t* const o
     else if (config == CodecConfig::Current && DetectCpuFeatures().mmx)
         kernel.packedWithLuma(out, luma, in, pixels);
     else
-        WithLumaPlain<Form::Plain>(out, luma, in, pixels);
+        ForwardPlain<Form::Plain, true, true>(out, luma, in, pixels);
 }
 
 const InverseKernel& InverseKernelFor(CodecConfig config) { return kInverseKernels.For(config); }

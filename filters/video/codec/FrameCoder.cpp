@@ -240,9 +240,11 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             key = true;
             keyBudget = keySize_ / 2;
         }
+        bool converted = false;  // the planes and lumaSpare_ hold the frame
         if (!key) {
             // A delta frame codes the frame in the form its luma goes with.
             ConvertRgbToYCbCrWithLuma(config_, offset, imageCoder_->Planes(), lumaSpare_.data(), source, pixels);
+            converted = true;
             const uint64_t cap = SceneChangeCap();
             if (SameScene()) {
                 lumaReference_.swap(lumaSpare_);
@@ -266,7 +268,15 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             const size_t limit = PictureLimit(keyBudget - 1, 1 + kPictureTail, outputCapacity);
             if (limit == 0)
                 return kCodecBadArgument;
-            const int n = imageCoder_->EncodeImage(source, payload, payloadCapacity - kPictureTail, limit, nullptr);
+            // On a scene change the frame is converted already: in the key
+            // picture's form unless the deltas take the offset form.
+            int n;
+            if (converted && !offset) {
+                imageCoder_->Prepare(nullptr);
+                n = imageCoder_->EncodePrepared(payload, payloadCapacity - kPictureTail, limit);
+            } else {
+                n = imageCoder_->EncodeImage(source, payload, payloadCapacity - kPictureTail, limit, nullptr);
+            }
             if (n < 0)
                 return n;
             coded = EndPicture(payload, n);
@@ -279,7 +289,10 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
                 keyRequest_ = true;
             } else {
                 KeepKeyReference(payload, coded);
-                (offset ? forward.lumaOffset : forward.luma)(lumaReference_.data(), source, pixels);
+                if (converted)  // the same bytes, in either form
+                    lumaReference_.swap(lumaSpare_);
+                else
+                    (offset ? forward.lumaOffset : forward.luma)(lumaReference_.data(), source, pixels);
             }
             output[0] = 0x00;
         } else {

@@ -124,7 +124,7 @@ TEST(ColourConversion, EveryForwardKernelGivesThePlainSamples) {
     for (int k = 0; k < ForwardKernelCount(); ++k) {
         const ForwardKernel& kernel = ForwardKernelAt(k);
         for (int trial = 0; trial < 300; ++trial) {
-            const size_t pixels = 1 + rng() % 70;
+            const size_t pixels = 1 + rng() % (trial % 10 == 0 ? 1031 : 70);
             std::vector<uint8_t> rgb(3 * pixels);
             for (auto& b : rgb)
                 b = static_cast<uint8_t>(trial % 3 == 0 ? (rng() % 2) * 255 : rng());
@@ -185,6 +185,49 @@ TEST(ColourConversion, PlainConversionWithLumaMatchesPixelFormulas) {
             ASSERT_EQ(lumaOffset[i], std::min(packed + 64, 255));
             ASSERT_EQ(lumaOffsetAlone[i], std::min(packed + 64, 255));
         }
+    }
+}
+
+TEST(ColourConversion, PlainFormsFollowTheirRowsForEveryPairOfChannels) {
+    // Every (c0, c1) with c2 at either end and at random: each form against
+    // its rows worked per pixel in 32 bits.
+    std::mt19937 rng(36);
+    const size_t pixels = 3 * 65536;
+    std::vector<uint8_t> rgb(3 * pixels);
+    for (size_t i = 0; i < pixels; ++i) {
+        rgb[3 * i] = static_cast<uint8_t>(i);
+        rgb[3 * i + 1] = static_cast<uint8_t>(i >> 8);
+        rgb[3 * i + 2] = static_cast<uint8_t>(i < 65536 ? 0 : i < 2 * 65536 ? 255 : rng());
+    }
+    Planes plain(pixels), packed(pixels), offset(pixels), packedWith(pixels), offsetWith(pixels);
+    std::vector<uint8_t> luma(pixels), lumaOffset(pixels), lumaWith(pixels), lumaOffsetWith(pixels);
+    ConvertRgbToYCbCrPlain(plain.At().data(), rgb.data(), pixels);
+    ConvertRgbToYCbCrPacked(packed.At().data(), rgb.data(), pixels);
+    ConvertRgbToYCbCrOffset(offset.At().data(), rgb.data(), pixels);
+    ExtractLuma(luma.data(), rgb.data(), pixels);
+    ExtractLumaOffset(lumaOffset.data(), rgb.data(), pixels);
+    ForwardKernelAt(0).packedWithLuma(packedWith.At().data(), lumaWith.data(), rgb.data(), pixels);
+    ForwardKernelAt(0).offsetWithLuma(offsetWith.At().data(), lumaOffsetWith.data(), rgb.data(), pixels);
+    for (size_t i = 0; i < pixels; ++i) {
+        const int c0 = rgb[3 * i], c1 = rgb[3 * i + 1], c2 = rgb[3 * i + 2];
+        const int y = 9798 * c0 + 19235 * c1 + 3735 * c2, yp = 9797 * c0 + 19234 * c1 + 3735 * c2;
+        const int b = 16384 * c2 - 10857 * c1 - 5527 * c0, bp = 16384 * c2 - 10856 * c1 - 5527 * c0;
+        const int r = 16384 * c0 - 13719 * c1 - 2665 * c2, rp = 16384 * c0 - 13719 * c1 - 2664 * c2;
+        const int16_t expectPlain[3] = {int16_t(y >> 15), int16_t(b >> 15), int16_t(r >> 15)};
+        const int16_t expectPacked[3] = {int16_t(yp >> 15), int16_t(bp >> 15), int16_t(rp >> 15)};
+        const int16_t expectOffset[3] = {int16_t((y >> 15) + 64), int16_t((b >> 14) + 32), int16_t((r >> 14) + 32)};
+        SCOPED_TRACE(testing::Message() << c0 << "," << c1 << "," << c2);
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_EQ(plain.plane[c][i], expectPlain[c]);
+            ASSERT_EQ(packed.plane[c][i], expectPacked[c]);
+            ASSERT_EQ(packedWith.plane[c][i], expectPacked[c]);
+            ASSERT_EQ(offset.plane[c][i], expectOffset[c]);
+            ASSERT_EQ(offsetWith.plane[c][i], expectOffset[c]);
+        }
+        ASSERT_EQ(luma[i], yp >> 15);
+        ASSERT_EQ(lumaWith[i], yp >> 15);
+        ASSERT_EQ(lumaOffset[i], std::min((yp >> 15) + 64, 255));
+        ASSERT_EQ(lumaOffsetWith[i], std::min((yp >> 15) + 64, 255));
     }
 }
 
