@@ -96,6 +96,7 @@ void ForwardPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_
         int16_t* __restrict cb = WithPlanes ? out[1] + start : nullptr;
         int16_t* __restrict cr = WithPlanes ? out[2] + start : nullptr;
         uint8_t* __restrict l = WithLuma ? luma + start : nullptr;
+        LM_VECTORISE(16)
         for (size_t i = 0; i < n; ++i) {
             const uint16_t c0 = runs.c0[i], c1 = runs.c1[i], c2 = runs.c2[i];
             const int16_t packed = Row<9797, 19234, 3735, 15>(c0, c1, c2);
