@@ -37,22 +37,47 @@ inline void Store565(const uint8_t* c, uint8_t* out) {
 
 namespace {
 
-// The plain forward loops take a step of pixels at a time: their bytes are
-// first spread into three runs of 16-bit samples, and the rows are then
-// worked in 16-bit arithmetic over those runs, which compilers turn into
-// packed operations on their own.
-constexpr size_t kRunPixels = 128;
+// The plain forward loops take 128 pixels a step: their 384 bytes are first
+// sorted by channel, and the rows are then worked in 16-bit arithmetic over
+// the three runs, which compilers turn into packed operations on their own.
+constexpr size_t kRunPixels = 128, kRunBytes = 3 * kRunPixels;
 
-struct ChannelRuns {
-    uint16_t c0[kRunPixels], c1[kRunPixels], c2[kRunPixels];
-};
-
-inline void SpreadChannels(const uint8_t* in, size_t n, ChannelRuns& runs) {
-    for (size_t i = 0; i < n; ++i, in += 3) {
-        runs.c0[i] = in[0];
-        runs.c1[i] = in[1];
-        runs.c2[i] = in[2];
+// A riffle of the run's bytes: byte i goes to Ways * i mod 383 (the last
+// stays), each part of 384 / Ways bytes dealt in turn.
+inline void Riffle4(const uint8_t* __restrict in, uint8_t* __restrict out) {
+    constexpr size_t kPart = kRunBytes / 4;
+    LM_VECTORISE(16)
+    for (size_t i = 0; i < kPart; ++i) {
+        out[4 * i] = in[i];
+        out[4 * i + 1] = in[kPart + i];
+        out[4 * i + 2] = in[2 * kPart + i];
+        out[4 * i + 3] = in[3 * kPart + i];
     }
+}
+
+inline void Riffle2(const uint8_t* __restrict in, uint8_t* __restrict out) {
+    constexpr size_t kPart = kRunBytes / 2;
+    LM_VECTORISE(16)
+    for (size_t i = 0; i < kPart; ++i) {
+        out[2 * i] = in[i];
+        out[2 * i + 1] = in[kPart + i];
+    }
+}
+
+// Byte 3p + c of a run to channels[128c + p]: riffles that multiply the
+// places by 4 * 4 * 4 * 2 = 128, the inverse of 3 mod 383. A shorter run is
+// padded first.
+inline void SortChannels(const uint8_t* in, size_t n, uint8_t* channels) {
+    alignas(16) uint8_t a[kRunBytes], b[kRunBytes];
+    if (n < kRunPixels) {
+        std::memcpy(b, in, 3 * n);
+        std::memset(b + 3 * n, 0, kRunBytes - 3 * n);
+        in = b;
+    }
+    Riffle4(in, a);
+    Riffle4(a, b);
+    Riffle4(b, a);
+    Riffle2(a, channels);
 }
 
 // Whether a row (k0 c0 + k1 c1 + k2 c2) >> Shift can be worked in 16 bits as
@@ -88,17 +113,17 @@ template <Form F, bool WithPlanes, bool WithLuma>
 void ForwardPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
     constexpr int kChromaShift = F == Form::Offset ? 14 : 15;
     constexpr int kYOffset = F == Form::Offset ? 64 : 0, kChromaOffset = F == Form::Offset ? 32 : 0;
-    ChannelRuns runs;
-    for (size_t start = 0; start < pixels; start += kRunPixels, in += 3 * kRunPixels) {
+    alignas(16) uint8_t channels[kRunBytes];
+    for (size_t start = 0; start < pixels; start += kRunPixels, in += kRunBytes) {
         const size_t n = std::min(kRunPixels, pixels - start);
-        SpreadChannels(in, n, runs);
+        SortChannels(in, n, channels);
         int16_t* __restrict y = WithPlanes ? out[0] + start : nullptr;
         int16_t* __restrict cb = WithPlanes ? out[1] + start : nullptr;
         int16_t* __restrict cr = WithPlanes ? out[2] + start : nullptr;
         uint8_t* __restrict l = WithLuma ? luma + start : nullptr;
         LM_VECTORISE(16)
         for (size_t i = 0; i < n; ++i) {
-            const uint16_t c0 = runs.c0[i], c1 = runs.c1[i], c2 = runs.c2[i];
+            const uint16_t c0 = channels[i], c1 = channels[kRunPixels + i], c2 = channels[2 * kRunPixels + i];
             const int16_t packed = Row<9797, 19234, 3735, 15>(c0, c1, c2);
             if (WithPlanes) {
                 if (F == Form::Packed) {
@@ -212,103 +237,101 @@ inline void Interleave(__m128i a, __m128i b, __m128i c, uint8_t* out) {
     Store(out + 32, c);
 }
 
-// Eight pixels of one half of the 16 as pairs (c0, c1) and (c2, 0) of 16-bit
-// values, four pixels to a register, for exact 32-bit dot products.
-struct PixelPairs {
-    __m128i p01[2], p2[2];
+// Eight pixels of one half of the 16: c0 and c2 as 16-bit values, and the
+// pairs (c0, c1) and (c1, c2) in 32-bit lanes, four pixels to a register,
+// for exact 32-bit dot products.
+struct EightPixels {
+    __m128i w0, w2, p01[2], p12[2];
 };
 
-inline PixelPairs Pairs(__m128i c0, __m128i c1, __m128i c2, bool high) {
+inline EightPixels Spread(__m128i c0, __m128i c1, __m128i c2, bool high) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i w0 = high ? _mm_unpackhi_epi8(c0, zero) : _mm_unpacklo_epi8(c0, zero);
+    EightPixels p;
+    p.w0 = high ? _mm_unpackhi_epi8(c0, zero) : _mm_unpacklo_epi8(c0, zero);
     const __m128i w1 = high ? _mm_unpackhi_epi8(c1, zero) : _mm_unpacklo_epi8(c1, zero);
-    const __m128i w2 = high ? _mm_unpackhi_epi8(c2, zero) : _mm_unpacklo_epi8(c2, zero);
-    PixelPairs p;
-    p.p01[0] = _mm_unpacklo_epi16(w0, w1);
-    p.p01[1] = _mm_unpackhi_epi16(w0, w1);
-    p.p2[0] = _mm_unpacklo_epi16(w2, zero);
-    p.p2[1] = _mm_unpackhi_epi16(w2, zero);
+    p.w2 = high ? _mm_unpackhi_epi8(c2, zero) : _mm_unpacklo_epi8(c2, zero);
+    p.p01[0] = _mm_unpacklo_epi16(p.w0, w1);
+    p.p01[1] = _mm_unpackhi_epi16(p.w0, w1);
+    p.p12[0] = _mm_unpacklo_epi16(w1, p.w2);
+    p.p12[1] = _mm_unpackhi_epi16(w1, p.w2);
     return p;
 }
 
-struct Coefficients {
-    __m128i k01, k2;
-};
-
-inline Coefficients Row(int16_t k0, int16_t k1, int16_t k2) {
-    return {_mm_setr_epi16(k0, k1, k0, k1, k0, k1, k0, k1), _mm_setr_epi16(k2, 0, k2, 0, k2, 0, k2, 0)};
+inline __m128i Pair(int16_t a, int16_t b) {
+    return _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(a) | uint32_t{static_cast<uint16_t>(b)} << 16));
 }
 
-// (k0 c0 + k1 c1 + k2 c2) >> Shift of the eight pixels, as 16-bit values.
+// Two registers of 32-bit sums >> Shift as eight 16-bit values (they fit).
 template <int Shift>
-inline __m128i Dot(const PixelPairs& p, const Coefficients& k) {
-    const __m128i a = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(p.p01[0], k.k01), _mm_madd_epi16(p.p2[0], k.k2)), Shift);
-    const __m128i b = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(p.p01[1], k.k01), _mm_madd_epi16(p.p2[1], k.k2)), Shift);
-    return _mm_packs_epi32(a, b);
+inline __m128i Narrow(__m128i low, __m128i high) {
+    return _mm_packs_epi32(_mm_srai_epi32(low, Shift), _mm_srai_epi32(high, Shift));
 }
 
-template <bool Offset, bool WithLuma>
-void ForwardLumaSse2(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
-    // Packed form, or the plain form's rows in the offset form; the luma
-    // bytes always from the packed row.
-    const Coefficients kp = Row(9797, 19234, 3735);
-    const Coefficients ky = Offset ? Row(9798, 19235, 3735) : kp;
-    const Coefficients kb = Offset ? Row(-5527, -10857, 16384) : Row(-5527, -10856, 16384);
-    const Coefficients kr = Offset ? Row(16384, -13719, -2665) : Row(16384, -13719, -2664);
-    int16_t *y = out[0], *cb = out[1], *cr = out[2];
+// The packed form (offset form: the plain rows, chroma at 14 bits) and the
+// packed row's luma bytes, 16 pixels a step. The 16384 of each chroma row
+// is the channel itself added after a shift by 14 (floor(floor(x / 2^14) / 2)
+// = floor(x / 2^15) for the packed form's 15 bits), so that a chroma sample
+// takes one pair's products.
+template <bool Offset, bool WithPlanes, bool WithLuma>
+void ForwardSse2(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
+    const __m128i kY01 = Offset ? Pair(9798, 19235) : Pair(9797, 19234), kY2 = Pair(0, 3735);
+    const __m128i kLuma01 = Pair(9797, 19234);
+    const __m128i kB01 = Offset ? Pair(-5527, -10857) : Pair(-5527, -10856);
+    const __m128i kR12 = Offset ? Pair(-13719, -2665) : Pair(-13719, -2664);
+    int16_t* y = WithPlanes ? out[0] : nullptr;
+    int16_t* cb = WithPlanes ? out[1] : nullptr;
+    int16_t* cr = WithPlanes ? out[2] : nullptr;
     size_t i = 0;
     for (; i + 16 <= pixels; i += 16, in += 48) {
         __m128i c0, c1, c2;
         Deinterleave(in, c0, c1, c2);
         __m128i lumaWords[2];
         for (int half = 0; half < 2; ++half) {
-            const PixelPairs p = Pairs(c0, c1, c2, half == 1);
+            const EightPixels p = Spread(c0, c1, c2, half == 1);
             const size_t at = i + 8 * static_cast<size_t>(half);
-            const __m128i yp = Dot<15>(p, ky);
-            if (Offset) {
-                Store(y + at, _mm_add_epi16(yp, _mm_set1_epi16(64)));
-                Store(cb + at, _mm_add_epi16(Dot<14>(p, kb), _mm_set1_epi16(32)));
-                Store(cr + at, _mm_add_epi16(Dot<14>(p, kr), _mm_set1_epi16(32)));
-                if (WithLuma)  // y + 64 saturates at 255 exactly from y = 192 on
-                    lumaWords[half] = _mm_add_epi16(Dot<15>(p, kp), _mm_set1_epi16(64));
-            } else {
-                Store(y + at, yp);
-                Store(cb + at, Dot<15>(p, kb));
-                Store(cr + at, Dot<15>(p, kr));
-                lumaWords[half] = yp;
+            // The products of c2 in Y, shared by the packed row's luma.
+            const __m128i z0 = _mm_madd_epi16(p.p12[0], kY2), z1 = _mm_madd_epi16(p.p12[1], kY2);
+            const __m128i yv = Narrow<15>(_mm_add_epi32(_mm_madd_epi16(p.p01[0], kY01), z0),
+                                          _mm_add_epi32(_mm_madd_epi16(p.p01[1], kY01), z1));
+            if (WithPlanes) {
+                const __m128i b =
+                    _mm_add_epi16(Narrow<14>(_mm_madd_epi16(p.p01[0], kB01), _mm_madd_epi16(p.p01[1], kB01)), p.w2);
+                const __m128i r =
+                    _mm_add_epi16(Narrow<14>(_mm_madd_epi16(p.p12[0], kR12), _mm_madd_epi16(p.p12[1], kR12)), p.w0);
+                if (Offset) {
+                    Store(y + at, _mm_add_epi16(yv, _mm_set1_epi16(64)));
+                    Store(cb + at, _mm_add_epi16(b, _mm_set1_epi16(32)));
+                    Store(cr + at, _mm_add_epi16(r, _mm_set1_epi16(32)));
+                } else {
+                    Store(y + at, yv);
+                    Store(cb + at, _mm_srai_epi16(b, 1));
+                    Store(cr + at, _mm_srai_epi16(r, 1));
+                }
+            }
+            if (WithLuma && Offset) {  // y + 64 saturates at 255 exactly from y = 192 on
+                const __m128i packed = Narrow<15>(_mm_add_epi32(_mm_madd_epi16(p.p01[0], kLuma01), z0),
+                                                  _mm_add_epi32(_mm_madd_epi16(p.p01[1], kLuma01), z1));
+                lumaWords[half] = _mm_add_epi16(packed, _mm_set1_epi16(64));
+            } else if (WithLuma) {
+                lumaWords[half] = yv;
             }
         }
         if (WithLuma)
             Store(luma + i, _mm_packus_epi16(lumaWords[0], lumaWords[1]));
     }
-    int16_t* const rest[3] = {y + i, cb + i, cr + i};
-    if (WithLuma)
-        ForwardPlain<Offset ? Form::Offset : Form::Packed, true, true>(rest, luma + i, in, pixels - i);
-    else
-        (Offset ? ConvertRgbToYCbCrOffset : ConvertRgbToYCbCrPacked)(rest, in, pixels - i);
+    int16_t* const rest[3] = {y ? y + i : nullptr, cb ? cb + i : nullptr, cr ? cr + i : nullptr};
+    ForwardPlain<Offset ? Form::Offset : Form::Packed, WithPlanes, WithLuma>(rest, luma ? luma + i : nullptr, in,
+                                                                              pixels - i);
 }
 
 template <bool Offset>
-void ForwardSse2(int16_t* const out[3], const uint8_t* in, size_t pixels) {
-    ForwardLumaSse2<Offset, false>(out, nullptr, in, pixels);
+void PlanesSse2(int16_t* const out[3], const uint8_t* in, size_t pixels) {
+    ForwardSse2<Offset, true, false>(out, nullptr, in, pixels);
 }
 
 template <bool Offset>
 void LumaSse2(uint8_t* out, const uint8_t* in, size_t pixels) {
-    const Coefficients ky = Row(9797, 19234, 3735);
-    size_t i = 0;
-    for (; i + 16 <= pixels; i += 16, in += 48) {
-        __m128i c0, c1, c2;
-        Deinterleave(in, c0, c1, c2);
-        __m128i y0 = Dot<15>(Pairs(c0, c1, c2, false), ky);
-        __m128i y1 = Dot<15>(Pairs(c0, c1, c2, true), ky);
-        if (Offset) {  // y + 64 saturates at 255 exactly from y = 192 on
-            y0 = _mm_add_epi16(y0, _mm_set1_epi16(64));
-            y1 = _mm_add_epi16(y1, _mm_set1_epi16(64));
-        }
-        Store(out + i, _mm_packus_epi16(y0, y1));
-    }
-    (Offset ? ExtractLumaOffset : ExtractLuma)(out + i, in, pixels - i);
+    ForwardSse2<Offset, false, true>(nullptr, out, in, pixels);
 }
 
 // (v * k) >> 14 of eight 16-bit samples, in 32-bit lanes: low and high halves.
@@ -413,8 +436,9 @@ const ForwardKernel kForwardPlain{"plain",
                                   ForwardPlain<Form::Offset, true, true>};
 const InverseKernel kInversePlain{"plain", ConvertYCbCrToRgb, ConvertYCbCrOffsetToRgb};
 #if defined(__SSE2__)
-const ForwardKernel kForwardSse2{"sse2",          ForwardSse2<false>,          ForwardSse2<true>,          LumaSse2<false>,
-                                 LumaSse2<true>, ForwardLumaSse2<false, true>, ForwardLumaSse2<true, true>};
+const ForwardKernel kForwardSse2{"sse2",          PlanesSse2<false>,              PlanesSse2<true>,
+                                 LumaSse2<false>, LumaSse2<true>,                 ForwardSse2<false, true, true>,
+                                 ForwardSse2<true, true, true>};
 const KernelSet<ForwardKernel> kForwardKernels{kForwardPlain, &kForwardSse2};
 const InverseKernel kInverseSse2{"sse2", InverseSse2<false>, InverseSse2<true>};
 const KernelSet<InverseKernel> kInverseKernels{kInversePlain, &kInverseSse2};
