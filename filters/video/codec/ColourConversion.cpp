@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,26 +43,14 @@ namespace {
 // the three runs, which compilers turn into packed operations on their own.
 constexpr size_t kRunPixels = 128, kRunBytes = 3 * kRunPixels;
 
-// A riffle of the run's bytes: byte i goes to Ways * i mod 383 (the last
-// stays), each part of 384 / Ways bytes dealt in turn.
-inline void Riffle4(const uint8_t* __restrict in, uint8_t* __restrict out) {
-    constexpr size_t kPart = kRunBytes / 4;
+// A riffle of the run's bytes in k parts (k the count of J), dealt in turn:
+// byte i goes to k * i mod 383, the last byte stays.
+template <size_t... J>
+inline void Riffle(const uint8_t* __restrict in, uint8_t* __restrict out, std::index_sequence<J...>) {
+    constexpr size_t kWays = sizeof...(J), kPart = kRunBytes / kWays;
     LM_VECTORISE(16)
-    for (size_t i = 0; i < kPart; ++i) {
-        out[4 * i] = in[i];
-        out[4 * i + 1] = in[kPart + i];
-        out[4 * i + 2] = in[2 * kPart + i];
-        out[4 * i + 3] = in[3 * kPart + i];
-    }
-}
-
-inline void Riffle2(const uint8_t* __restrict in, uint8_t* __restrict out) {
-    constexpr size_t kPart = kRunBytes / 2;
-    LM_VECTORISE(16)
-    for (size_t i = 0; i < kPart; ++i) {
-        out[2 * i] = in[i];
-        out[2 * i + 1] = in[kPart + i];
-    }
+    for (size_t i = 0; i < kPart; ++i)
+        ((out[kWays * i + J] = in[kPart * J + i]), ...);
 }
 
 // Byte 3p + c of a run to channels[128c + p]: riffles that multiply the
@@ -74,10 +63,11 @@ inline void SortChannels(const uint8_t* in, size_t n, uint8_t* channels) {
         std::memset(b + 3 * n, 0, kRunBytes - 3 * n);
         in = b;
     }
-    Riffle4(in, a);
-    Riffle4(a, b);
-    Riffle4(b, a);
-    Riffle2(a, channels);
+    constexpr std::make_index_sequence<4> kFour{};
+    Riffle(in, a, kFour);
+    Riffle(a, b, kFour);
+    Riffle(b, a, kFour);
+    Riffle(a, channels, std::make_index_sequence<2>());
 }
 
 // Whether a row (k0 c0 + k1 c1 + k2 c2) >> Shift can be worked in 16 bits as
