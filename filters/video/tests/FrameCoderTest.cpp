@@ -216,34 +216,53 @@ TEST(FrameCoder, SceneChangeSkipsToSaveForAKeyFrame) {
     // it) and then coded as a key frame of budget 900; a frame that matches
     // the old scene again is a delta frame with the accumulated 1000.
     for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
-        for (int mode : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << (config == CodecConfig::Older ? "older" : "current") << " mode " << mode);
-            for (bool back : {false, true}) {
-                Codec codec(config, mode, 64, 48, kDefaults);
-                const std::vector<uint8_t> a = Noise(64, 48, 1), b = Noise(64, 48, 2);
-                std::vector<uint8_t> again = a;
-                std::mt19937 rng(3);
-                for (auto& v : again)
-                    v = static_cast<uint8_t>(std::clamp<int>(v + static_cast<int>(rng() % 5) - 2, 0, 255));
-                for (int t = 0; t < 3; ++t)
-                    ASSERT_EQ(codec.Encode(a), kCodecOk);
-                for (int t = 0; t < 3; ++t) {
-                    ASSERT_EQ(codec.Encode(b), kCodecSkipped) << t;
-                    EXPECT_TRUE(codec.coded.empty());
-                }
-                if (back) {
-                    ASSERT_EQ(codec.Encode(again), kCodecOk);
-                    EXPECT_FALSE(codec.key);
-                    EXPECT_GT(codec.coded.size(), FullLength(250));
-                    EXPECT_LE(codec.coded.size(), 1000u);
-                } else {
+        for (int mode : {0, 1})
+            for (bool version4 : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (config == CodecConfig::Older ? "older" : "current") << " mode "
+                                                << mode << (version4 ? " version 4" : ""));
+                for (bool back : {false, true}) {
+                    Codec codec(config, mode, 64, 48, kDefaults, version4);
+                    const std::vector<uint8_t> a = Noise(64, 48, 1), b = Noise(64, 48, 2);
+                    std::vector<uint8_t> again = a, nearB = b;
+                    std::mt19937 rng(3);
+                    for (auto* frame : {&again, &nearB})
+                        for (auto& v : *frame)
+                            v = static_cast<uint8_t>(std::clamp<int>(v + static_cast<int>(rng() % 5) - 2, 0, 255));
+                    for (int t = 0; t < 3; ++t)
+                        ASSERT_EQ(codec.Encode(a), kCodecOk);
+                    for (int t = 0; t < 3; ++t) {
+                        ASSERT_EQ(codec.Encode(b), kCodecSkipped) << t;
+                        EXPECT_TRUE(codec.coded.empty());
+                    }
+                    if (back) {
+                        ASSERT_EQ(codec.Encode(again), kCodecOk);
+                        EXPECT_FALSE(codec.key);
+                        EXPECT_GT(codec.coded.size(), FullLength(250));
+                        EXPECT_LE(codec.coded.size(), 1000u);
+                        EXPECT_EQ(codec.encoder.Budget(), 250u);
+                        continue;
+                    }
                     ASSERT_EQ(codec.Encode(b), kCodecOk);
                     EXPECT_TRUE(codec.key);
                     EXPECT_EQ(codec.coded.size(), FullLength(900));
+                    EXPECT_EQ(codec.encoder.Budget(), 250u);
+                    // The key frame and the delta after it are those of a coder
+                    // that saw no scene change and was asked for a key frame of
+                    // the same budget (the scene test's conversion is kept).
+                    Preset keys900 = kDefaults;
+                    keys900.keySize = 900;
+                    Codec asked(config, mode, 64, 48, keys900, version4);
+                    ASSERT_EQ(asked.Encode(a), kCodecOk);
+                    ASSERT_EQ(asked.Encode(a), kCodecOk);
+                    asked.encoder.RequestKeyFrame();
+                    ASSERT_EQ(asked.Encode(b), kCodecOk);
+                    EXPECT_EQ(asked.coded, codec.coded);
+                    ASSERT_EQ(codec.Encode(nearB), kCodecOk);
+                    ASSERT_EQ(asked.Encode(nearB), kCodecOk);
+                    EXPECT_FALSE(codec.key);
+                    EXPECT_EQ(asked.coded, codec.coded);
                 }
-                EXPECT_EQ(codec.encoder.Budget(), 250u);
             }
-        }
 }
 
 TEST(FrameCoder, RmsThresholdIs23CurrentAnd32Older) {
