@@ -1,5 +1,7 @@
 #include "codec/CoefficientCoder.h"
 
+#include "codec/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +15,7 @@ namespace {
 // parent[x] |= v[2x] | v[2x + 1]: a row of children into their parents' row,
 // each pair read as one 32-bit word (either order of its halves will do).
 void OrPairsInto(uint16_t* __restrict parent, const uint16_t* __restrict v, int n) {
+    LM_VECTORISE(8)
     for (int x = 0; x < n; ++x) {
         uint32_t pair;
         std::memcpy(&pair, v + 2 * x, sizeof pair);
@@ -24,6 +27,7 @@ void OrPairsInto(uint16_t* __restrict parent, const uint16_t* __restrict v, int 
 // finest level first turns its slots' ORs into their D = OR >> 1.
 template <bool Leaves, bool Accumulate>
 void MagnitudeRow(uint16_t* __restrict out, const int16_t* __restrict c, uint16_t* __restrict slot, int n) {
+    LM_VECTORISE(8)
     for (int x = 0; x < n; ++x) {
         uint16_t m = LimitedMagnitude(c[x]);
         if constexpr (!Leaves) {

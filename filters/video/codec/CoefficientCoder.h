@@ -18,7 +18,8 @@ namespace lmvideo {
 
 // |c| limited to 0x7FFF: the magnitudes the coder compares.
 inline uint16_t LimitedMagnitude(int16_t c) {
-    return c == -32768 ? uint16_t{0x7FFF} : static_cast<uint16_t>(c < 0 ? -c : c);
+    const int m = c < 0 ? -c : c;
+    return static_cast<uint16_t>(m < 0x7FFF ? m : 0x7FFF);
 }
 
 // Per-level thresholds of the passes: every finer level weighted by one half.

@@ -35,95 +35,91 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
     const int levels = layout.Levels();
     if (levels == 0)
         return;
-    std::vector<BandGeometry> bands(static_cast<size_t>(3 * levels));
     size_t total = 0;
-    for (int d = 0; d < levels; ++d) {
+    for (int d = 0; d < levels; ++d)
         for (int kind = 0; kind < 3; ++kind) {
             const BandGeometry b = BandAt(layout, kind, d);
-            bands[static_cast<size_t>(kind * levels + d)] = b;
             total += static_cast<size_t>(b.width) * b.height;
         }
-    }
     nodes_.resize(total);
     indices_.resize(total);
     childCounts_.resize(total);
     weights_.resize(total);
-    // Each node's band (kind * levels + level) and position in it, in node
-    // order: the roots, then the children of each node in turn.
-    struct Place {
-        uint16_t band;
-        uint16_t x;
-        uint16_t y;
-    };
-    std::vector<Place> places(total);
-    Place* place = places.data();
+    // Breadth first, the nodes come level by level, and within a level as
+    // the HL, LH and HH bands' nodes in turn, since children follow their
+    // parents' order. Each node's position in its band: x | y << 16.
+    std::vector<uint32_t> places(total);
+    uint32_t* place = places.data();
     size_t count = 0;
-    auto add = [place, &count](int band, int x, int y) {
-        place[count++] = {static_cast<uint16_t>(band), static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    auto add = [place, &count, total](int x, int y) {
+        if (count < total)
+            place[count++] = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
     };
-    const SubbandLevel& top = layout.Level(0);
-    for (int y = 0; y < top.lowHeight; ++y)
-        for (int x = 0; x < top.highWidth; ++x)
-            add(kHL * levels, x, y);
-    for (int y = 0; y < top.highHeight; ++y)
-        for (int x = 0; x < top.lowWidth; ++x)
-            add(kLH * levels, x, y);
-    firstRoots_ = static_cast<int>(count);
-    for (int y = 0; y < top.highHeight; ++y)
-        for (int x = 0; x < top.highWidth; ++x)
-            add(kHH * levels, x, y);
+    for (int kind = 0; kind < 3; ++kind) {
+        if (kind == kHH)
+            firstRoots_ = static_cast<int>(count);
+        const BandGeometry b = BandAt(layout, kind, 0);
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x)
+                add(x, y);
+    }
     highHighRoots_ = static_cast<int>(count) - firstRoots_;
 
     Node* nodes = nodes_.data();
     int32_t* indices = indices_.data();
     int8_t* childCounts = childCounts_.data();
     uint8_t* weights = weights_.data();
-    for (size_t i = 0; i < count; ++i) {
-        const Place p = place[i];
-        const int level = p.band % levels;
-        const BandGeometry& band = bands[p.band];
-        const int32_t index = (band.row + p.y) * width + band.column + p.x;
-        const uint8_t weight = static_cast<uint8_t>(level + (p.band >= kHH * levels ? 1 : 0));
-        int childCount = 0;
-        if (level + 1 < levels) {
-            const int child = p.band + 1;
-            const BandGeometry& finer = bands[static_cast<size_t>(child)];
-            const int x2 = 2 * p.x, y2 = 2 * p.y;
-            if (p.x < band.width - 1 && p.y < band.height - 1 && x2 + 1 < finer.width && y2 + 1 < finer.height) {
-                // Inside the band: the 2 x 2 block at (2x, 2y), row by row.
-                add(child, x2, y2);
-                add(child, x2 + 1, y2);
-                add(child, x2, y2 + 1);
-                add(child, x2 + 1, y2 + 1);
-                childCount = 4;
-            } else {
-                int cols[3], rows[3];
-                const int nc = ChildSpan(p.x, band.width - 1, finer.width - 1, cols);
-                const int nr = ChildSpan(p.y, band.height - 1, finer.height - 1, rows);
-                // A parent in the last column but not the last row lists its
-                // children column by column; every other parent row by row.
-                if (p.x == band.width - 1 && p.y < band.height - 1) {
-                    for (int c = 0; c < nc; ++c)
-                        for (int r = 0; r < nr; ++r)
-                            add(child, cols[c], rows[r]);
-                } else {
-                    for (int r = 0; r < nr; ++r)
-                        for (int c = 0; c < nc; ++c)
-                            add(child, cols[c], rows[r]);
+    size_t i = 0;
+    for (int d = 0; d < levels; ++d)
+        for (int kind = 0; kind < 3; ++kind) {
+            const BandGeometry band = BandAt(layout, kind, d);
+            const bool leaves = d + 1 == levels;
+            const BandGeometry finer = leaves ? BandGeometry{} : BandAt(layout, kind, d + 1);
+            const uint8_t weight = static_cast<uint8_t>(d + (kind == kHH ? 1 : 0));
+            const size_t end = std::min(i + static_cast<size_t>(band.width) * band.height, count);
+            for (; i < end; ++i) {
+                const int x = static_cast<int>(place[i] & 0xFFFF), y = static_cast<int>(place[i] >> 16);
+                const int32_t index = (band.row + y) * width + band.column + x;
+                int childCount = 0;
+                if (!leaves) {
+                    const int x2 = 2 * x, y2 = 2 * y;
+                    if (x < band.width - 1 && y < band.height - 1 && x2 + 1 < finer.width && y2 + 1 < finer.height) {
+                        // Inside the band: the 2 x 2 block at (2x, 2y), row by row.
+                        add(x2, y2);
+                        add(x2 + 1, y2);
+                        add(x2, y2 + 1);
+                        add(x2 + 1, y2 + 1);
+                        childCount = 4;
+                    } else {
+                        int cols[3], rows[3];
+                        const int nc = ChildSpan(x, band.width - 1, finer.width - 1, cols);
+                        const int nr = ChildSpan(y, band.height - 1, finer.height - 1, rows);
+                        // A parent in the last column but not the last row
+                        // lists its children column by column; every other
+                        // parent row by row.
+                        if (x == band.width - 1 && y < band.height - 1) {
+                            for (int c = 0; c < nc; ++c)
+                                for (int r = 0; r < nr; ++r)
+                                    add(cols[c], rows[r]);
+                        } else {
+                            for (int r = 0; r < nr; ++r)
+                                for (int c = 0; c < nc; ++c)
+                                    add(cols[c], rows[r]);
+                        }
+                        childCount = nc * nr;
+                    }
                 }
-                childCount = nc * nr;
+                nodes[i] = {index, static_cast<int32_t>(count - static_cast<size_t>(childCount)),
+                            static_cast<int8_t>(childCount), weight};
+                indices[i] = index;
+                childCounts[i] = static_cast<int8_t>(childCount);
+                weights[i] = weight;
             }
         }
-        nodes[i] = {index, static_cast<int32_t>(count - static_cast<size_t>(childCount)),
-                    static_cast<int8_t>(childCount), weight};
-        indices[i] = index;
-        childCounts[i] = static_cast<int8_t>(childCount);
-        weights[i] = weight;
-    }
-    nodes_.resize(count);
-    indices_.resize(count);
-    childCounts_.resize(count);
-    weights_.resize(count);
+    nodes_.resize(i);
+    indices_.resize(i);
+    childCounts_.resize(i);
+    weights_.resize(i);
 }
 
 }  // namespace lmvideo
