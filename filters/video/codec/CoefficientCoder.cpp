@@ -92,6 +92,7 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
         lipKept_.reserve(nodes);
         lis_.reserve(nodes);
         lisKept_.reserve(nodes);
+        changes_.reserve(nodes);
     }
     int maxLow = 0;
     for (int y = 0; y < llHeight_; ++y)
@@ -160,6 +161,7 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
     lipKept_.clear();
     lis_.clear();
     lisKept_.clear();
+    changes_.clear();
 }
 
 // Bits gather in a 64-bit accumulator, whose low `used_` bits are the begun
@@ -203,9 +205,13 @@ void CPlaneEncoder::RunUntil(size_t words) {
             break;
         case Phase::LowBand:
             while (cursor_ < lowBand_.size() && words_.size() < words) {
-                const int u = lowBand_[cursor_++];
+                const size_t at = cursor_++;
+                const int u = lowBand_[at];
                 PutBit(u < 0);
                 PutBits(static_cast<uint32_t>(u < 0 ? -u : u), lowBits_);
+                const int32_t y = static_cast<int32_t>(at / static_cast<size_t>(llWidth_));
+                const int32_t x = static_cast<int32_t>(at % static_cast<size_t>(llWidth_));
+                Record(y * width_ + x, u + dcOffset_, true);
             }
             if (cursor_ == lowBand_.size())
                 phase_ = Phase::PlaneCount;
@@ -230,7 +236,10 @@ void CPlaneEncoder::RunUntil(size_t words) {
             while (cursor_ < lsp_.size() && words_.size() < words) {
                 const SignificantEntry e = lsp_[cursor_++];
                 const int t = thresholds_[e.weight];
-                PutBit((e.magnitude & t) != 0);
+                const bool bit = (e.magnitude & t) != 0;
+                PutBit(bit);
+                if (bit)
+                    Record(e.index, e.negative ? -t : t, false);
                 if (t > 1)
                     lspKept_.push_back(e);
             }
@@ -247,9 +256,11 @@ void CPlaneEncoder::RunUntil(size_t words) {
                 const int t = thresholds_[weight[n]];
                 const uint16_t m = Magnitude(n);
                 if (m >= t) {
-                    PutBits(Negative(n) ? 3u : 2u, 2);  // significant, then the sign
+                    const bool negative = Negative(n);
+                    PutBits(negative ? 3u : 2u, 2);  // significant, then the sign
+                    Record(index_[n], negative ? -t : t, true);
                     if (t > 1)
-                        lsp_.push_back({m, weight[n]});
+                        lsp_.push_back({index_[n], m, weight[n], negative});
                 } else {
                     PutBits(0, 1);
                     if (t > 1)
@@ -299,24 +310,43 @@ void CPlaneEncoder::CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEnt
                 significant |= static_cast<unsigned>(Magnitude(first + k) >= tc) << k;
                 negative |= static_cast<unsigned>(Negative(first + k)) << k;
             }
-            if (node.childCount == 4 && (significant & (significant - 1)) == 0 && significant != 0) {
-                const int only = significant == 1 ? 0 : significant == 2 ? 1 : significant == 4 ? 2 : 3;
-                PutBits(8u | static_cast<uint32_t>(3 - only) << 1 | ((negative >> only) & 1), 4);
-            } else {
-                if (node.childCount == 4)
+            // A decoder applies a four-child group once all of it is read,
+            // other children one by one.
+            auto recordChild = [&](int k) {
+                Record(index_[first + k], (negative >> k) & 1 ? -tc : tc, true);
+            };
+            if (node.childCount == 4) {
+                if ((significant & (significant - 1)) == 0 && significant != 0) {
+                    const int only = significant == 1 ? 0 : significant == 2 ? 1 : significant == 4 ? 2 : 3;
+                    PutBits(8u | static_cast<uint32_t>(3 - only) << 1 | ((negative >> only) & 1), 4);
+                } else {
                     PutBit(false);
-                for (int k = 0; k < node.childCount; ++k) {
+                    for (int k = 0; k < 4; ++k) {
+                        if ((significant >> k) & 1)
+                            PutBits(2u | ((negative >> k) & 1), 2);
+                        else
+                            PutBits(0, 1);
+                    }
+                }
+                for (int k = 0; k < 4; ++k)
                     if ((significant >> k) & 1)
+                        recordChild(k);
+            } else {
+                for (int k = 0; k < node.childCount; ++k) {
+                    if ((significant >> k) & 1) {
                         PutBits(2u | ((negative >> k) & 1), 2);
-                    else
+                        recordChild(k);
+                    } else {
                         PutBits(0, 1);
+                    }
                 }
             }
             if (tc > 1) {
                 const uint8_t* weight = tree_.Weights();
                 for (int k = 0; k < node.childCount; ++k) {
                     if ((significant >> k) & 1)
-                        lsp_.push_back({Magnitude(first + k), weight[first + k]});
+                        lsp_.push_back({index_[first + k], Magnitude(first + k), weight[first + k],
+                                        ((negative >> k) & 1) != 0});
                     else
                         lip_.push_back(first + k);
                 }
@@ -345,6 +375,17 @@ void CPlaneEncoder::CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEnt
     }
 }
 
+void CPlaneEncoder::Reconstruct(size_t words, int16_t* plane, std::vector<int32_t>& touched) const {
+    const uint64_t bits = 32 * uint64_t{words};
+    for (const Change& c : changes_) {
+        if (c.bitEnd > bits)
+            break;
+        plane[c.index] = static_cast<int16_t>(plane[c.index] + c.value);
+        if (c.set)
+            touched.push_back(c.index);
+    }
+}
+
 // --------------------------------------------------------- coefficient coder
 
 CCoefficientCoder::CCoefficientCoder(int width, int height)
@@ -355,6 +396,7 @@ CCoefficientCoder::CCoefficientCoder(int width, int height)
                 CPlaneEncoder(tree_, layout_, width, 0)} {}
 
 int CCoefficientCoder::Encode(const int16_t* const planes[3], uint8_t* output, size_t capacity, size_t budget) {
+    encodedWords_ = {0, 0, 0};
     if (!planes || !planes[0] || !planes[1] || !planes[2] || !output)
         return -1;
     // Two-byte count fields hold at most 0x7FFF words in all.
@@ -418,8 +460,16 @@ int CCoefficientCoder::Encode(const int16_t* const planes[3], uint8_t* output, s
     for (int s = 0; s < 3; ++s) {
         output[2 * s] = static_cast<uint8_t>(0x80 | (position[s] >> 8));
         output[2 * s + 1] = static_cast<uint8_t>(position[s] & 0xFF);
+        encodedWords_[static_cast<size_t>(s)] = position[s];
     }
     return static_cast<int>(6 + 4 * emitted);
+}
+
+void CCoefficientCoder::ReconstructEncoded(int16_t* const planes[3]) {
+    for (size_t s = 0; s < 3; ++s) {
+        touched_[s].clear();
+        encoders_[s].Reconstruct(encodedWords_[s], planes[s], touched_[s]);
+    }
 }
 
 std::vector<int> CCoefficientCoder::Schedule(const uint64_t counts[3], size_t words) {
@@ -631,19 +681,13 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
             if (in.Exhausted())
                 return;
             if (significant && !e.typeB) {
-                // The children against the next level's threshold; a
-                // four-child group that is cut applies none of them.
-                auto place = [&](int k, bool sig, bool neg) {
-                    const Coefficient child{index[first + k], weight[first + k]};
-                    if (sig) {
-                        plane[child.index] = static_cast<int16_t>(neg ? -tc : tc);
-                        touched.push_back(child.index);
-                    }
-                    if (tc > 1)
-                        (sig ? lsp : lip).push_back(child);
-                };
-                if (node.childCount == 4) {
-                    unsigned sig = 0, neg = 0;
+                // The children against the next level's threshold, applied
+                // as far as their bits are complete; a four-child group
+                // that is cut applies none of them.
+                const int children = node.childCount;
+                unsigned sig = 0, neg = 0;
+                int complete = 0;
+                if (children == 4) {
                     if (in.Bit()) {
                         const int only = 3 - static_cast<int>(in.Bits(2));
                         sig = 1u << only;
@@ -658,17 +702,29 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                     }
                     if (in.Exhausted())
                         return;
-                    for (int k = 0; k < 4; ++k)
-                        place(k, (sig >> k) & 1, (neg >> k) & 1);
+                    complete = 4;
                 } else {
-                    for (int k = 0; k < node.childCount; ++k) {
-                        const int sig = in.Bit();
-                        const int neg = sig ? in.Bit() : 0;
+                    for (; complete < children; ++complete) {
+                        const unsigned s = static_cast<unsigned>(in.Bit());
+                        const unsigned n = s ? static_cast<unsigned>(in.Bit()) : 0u;
                         if (in.Exhausted())
-                            return;
-                        place(k, sig, neg);
+                            break;
+                        sig |= s << complete;
+                        neg |= n << complete;
                     }
                 }
+                for (int k = 0; k < complete; ++k) {
+                    const Coefficient child{index[first + k], weight[first + k]};
+                    const bool childSignificant = (sig >> k) & 1;
+                    if (childSignificant) {
+                        plane[child.index] = static_cast<int16_t>((neg >> k) & 1 ? -tc : tc);
+                        touched.push_back(child.index);
+                    }
+                    if (tc > 1)
+                        (childSignificant ? lsp : lip).push_back(child);
+                }
+                if (complete < children)
+                    return;
                 lis.push_back({e.node, true});
             } else if (significant) {
                 for (int k = 0; k < node.childCount; ++k)

@@ -278,7 +278,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
                 // Every frame becomes a key frame; no reference is kept.
                 keyRequest_ = true;
             } else {
-                KeepKeyReference(payload, coded);
+                KeepKeyReference();
                 (offset ? forward.lumaOffset : forward.luma)(lumaReference_.data(), source, pixels);
             }
             output[0] = 0x00;
@@ -395,9 +395,9 @@ void CFrameCoder::Hold() {
 }
 
 // The reference of the frames after a key frame: its planes (mode 0) or its
-// picture (mode 1), decoded from the coded picture as a decoder does.
-void CFrameCoder::KeepKeyReference(const uint8_t* picture, size_t length) {
-    imageCoder_->DecodeCoefficients(picture, length);
+// picture (mode 1), as a decoder of the coded picture makes them.
+void CFrameCoder::KeepKeyReference() {
+    imageCoder_->ReconstructCoded();
     if (mode_ == 0) {
         imageCoder_->AddCoefficients(referencePlanePointers_, true);
         codingError_ = imageCoder_->LumaCodingError();
@@ -449,7 +449,7 @@ int32_t CFrameCoder::EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_
     if (n < 0)
         return n;
     const size_t coded = EndPicture(payload, n);
-    imageCoder_->DecodeCoefficients(payload, coded);
+    imageCoder_->ReconstructCoded();
     if (imageCoder_->CoefficientsAreZero()) {
         // The decoder sees nothing, and damps nothing either.
         RestoreDampedRows(damp, dampedSamples);
@@ -527,7 +527,7 @@ int32_t CFrameCoder::EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t
     if (n < 0)
         return n;
     const size_t coded = EndPicture(payload + vectors, n);
-    imageCoder_->DecodeCoefficients(payload + vectors, coded);
+    imageCoder_->ReconstructCoded();
     DecodedToReference(true);
     *length = vectors + coded;
     return kCodecOk;
