@@ -48,12 +48,13 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
     // Breadth first, the nodes come level by level, and within a level as
     // the HL, LH and HH bands' nodes in turn, since children follow their
     // parents' order. Each node's position in its band: x | y << 16.
-    std::vector<uint32_t> places(total);
+    // Room for one parent's children (at most 9) beyond the coefficients,
+    // so that only a parent checks it.
+    std::vector<uint32_t> places(total + 9);
     uint32_t* place = places.data();
     size_t count = 0;
-    auto add = [place, &count, total](int x, int y) {
-        if (count < total)
-            place[count++] = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
+    auto add = [place, &count](int x, int y) {
+        place[count++] = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
     };
     for (int kind = 0; kind < 3; ++kind) {
         if (kind == kHH)
@@ -76,12 +77,25 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
             const bool leaves = d + 1 == levels;
             const BandGeometry finer = leaves ? BandGeometry{} : BandAt(layout, kind, d + 1);
             const uint8_t weight = static_cast<uint8_t>(d + (kind == kHH ? 1 : 0));
-            const size_t end = std::min(i + static_cast<size_t>(band.width) * band.height, count);
+            const size_t end = std::min({i + static_cast<size_t>(band.width) * band.height, count, total});
+            if (leaves) {
+                // No children: child counts stay 0.
+                const int32_t base = band.row * width + band.column;
+                const int32_t after = static_cast<int32_t>(count);
+                std::fill(weights + i, weights + end, weight);
+                for (; i < end; ++i) {
+                    const int32_t index = base + static_cast<int32_t>(place[i] >> 16) * width +
+                                          static_cast<int32_t>(place[i] & 0xFFFF);
+                    nodes[i] = {index, after, 0, weight};
+                    indices[i] = index;
+                }
+                continue;
+            }
             for (; i < end; ++i) {
                 const int x = static_cast<int>(place[i] & 0xFFFF), y = static_cast<int>(place[i] >> 16);
                 const int32_t index = (band.row + y) * width + band.column + x;
                 int childCount = 0;
-                if (!leaves) {
+                if (count <= total) {
                     const int x2 = 2 * x, y2 = 2 * y;
                     if (x < band.width - 1 && y < band.height - 1 && x2 + 1 < finer.width && y2 + 1 < finer.height) {
                         // Inside the band: the 2 x 2 block at (2x, 2y), row by row.
