@@ -557,37 +557,39 @@ bool CCoefficientCoder::Decode(int16_t* const planes[3], const uint8_t* input, s
 
 namespace {
 
-// Reads a plane's words from bit 31 down through a 64-bit cache; past the
-// end it reads 0 and marks itself exhausted, and the decoder stops before
-// applying anything read then.
+// Reads a plane's words from bit 31 down through a 64-bit cache. Fill
+// before each list entry or value makes at least 33 bits readable (an entry
+// reads at most 19, a low band value 17); past the end it reads 0, and
+// Exhausted tells that a read went beyond the words, so that the decoder
+// stops before applying it.
 class WordBits {
 public:
-    explicit WordBits(const std::vector<uint32_t>& words) : next_(words.data()), end_(words.data() + words.size()) {}
-    // count: 1 to 16.
-    uint32_t Bits(int count) {
-        if (available_ < count) {
-            while (available_ <= 32 && next_ != end_) {
-                cache_ = cache_ << 32 | *next_++;
-                available_ += 32;
-            }
-            if (available_ < count) {
-                exhausted_ = true;
-                available_ = 0;
-                return 0;
-            }
+    explicit WordBits(const std::vector<uint32_t>& words)
+        : next_(words.data()), end_(words.data() + words.size()), left_(int64_t{32} * static_cast<int64_t>(words.size())) {}
+    void Fill() {
+        while (available_ <= 32) {
+            const uint64_t word = next_ != end_ ? *next_++ : 0;
+            cache_ |= word << (32 - available_);
+            available_ += 32;
         }
+    }
+    // count: 1 to 17, within what the last Fill made readable.
+    uint32_t Bits(int count) {
+        const uint32_t value = static_cast<uint32_t>(cache_ >> (64 - count));
+        cache_ <<= count;
         available_ -= count;
-        return static_cast<uint32_t>(cache_ >> available_) & ((1u << count) - 1);
+        left_ -= count;
+        return value;
     }
     int Bit() { return static_cast<int>(Bits(1)); }
-    bool Exhausted() const { return exhausted_; }
+    bool Exhausted() const { return left_ < 0; }
 
 private:
     const uint32_t* next_;
     const uint32_t* end_;
-    uint64_t cache_ = 0;  // its low available_ bits are next
+    uint64_t cache_ = 0;  // the next bits from bit 63 down
     int available_ = 0;
-    bool exhausted_ = false;
+    int64_t left_;  // bits of the words not read yet
 };
 
 }  // namespace
@@ -597,11 +599,13 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
     WordBits in(words);
     const int llWidth = layout_.LowBandWidth();
     const int llHeight = layout_.LowBandHeight();
+    in.Fill();
     const int lowBits = static_cast<int>(in.Bits(8));
     if (in.Exhausted() || lowBits > 16)
         return;
     for (int y = 0; y < llHeight; ++y)
         for (int x = 0; x < llWidth; ++x) {
+            in.Fill();
             const int negative = in.Bit();
             const int magnitude = lowBits > 0 ? static_cast<int>(in.Bits(lowBits)) : 0;
             if (in.Exhausted())
@@ -610,6 +614,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                 static_cast<int16_t>(negative ? dcOffset - magnitude : dcOffset + magnitude);
             touched.push_back(y * width_ + x);
         }
+    in.Fill();
     const int planeCount = static_cast<int>(in.Bits(8));
     if (in.Exhausted() || planeCount == 0 || planeCount > 15)
         return;
@@ -640,6 +645,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
     for (int pass = 0;; ++pass) {
         for (const Coefficient c : lsp) {
             const int t = thresholds[c.weight];
+            in.Fill();
             const int bit = in.Bit();
             if (in.Exhausted())
                 return;
@@ -654,6 +660,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
         lspKept.clear();
         for (const Coefficient c : lip) {
             const int t = thresholds[c.weight];
+            in.Fill();
             const int significant = in.Bit();
             const int negative = significant ? in.Bit() : 0;
             if (in.Exhausted())
@@ -677,6 +684,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
             const int t = thresholds[node.weight];
             const int tc = thresholds[node.weight + 1];
             const int32_t first = node.firstChild;
+            in.Fill();
             const int significant = in.Bit();
             if (in.Exhausted())
                 return;
