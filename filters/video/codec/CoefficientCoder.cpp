@@ -39,6 +39,25 @@ void MagnitudeRow(uint16_t* __restrict out, const int16_t* __restrict c, uint16_
     }
 }
 
+// MagnitudeRow of two rows `stride` apart with one parent row, ORed.
+template <bool Leaves>
+void MagnitudeRowPair(uint16_t* __restrict out, const int16_t* __restrict c, uint16_t* __restrict slot,
+                      ptrdiff_t stride, int n) {
+    const int16_t* __restrict c1 = c + stride;
+    uint16_t* __restrict slot1 = slot + stride;
+    for (int x = 0; x < n; ++x) {
+        uint16_t m0 = LimitedMagnitude(c[x]), m1 = LimitedMagnitude(c1[x]);
+        if constexpr (!Leaves) {
+            const uint16_t d0 = static_cast<uint16_t>(slot[x] >> 1), d1 = static_cast<uint16_t>(slot1[x] >> 1);
+            slot[x] = d0;
+            slot1[x] = d1;
+            m0 = static_cast<uint16_t>(m0 | d0);
+            m1 = static_cast<uint16_t>(m1 | d1);
+        }
+        out[x] = static_cast<uint16_t>(m0 | m1);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- thresholds
@@ -127,7 +146,12 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
                 const int16_t* c = plane + at;
                 uint16_t* slot = descendant + at;
                 const bool accumulate = d > 0 && y > 0 && parentRow(y - 1) == parentRow(y);
-                if (accumulate)
+                if (d > 0 && !accumulate && y + 1 < band.height && parentRow(y + 1) == parentRow(y) &&
+                    (y + 2 == band.height || parentRow(y + 2) != parentRow(y))) {
+                    // The usual two rows of one parent row at once.
+                    (leaves ? MagnitudeRowPair<true> : MagnitudeRowPair<false>)(v, c, slot, width_, band.width);
+                    ++y;
+                } else if (accumulate)
                     (leaves ? MagnitudeRow<true, true> : MagnitudeRow<false, true>)(v, c, slot, band.width);
                 else
                     (leaves ? MagnitudeRow<true, false> : MagnitudeRow<false, false>)(v, c, slot, band.width);
