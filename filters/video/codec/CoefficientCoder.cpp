@@ -1,5 +1,7 @@
 #include "codec/CoefficientCoder.h"
 
+#include "codec/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +15,7 @@ namespace {
 // parent[x] |= v[2x] | v[2x + 1]: a row of children into their parents' row,
 // each pair read as one 32-bit word (either order of its halves will do).
 void OrPairsInto(uint16_t* __restrict parent, const uint16_t* __restrict v, int n) {
+    LM_VECTORISE(8)
     for (int x = 0; x < n; ++x) {
         uint32_t pair;
         std::memcpy(&pair, v + 2 * x, sizeof pair);
@@ -24,6 +27,7 @@ void OrPairsInto(uint16_t* __restrict parent, const uint16_t* __restrict v, int 
 // finest level first turns its slots' ORs into their D = OR >> 1.
 template <bool Leaves, bool Accumulate>
 void MagnitudeRow(uint16_t* __restrict out, const int16_t* __restrict c, uint16_t* __restrict slot, int n) {
+    LM_VECTORISE(8)
     for (int x = 0; x < n; ++x) {
         uint16_t m = LimitedMagnitude(c[x]);
         if constexpr (!Leaves) {
@@ -32,6 +36,25 @@ void MagnitudeRow(uint16_t* __restrict out, const int16_t* __restrict c, uint16_
             m = static_cast<uint16_t>(m | dn);
         }
         out[x] = Accumulate ? static_cast<uint16_t>(out[x] | m) : m;
+    }
+}
+
+// MagnitudeRow of two rows `stride` apart with one parent row, ORed.
+template <bool Leaves>
+void MagnitudeRowPair(uint16_t* __restrict out, const int16_t* __restrict c, uint16_t* __restrict slot,
+                      ptrdiff_t stride, int n) {
+    const int16_t* __restrict c1 = c + stride;
+    uint16_t* __restrict slot1 = slot + stride;
+    for (int x = 0; x < n; ++x) {
+        uint16_t m0 = LimitedMagnitude(c[x]), m1 = LimitedMagnitude(c1[x]);
+        if constexpr (!Leaves) {
+            const uint16_t d0 = static_cast<uint16_t>(slot[x] >> 1), d1 = static_cast<uint16_t>(slot1[x] >> 1);
+            slot[x] = d0;
+            slot1[x] = d1;
+            m0 = static_cast<uint16_t>(m0 | d0);
+            m1 = static_cast<uint16_t>(m1 | d1);
+        }
+        out[x] = static_cast<uint16_t>(m0 | m1);
     }
 }
 
@@ -88,6 +111,7 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
         lipKept_.reserve(nodes);
         lis_.reserve(nodes);
         lisKept_.reserve(nodes);
+        changes_.reserve(nodes);
     }
     int maxLow = 0;
     for (int y = 0; y < llHeight_; ++y)
@@ -122,7 +146,12 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
                 const int16_t* c = plane + at;
                 uint16_t* slot = descendant + at;
                 const bool accumulate = d > 0 && y > 0 && parentRow(y - 1) == parentRow(y);
-                if (accumulate)
+                if (d > 0 && !accumulate && y + 1 < band.height && parentRow(y + 1) == parentRow(y) &&
+                    (y + 2 == band.height || parentRow(y + 2) != parentRow(y))) {
+                    // The usual two rows of one parent row at once.
+                    (leaves ? MagnitudeRowPair<true> : MagnitudeRowPair<false>)(v, c, slot, width_, band.width);
+                    ++y;
+                } else if (accumulate)
                     (leaves ? MagnitudeRow<true, true> : MagnitudeRow<false, true>)(v, c, slot, band.width);
                 else
                     (leaves ? MagnitudeRow<true, false> : MagnitudeRow<false, false>)(v, c, slot, band.width);
@@ -156,6 +185,7 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
     lipKept_.clear();
     lis_.clear();
     lisKept_.clear();
+    changes_.clear();
 }
 
 // Bits gather in a 64-bit accumulator, whose low `used_` bits are the begun
@@ -199,9 +229,13 @@ void CPlaneEncoder::RunUntil(size_t words) {
             break;
         case Phase::LowBand:
             while (cursor_ < lowBand_.size() && words_.size() < words) {
-                const int u = lowBand_[cursor_++];
+                const size_t at = cursor_++;
+                const int u = lowBand_[at];
                 PutBit(u < 0);
                 PutBits(static_cast<uint32_t>(u < 0 ? -u : u), lowBits_);
+                const int32_t y = static_cast<int32_t>(at / static_cast<size_t>(llWidth_));
+                const int32_t x = static_cast<int32_t>(at % static_cast<size_t>(llWidth_));
+                Record(y * width_ + x, u + dcOffset_, true);
             }
             if (cursor_ == lowBand_.size())
                 phase_ = Phase::PlaneCount;
@@ -226,7 +260,10 @@ void CPlaneEncoder::RunUntil(size_t words) {
             while (cursor_ < lsp_.size() && words_.size() < words) {
                 const SignificantEntry e = lsp_[cursor_++];
                 const int t = thresholds_[e.weight];
-                PutBit((e.magnitude & t) != 0);
+                const bool bit = (e.magnitude & t) != 0;
+                PutBit(bit);
+                if (bit)
+                    Record(e.index, e.negative ? -t : t, false);
                 if (t > 1)
                     lspKept_.push_back(e);
             }
@@ -243,9 +280,11 @@ void CPlaneEncoder::RunUntil(size_t words) {
                 const int t = thresholds_[weight[n]];
                 const uint16_t m = Magnitude(n);
                 if (m >= t) {
-                    PutBits(Negative(n) ? 3u : 2u, 2);  // significant, then the sign
+                    const bool negative = Negative(n);
+                    PutBits(negative ? 3u : 2u, 2);  // significant, then the sign
+                    Record(index_[n], negative ? -t : t, true);
                     if (t > 1)
-                        lsp_.push_back({m, weight[n]});
+                        lsp_.push_back({index_[n], m, weight[n], negative});
                 } else {
                     PutBits(0, 1);
                     if (t > 1)
@@ -295,24 +334,43 @@ void CPlaneEncoder::CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEnt
                 significant |= static_cast<unsigned>(Magnitude(first + k) >= tc) << k;
                 negative |= static_cast<unsigned>(Negative(first + k)) << k;
             }
-            if (node.childCount == 4 && (significant & (significant - 1)) == 0 && significant != 0) {
-                const int only = significant == 1 ? 0 : significant == 2 ? 1 : significant == 4 ? 2 : 3;
-                PutBits(8u | static_cast<uint32_t>(3 - only) << 1 | ((negative >> only) & 1), 4);
-            } else {
-                if (node.childCount == 4)
+            // A decoder applies a four-child group once all of it is read,
+            // other children one by one.
+            auto recordChild = [&](int k) {
+                Record(index_[first + k], (negative >> k) & 1 ? -tc : tc, true);
+            };
+            if (node.childCount == 4) {
+                if ((significant & (significant - 1)) == 0 && significant != 0) {
+                    const int only = significant == 1 ? 0 : significant == 2 ? 1 : significant == 4 ? 2 : 3;
+                    PutBits(8u | static_cast<uint32_t>(3 - only) << 1 | ((negative >> only) & 1), 4);
+                } else {
                     PutBit(false);
-                for (int k = 0; k < node.childCount; ++k) {
+                    for (int k = 0; k < 4; ++k) {
+                        if ((significant >> k) & 1)
+                            PutBits(2u | ((negative >> k) & 1), 2);
+                        else
+                            PutBits(0, 1);
+                    }
+                }
+                for (int k = 0; k < 4; ++k)
                     if ((significant >> k) & 1)
+                        recordChild(k);
+            } else {
+                for (int k = 0; k < node.childCount; ++k) {
+                    if ((significant >> k) & 1) {
                         PutBits(2u | ((negative >> k) & 1), 2);
-                    else
+                        recordChild(k);
+                    } else {
                         PutBits(0, 1);
+                    }
                 }
             }
             if (tc > 1) {
                 const uint8_t* weight = tree_.Weights();
                 for (int k = 0; k < node.childCount; ++k) {
                     if ((significant >> k) & 1)
-                        lsp_.push_back({Magnitude(first + k), weight[first + k]});
+                        lsp_.push_back({index_[first + k], Magnitude(first + k), weight[first + k],
+                                        ((negative >> k) & 1) != 0});
                     else
                         lip_.push_back(first + k);
                 }
@@ -341,6 +399,17 @@ void CPlaneEncoder::CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEnt
     }
 }
 
+void CPlaneEncoder::Reconstruct(size_t words, int16_t* plane, std::vector<int32_t>& touched) const {
+    const uint64_t bits = 32 * uint64_t{words};
+    for (const Change& c : changes_) {
+        if (c.bitEnd > bits)
+            break;
+        plane[c.index] = static_cast<int16_t>(plane[c.index] + c.value);
+        if (c.set)
+            touched.push_back(c.index);
+    }
+}
+
 // --------------------------------------------------------- coefficient coder
 
 CCoefficientCoder::CCoefficientCoder(int width, int height)
@@ -351,6 +420,7 @@ CCoefficientCoder::CCoefficientCoder(int width, int height)
                 CPlaneEncoder(tree_, layout_, width, 0)} {}
 
 int CCoefficientCoder::Encode(const int16_t* const planes[3], uint8_t* output, size_t capacity, size_t budget) {
+    encodedWords_ = {0, 0, 0};
     if (!planes || !planes[0] || !planes[1] || !planes[2] || !output)
         return -1;
     // Two-byte count fields hold at most 0x7FFF words in all.
@@ -414,8 +484,16 @@ int CCoefficientCoder::Encode(const int16_t* const planes[3], uint8_t* output, s
     for (int s = 0; s < 3; ++s) {
         output[2 * s] = static_cast<uint8_t>(0x80 | (position[s] >> 8));
         output[2 * s + 1] = static_cast<uint8_t>(position[s] & 0xFF);
+        encodedWords_[static_cast<size_t>(s)] = position[s];
     }
     return static_cast<int>(6 + 4 * emitted);
+}
+
+void CCoefficientCoder::ReconstructEncoded(int16_t* const planes[3]) {
+    for (size_t s = 0; s < 3; ++s) {
+        touched_[s].clear();
+        encoders_[s].Reconstruct(encodedWords_[s], planes[s], touched_[s]);
+    }
 }
 
 std::vector<int> CCoefficientCoder::Schedule(const uint64_t counts[3], size_t words) {
@@ -503,37 +581,39 @@ bool CCoefficientCoder::Decode(int16_t* const planes[3], const uint8_t* input, s
 
 namespace {
 
-// Reads a plane's words from bit 31 down through a 64-bit cache; past the
-// end it reads 0 and marks itself exhausted, and the decoder stops before
-// applying anything read then.
+// Reads a plane's words from bit 31 down through a 64-bit cache. Fill
+// before each list entry or value makes at least 33 bits readable (an entry
+// reads at most 19, a low band value 17); past the end it reads 0, and
+// Exhausted tells that a read went beyond the words, so that the decoder
+// stops before applying it.
 class WordBits {
 public:
-    explicit WordBits(const std::vector<uint32_t>& words) : next_(words.data()), end_(words.data() + words.size()) {}
-    // count: 1 to 16.
-    uint32_t Bits(int count) {
-        if (available_ < count) {
-            while (available_ <= 32 && next_ != end_) {
-                cache_ = cache_ << 32 | *next_++;
-                available_ += 32;
-            }
-            if (available_ < count) {
-                exhausted_ = true;
-                available_ = 0;
-                return 0;
-            }
+    explicit WordBits(const std::vector<uint32_t>& words)
+        : next_(words.data()), end_(words.data() + words.size()), left_(int64_t{32} * static_cast<int64_t>(words.size())) {}
+    void Fill() {
+        while (available_ <= 32) {
+            const uint64_t word = next_ != end_ ? *next_++ : 0;
+            cache_ |= word << (32 - available_);
+            available_ += 32;
         }
+    }
+    // count: 1 to 17, within what the last Fill made readable.
+    uint32_t Bits(int count) {
+        const uint32_t value = static_cast<uint32_t>(cache_ >> (64 - count));
+        cache_ <<= count;
         available_ -= count;
-        return static_cast<uint32_t>(cache_ >> available_) & ((1u << count) - 1);
+        left_ -= count;
+        return value;
     }
     int Bit() { return static_cast<int>(Bits(1)); }
-    bool Exhausted() const { return exhausted_; }
+    bool Exhausted() const { return left_ < 0; }
 
 private:
     const uint32_t* next_;
     const uint32_t* end_;
-    uint64_t cache_ = 0;  // its low available_ bits are next
+    uint64_t cache_ = 0;  // the next bits from bit 63 down
     int available_ = 0;
-    bool exhausted_ = false;
+    int64_t left_;  // bits of the words not read yet
 };
 
 }  // namespace
@@ -543,11 +623,13 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
     WordBits in(words);
     const int llWidth = layout_.LowBandWidth();
     const int llHeight = layout_.LowBandHeight();
+    in.Fill();
     const int lowBits = static_cast<int>(in.Bits(8));
     if (in.Exhausted() || lowBits > 16)
         return;
     for (int y = 0; y < llHeight; ++y)
         for (int x = 0; x < llWidth; ++x) {
+            in.Fill();
             const int negative = in.Bit();
             const int magnitude = lowBits > 0 ? static_cast<int>(in.Bits(lowBits)) : 0;
             if (in.Exhausted())
@@ -556,6 +638,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                 static_cast<int16_t>(negative ? dcOffset - magnitude : dcOffset + magnitude);
             touched.push_back(y * width_ + x);
         }
+    in.Fill();
     const int planeCount = static_cast<int>(in.Bits(8));
     if (in.Exhausted() || planeCount == 0 || planeCount > 15)
         return;
@@ -586,6 +669,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
     for (int pass = 0;; ++pass) {
         for (const Coefficient c : lsp) {
             const int t = thresholds[c.weight];
+            in.Fill();
             const int bit = in.Bit();
             if (in.Exhausted())
                 return;
@@ -600,6 +684,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
         lspKept.clear();
         for (const Coefficient c : lip) {
             const int t = thresholds[c.weight];
+            in.Fill();
             const int significant = in.Bit();
             const int negative = significant ? in.Bit() : 0;
             if (in.Exhausted())
@@ -623,23 +708,18 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
             const int t = thresholds[node.weight];
             const int tc = thresholds[node.weight + 1];
             const int32_t first = node.firstChild;
+            in.Fill();
             const int significant = in.Bit();
             if (in.Exhausted())
                 return;
             if (significant && !e.typeB) {
-                // The children against the next level's threshold; a
-                // four-child group that is cut applies none of them.
-                auto place = [&](int k, bool sig, bool neg) {
-                    const Coefficient child{index[first + k], weight[first + k]};
-                    if (sig) {
-                        plane[child.index] = static_cast<int16_t>(neg ? -tc : tc);
-                        touched.push_back(child.index);
-                    }
-                    if (tc > 1)
-                        (sig ? lsp : lip).push_back(child);
-                };
-                if (node.childCount == 4) {
-                    unsigned sig = 0, neg = 0;
+                // The children against the next level's threshold, applied
+                // as far as their bits are complete; a four-child group
+                // that is cut applies none of them.
+                const int children = node.childCount;
+                unsigned sig = 0, neg = 0;
+                int complete = 0;
+                if (children == 4) {
                     if (in.Bit()) {
                         const int only = 3 - static_cast<int>(in.Bits(2));
                         sig = 1u << only;
@@ -654,17 +734,29 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                     }
                     if (in.Exhausted())
                         return;
-                    for (int k = 0; k < 4; ++k)
-                        place(k, (sig >> k) & 1, (neg >> k) & 1);
+                    complete = 4;
                 } else {
-                    for (int k = 0; k < node.childCount; ++k) {
-                        const int sig = in.Bit();
-                        const int neg = sig ? in.Bit() : 0;
+                    for (; complete < children; ++complete) {
+                        const unsigned s = static_cast<unsigned>(in.Bit());
+                        const unsigned n = s ? static_cast<unsigned>(in.Bit()) : 0u;
                         if (in.Exhausted())
-                            return;
-                        place(k, sig, neg);
+                            break;
+                        sig |= s << complete;
+                        neg |= n << complete;
                     }
                 }
+                for (int k = 0; k < complete; ++k) {
+                    const Coefficient child{index[first + k], weight[first + k]};
+                    const bool childSignificant = (sig >> k) & 1;
+                    if (childSignificant) {
+                        plane[child.index] = static_cast<int16_t>((neg >> k) & 1 ? -tc : tc);
+                        touched.push_back(child.index);
+                    }
+                    if (tc > 1)
+                        (childSignificant ? lsp : lip).push_back(child);
+                }
+                if (complete < children)
+                    return;
                 lis.push_back({e.node, true});
             } else if (significant) {
                 for (int k = 0; k < node.childCount; ++k)

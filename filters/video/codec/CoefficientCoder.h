@@ -18,7 +18,8 @@ namespace lmvideo {
 
 // |c| limited to 0x7FFF: the magnitudes the coder compares.
 inline uint16_t LimitedMagnitude(int16_t c) {
-    return c == -32768 ? uint16_t{0x7FFF} : static_cast<uint16_t>(c < 0 ? -c : c);
+    const int m = c < 0 ? -c : c;
+    return static_cast<uint16_t>(m < 0x7FFF ? m : 0x7FFF);
 }
 
 // Per-level thresholds of the passes: every finer level weighted by one half.
@@ -51,6 +52,9 @@ public:
     uint32_t Word(size_t i) const {
         return i < words_.size() ? words_[i] : used_ > 0 ? static_cast<uint32_t>(bits_ << (32 - used_)) : 0;
     }
+    // Adds to a zeroed plane what a decoder of the stream's first `words`
+    // words reconstructs, listing each coefficient it sets in `touched`.
+    void Reconstruct(size_t words, int16_t* plane, std::vector<int32_t>& touched) const;
 
 private:
     enum class Phase { Header, LowBand, PlaneCount, Lsp, Lip, Lis, Done };
@@ -59,14 +63,29 @@ private:
         bool typeB;
     };
     struct SignificantEntry {
+        int32_t index;  // coefficient index
         uint16_t magnitude;
         uint8_t weight;
+        bool negative;
+    };
+    // A change the decoder makes once it has read the stream up to bitEnd:
+    // a coefficient set (to value) or refined (by value).
+    struct Change {
+        uint32_t bitEnd;
+        int32_t index;
+        int16_t value;
+        bool set;
     };
 
     void PutBit(bool bit);
     void PutBits(uint32_t value, int count);
     void CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEntry e);
     void EndPass();
+    // Records a change a decoder makes once it has read the bits so far.
+    void Record(int32_t index, int value, bool set) {
+        changes_.push_back({static_cast<uint32_t>(32 * words_.size()) + static_cast<uint32_t>(used_), index,
+                            static_cast<int16_t>(value), set});
+    }
 
     const CSpatialTree& tree_;
     const CSubbandLayout& layout_;
@@ -96,6 +115,7 @@ private:
     std::vector<SignificantEntry> lsp_, lspKept_;
     std::vector<int32_t> lip_, lipKept_;
     std::vector<SetEntry> lis_, lisKept_;
+    std::vector<Change> changes_;  // in stream order
 
     std::vector<uint32_t> words_;
     uint64_t bits_ = 0;  // the begun word in its low used_ bits
@@ -127,6 +147,10 @@ public:
     // from the three counts alone; stops when every count is used up.
     static std::vector<int> Schedule(const uint64_t counts[3], size_t words);
 
+    // What a decoder of the last Encode's output reconstructs, added to three
+    // zeroed planes, as Decode would write them (Touched lists them too).
+    void ReconstructEncoded(int16_t* const planes[3]);
+
     const CSpatialTree& Tree() const { return tree_; }
     // The coefficient indices (row * width + column) of each plane that the
     // last Decode wrote, each once.
@@ -149,6 +173,7 @@ private:
     std::array<CPlaneEncoder, 3> encoders_;
     std::array<std::vector<uint32_t>, 3> streamWords_;
     std::array<std::vector<int32_t>, 3> touched_;
+    std::array<size_t, 3> encodedWords_{};  // each stream's words in the last Encode's output
     // The decoder's lists, kept between pictures.
     std::vector<Coefficient> lsp_, lspKept_, lip_, lipKept_;
     std::vector<SetEntry> lis_, lisKept_;

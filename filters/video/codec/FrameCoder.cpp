@@ -288,7 +288,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
                 // Every frame becomes a key frame; no reference is kept.
                 keyRequest_ = true;
             } else {
-                KeepKeyReference(payload, coded);
+                KeepKeyReference();
                 if (converted)  // the same bytes, in either form
                     lumaReference_.swap(lumaSpare_);
                 else
@@ -325,6 +325,30 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
     }
 }
 
+namespace {
+
+// The sums of squared differences of one row of the decoded reference's luma
+// (limited to 0...255, and with `Shift` moved to the offset form) against
+// two luma rows: at most 2048 samples, so 32 bits hold them.
+template <bool Shift>
+void RowErrors(const int16_t* __restrict picture, const uint8_t* __restrict previous,
+               const uint8_t* __restrict current, int n, uint32_t* toPrevious, uint32_t* toCurrent) {
+    uint32_t sumPrevious = 0, sumCurrent = 0;
+    LM_VECTORISE(8)
+    for (int x = 0; x < n; ++x) {
+        int16_t r = std::clamp<int16_t>(picture[x], 0, 255);
+        if constexpr (Shift)
+            r = std::min<int16_t>(static_cast<int16_t>(r + 64), 255);
+        const int16_t p = static_cast<int16_t>(r - previous[x]), c = static_cast<int16_t>(r - current[x]);
+        sumPrevious += static_cast<uint32_t>(p * p);
+        sumCurrent += static_cast<uint32_t>(c * c);
+    }
+    *toPrevious = sumPrevious;
+    *toCurrent = sumCurrent;
+}
+
+}  // namespace
+
 // Mode 1: the mean squared luma error of the decoded reference against the
 // source it was coded from and against the new frame.
 void CFrameCoder::ReferenceErrors(const uint8_t* previous, const uint8_t* current, double* toPrevious,
@@ -332,21 +356,13 @@ void CFrameCoder::ReferenceErrors(const uint8_t* previous, const uint8_t* curren
     uint64_t sumPrevious = 0, sumCurrent = 0;
     // A key picture is in the plain form; luma bytes are in the offset form
     // when the deltas are.
-    const bool shift = referenceIsKey_ && UseOffsetForm();
+    const auto rowErrors = referenceIsKey_ && UseOffsetForm() ? RowErrors<true> : RowErrors<false>;
     const int16_t* y = motion_->ReferencePlane(0);
     const ptrdiff_t stride = motion_->ReferenceStride();
     for (int row = 0; row < height_; ++row) {
         const size_t at = static_cast<size_t>(row) * width_;
-        const int16_t* picture = y + stride * row;
-        uint32_t rowPrevious = 0, rowCurrent = 0;  // a row is at most 2048 samples
-        for (int x = 0; x < width_; ++x) {
-            int r = std::clamp<int16_t>(picture[x], 0, 255);
-            if (shift)
-                r = r >= 192 ? 255 : r + 64;
-            const int p = r - previous[at + x], c = r - current[at + x];
-            rowPrevious += static_cast<uint32_t>(p * p);
-            rowCurrent += static_cast<uint32_t>(c * c);
-        }
+        uint32_t rowPrevious = 0, rowCurrent = 0;
+        rowErrors(y + stride * row, previous + at, current + at, width_, &rowPrevious, &rowCurrent);
         sumPrevious += rowPrevious;
         sumCurrent += rowCurrent;
     }
@@ -392,9 +408,9 @@ void CFrameCoder::Hold() {
 }
 
 // The reference of the frames after a key frame: its planes (mode 0) or its
-// picture (mode 1), decoded from the coded picture as a decoder does.
-void CFrameCoder::KeepKeyReference(const uint8_t* picture, size_t length) {
-    imageCoder_->DecodeCoefficients(picture, length);
+// picture (mode 1), as a decoder of the coded picture makes them.
+void CFrameCoder::KeepKeyReference() {
+    imageCoder_->ReconstructCoded();
     if (mode_ == 0) {
         imageCoder_->AddCoefficients(referencePlanePointers_, true);
         codingError_ = imageCoder_->LumaCodingError();
@@ -446,7 +462,7 @@ int32_t CFrameCoder::EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_
     if (n < 0)
         return n;
     const size_t coded = EndPicture(payload, n);
-    imageCoder_->DecodeCoefficients(payload, coded);
+    imageCoder_->ReconstructCoded();
     if (imageCoder_->CoefficientsAreZero()) {
         // The decoder sees nothing, and damps nothing either.
         RestoreDampedRows(damp, dampedSamples);
@@ -524,7 +540,7 @@ int32_t CFrameCoder::EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t
     if (n < 0)
         return n;
     const size_t coded = EndPicture(payload + vectors, n);
-    imageCoder_->DecodeCoefficients(payload + vectors, coded);
+    imageCoder_->ReconstructCoded();
     DecodedToReference(true);
     *length = vectors + coded;
     return kCodecOk;

@@ -3,7 +3,8 @@
 // codec mode 0 wavelet difference or 1 motion-compensated), with the scene
 // test, the byte budgets and frame skipping of the rate control; and the way
 // back to an RGB24 or RGB 5-6-5 picture. Encoder and decoder hold the same
-// reference by decoding the same bytes.
+// reference: the decoder decodes the bytes, the encoder applies what its
+// coefficient coder recorded a decoder of them reads.
 //
 // Coded frame: header byte (0x00 key, 0x01 delta, 0x11 delta with Block 16;
 // decoders test bit 0), then the coded picture; a mode 1 delta carries the
@@ -103,7 +104,7 @@ private:
     size_t PictureLimit(int64_t wanted, size_t used, size_t capacity) const;
     int32_t EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_t* length);
     int32_t EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t* length);
-    void KeepKeyReference(const uint8_t* picture, size_t length);
+    void KeepKeyReference();
     void ReferenceErrors(const uint8_t* previous, const uint8_t* current, double* toPrevious, double* toCurrent) const;
     bool HoldMotionFrame();
     uint64_t SceneChangeCap() const;

@@ -104,14 +104,23 @@ int CImageCoder::EncodeResidual(uint8_t* output, size_t capacity, size_t budget)
     return Code(output, capacity, budget);
 }
 
-bool CImageCoder::DecodeCoefficients(const uint8_t* input, size_t length) {
+void CImageCoder::ClearDecoded() {
     // Only the last decode's coefficients are not 0.
     for (int c = 0; c < 3; ++c) {
         int16_t* p = coefficientPointers_[c];
         for (int32_t i : coder_.Touched(c))
             p[i] = 0;
     }
+}
+
+bool CImageCoder::DecodeCoefficients(const uint8_t* input, size_t length) {
+    ClearDecoded();
     return coder_.Decode(coefficientPointers_, input, length);
+}
+
+void CImageCoder::ReconstructCoded() {
+    ClearDecoded();
+    coder_.ReconstructEncoded(coefficientPointers_);
 }
 
 bool CImageCoder::CoefficientsAreZero() const {

@@ -41,6 +41,11 @@ public:
     // which hold it until the next decode; what cannot be decoded stays 0.
     // False when the coefficient decoder rejected the input.
     bool DecodeCoefficients(const uint8_t* input, size_t length);
+    // Encoder: the coefficient planes as DecodeCoefficients makes them from
+    // the picture coded last (its output as EncodeImage, EncodePrepared or
+    // EncodeResidual returned it, with any bytes after), from the coder's
+    // own record of what the decoder reads.
+    void ReconstructCoded();
     // True when every decoded coefficient is 0: a delta that would change
     // nothing.
     bool CoefficientsAreZero() const;
@@ -69,6 +74,8 @@ private:
     // Transforms the work planes and subtracts the reference planes when given.
     void Transform(const int16_t* const reference[3]);
     int Code(uint8_t* output, size_t capacity, size_t budget);
+    // Zeroes the coefficients the last decode wrote.
+    void ClearDecoded();
     // Marks the rows and levels where plane c's last decode wrote.
     void MarkDecoded(int c, int* first, uint32_t* levels) const;
 

@@ -35,70 +35,105 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
     const int levels = layout.Levels();
     if (levels == 0)
         return;
-    struct Pending {
-        int kind;
-        int level;
-        int x;
-        int y;
-    };
-    std::vector<Pending> pending;
-    const SubbandLevel& top = layout.Level(0);
-    for (int y = 0; y < top.lowHeight; ++y)
-        for (int x = 0; x < top.highWidth; ++x)
-            pending.push_back({kHL, 0, x, y});
-    for (int y = 0; y < top.highHeight; ++y)
-        for (int x = 0; x < top.lowWidth; ++x)
-            pending.push_back({kLH, 0, x, y});
-    firstRoots_ = static_cast<int>(pending.size());
-    for (int y = 0; y < top.highHeight; ++y)
-        for (int x = 0; x < top.highWidth; ++x)
-            pending.push_back({kHH, 0, x, y});
-    highHighRoots_ = static_cast<int>(pending.size()) - firstRoots_;
-
     size_t total = 0;
-    for (int d = 0; d < levels; ++d) {
-        const SubbandLevel& l = layout.Level(d);
-        total += static_cast<size_t>(l.lowWidth + l.highWidth) * (l.lowHeight + l.highHeight) -
-                 static_cast<size_t>(l.lowWidth) * l.lowHeight;
-    }
-    pending.reserve(total);
-    nodes_.resize(total);
-
-    for (size_t i = 0; i < pending.size(); ++i) {
-        const Pending p = pending[i];
-        const BandGeometry band = BandAt(layout, p.kind, p.level);
-        Node& node = nodes_[i];
-        node.index = (band.row + p.y) * width + band.column + p.x;
-        node.weight = static_cast<uint8_t>(p.level + (p.kind == kHH ? 1 : 0));
-        node.firstChild = static_cast<int32_t>(pending.size());
-        if (p.level + 1 >= levels)
-            continue;
-        const BandGeometry finer = BandAt(layout, p.kind, p.level + 1);
-        int cols[3], rows[3];
-        const int nc = ChildSpan(p.x, band.width - 1, finer.width - 1, cols);
-        const int nr = ChildSpan(p.y, band.height - 1, finer.height - 1, rows);
-        // A parent in the last column but not the last row lists its children
-        // column by column; every other parent row by row.
-        if (p.x == band.width - 1 && p.y < band.height - 1) {
-            for (int c = 0; c < nc; ++c)
-                for (int r = 0; r < nr; ++r)
-                    pending.push_back({p.kind, p.level + 1, cols[c], rows[r]});
-        } else {
-            for (int r = 0; r < nr; ++r)
-                for (int c = 0; c < nc; ++c)
-                    pending.push_back({p.kind, p.level + 1, cols[c], rows[r]});
+    for (int d = 0; d < levels; ++d)
+        for (int kind = 0; kind < 3; ++kind) {
+            const BandGeometry b = BandAt(layout, kind, d);
+            total += static_cast<size_t>(b.width) * b.height;
         }
-        node.childCount = static_cast<int8_t>(nc * nr);
+    nodes_.resize(total);
+    indices_.resize(total);
+    childCounts_.resize(total);
+    weights_.resize(total);
+    // Breadth first, the nodes come level by level, and within a level as
+    // the HL, LH and HH bands' nodes in turn, since children follow their
+    // parents' order. Each node's position in its band: x | y << 16.
+    // Room for one parent's children (at most 9) beyond the coefficients,
+    // so that only a parent checks it.
+    std::vector<uint32_t> places(total + 9);
+    uint32_t* place = places.data();
+    size_t count = 0;
+    auto add = [place, &count](int x, int y) {
+        place[count++] = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
+    };
+    for (int kind = 0; kind < 3; ++kind) {
+        if (kind == kHH)
+            firstRoots_ = static_cast<int>(count);
+        const BandGeometry b = BandAt(layout, kind, 0);
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x)
+                add(x, y);
     }
-    nodes_.resize(pending.size());
-    indices_.resize(nodes_.size());
-    childCounts_.resize(nodes_.size());
-    weights_.resize(nodes_.size());
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        indices_[i] = nodes_[i].index;
-        childCounts_[i] = nodes_[i].childCount;
-        weights_[i] = nodes_[i].weight;
-    }
+    highHighRoots_ = static_cast<int>(count) - firstRoots_;
+
+    Node* nodes = nodes_.data();
+    int32_t* indices = indices_.data();
+    int8_t* childCounts = childCounts_.data();
+    uint8_t* weights = weights_.data();
+    size_t i = 0;
+    for (int d = 0; d < levels; ++d)
+        for (int kind = 0; kind < 3; ++kind) {
+            const BandGeometry band = BandAt(layout, kind, d);
+            const bool leaves = d + 1 == levels;
+            const BandGeometry finer = leaves ? BandGeometry{} : BandAt(layout, kind, d + 1);
+            const uint8_t weight = static_cast<uint8_t>(d + (kind == kHH ? 1 : 0));
+            const size_t end = std::min({i + static_cast<size_t>(band.width) * band.height, count, total});
+            if (leaves) {
+                // No children: child counts stay 0.
+                const int32_t base = band.row * width + band.column;
+                const int32_t after = static_cast<int32_t>(count);
+                std::fill(weights + i, weights + end, weight);
+                for (; i < end; ++i) {
+                    const int32_t index = base + static_cast<int32_t>(place[i] >> 16) * width +
+                                          static_cast<int32_t>(place[i] & 0xFFFF);
+                    nodes[i] = {index, after, 0, weight};
+                    indices[i] = index;
+                }
+                continue;
+            }
+            for (; i < end; ++i) {
+                const int x = static_cast<int>(place[i] & 0xFFFF), y = static_cast<int>(place[i] >> 16);
+                const int32_t index = (band.row + y) * width + band.column + x;
+                int childCount = 0;
+                if (count <= total) {
+                    const int x2 = 2 * x, y2 = 2 * y;
+                    if (x < band.width - 1 && y < band.height - 1 && x2 + 1 < finer.width && y2 + 1 < finer.height) {
+                        // Inside the band: the 2 x 2 block at (2x, 2y), row by row.
+                        add(x2, y2);
+                        add(x2 + 1, y2);
+                        add(x2, y2 + 1);
+                        add(x2 + 1, y2 + 1);
+                        childCount = 4;
+                    } else {
+                        int cols[3], rows[3];
+                        const int nc = ChildSpan(x, band.width - 1, finer.width - 1, cols);
+                        const int nr = ChildSpan(y, band.height - 1, finer.height - 1, rows);
+                        // A parent in the last column but not the last row
+                        // lists its children column by column; every other
+                        // parent row by row.
+                        if (x == band.width - 1 && y < band.height - 1) {
+                            for (int c = 0; c < nc; ++c)
+                                for (int r = 0; r < nr; ++r)
+                                    add(cols[c], rows[r]);
+                        } else {
+                            for (int r = 0; r < nr; ++r)
+                                for (int c = 0; c < nc; ++c)
+                                    add(cols[c], rows[r]);
+                        }
+                        childCount = nc * nr;
+                    }
+                }
+                nodes[i] = {index, static_cast<int32_t>(count - static_cast<size_t>(childCount)),
+                            static_cast<int8_t>(childCount), weight};
+                indices[i] = index;
+                childCounts[i] = static_cast<int8_t>(childCount);
+                weights[i] = weight;
+            }
+        }
+    nodes_.resize(i);
+    indices_.resize(i);
+    childCounts_.resize(i);
+    weights_.resize(i);
 }
 
 }  // namespace lmvideo

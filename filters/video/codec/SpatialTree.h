@@ -25,11 +25,12 @@ BandGeometry BandAt(const CSubbandLayout& layout, int kind, int level);
 // breadth first, so the children of a node are contiguous and follow it.
 class CSpatialTree {
 public:
+    // Plain data, so that sizing the tree only zero-fills it.
     struct Node {
-        int32_t index = 0;       // coefficient index: row * width + column
-        int32_t firstChild = 0;  // node number of the first child
-        int8_t childCount = 0;   // 0...9
-        uint8_t weight = 0;      // weight level: thresholds index
+        int32_t index;       // coefficient index: row * width + column
+        int32_t firstChild;  // node number of the first child
+        int8_t childCount;   // 0...9
+        uint8_t weight;      // weight level: thresholds index
     };
 
     CSpatialTree(const CSubbandLayout& layout, int width);

@@ -175,6 +175,45 @@ TEST(CoefficientCoder, EveryPrefixDecodesAndMoreBytesNeverHurt) {
     }
 }
 
+TEST(CoefficientCoder, EncoderReconstructionEqualsTheDecodersAtEveryCut) {
+    // Odd sizes give trees with one, two, three and six children; wide
+    // magnitudes (the extremes among them) many passes; one sparse set makes
+    // the chroma flat. Every word count cuts somewhere in some pass.
+    struct Case {
+        int width, height;
+        int spread;   // magnitudes up to 2^spread
+        int density;  // one coefficient in `density` is not 0
+    };
+    for (const Case& c : {Case{21, 17, 15, 1}, Case{16, 12, 9, 1}, Case{27, 11, 12, 5}}) {
+        std::mt19937 rng(static_cast<unsigned>(c.width * 131 + c.spread));
+        Planes planes(c.width, c.height);
+        for (int p = 0; p < 3; ++p)
+            for (auto& v : planes.data[p])
+                if (rng() % static_cast<unsigned>(c.density) == 0 || (p > 0 && c.density == 1))
+                    v = static_cast<int16_t>(static_cast<int>(rng() % (2u << c.spread)) - (1 << c.spread));
+        planes.data[0][5] = -32768;
+        planes.data[0][static_cast<size_t>(c.width) * 3 + 4] = 32767;
+        CCoefficientCoder coder(c.width, c.height);
+        for (size_t budget = 8;; budget += 4) {
+            std::vector<uint8_t> coded = Encode(coder, planes, budget);
+            const bool whole = budget >= 12 && coded.size() < 6 + 4 * ((budget - 12) / 4);
+            coded.resize(coded.size() + 6, 0);  // what a frame adds after a picture
+            Planes rebuilt(c.width, c.height), decoded(c.width, c.height);
+            coder.ReconstructEncoded(rebuilt.Out());
+            std::vector<int32_t> touched[3];
+            for (int p = 0; p < 3; ++p)
+                touched[p] = coder.Touched(p);
+            coder.Decode(decoded.Out(), coded.data(), coded.size());
+            for (int p = 0; p < 3; ++p) {
+                ASSERT_EQ(rebuilt.data[p], decoded.data[p]) << c.width << " budget " << budget << " plane " << p;
+                ASSERT_EQ(touched[p], coder.Touched(p)) << c.width << " budget " << budget << " plane " << p;
+            }
+            if (whole)
+                break;
+        }
+    }
+}
+
 TEST(CoefficientCoder, OverLongCountsOnlyCapWhatIsRead) {
     CCoefficientCoder coder(32, 24);
     Planes planes = TexturedPlanes(32, 24, 5);
