@@ -354,9 +354,7 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
                 windowWeights_.data() +
                 static_cast<size_t>(rowClass_[static_cast<size_t>(r)] * columnClasses_ + columnClass_[static_cast<size_t>(c)]) * 9 * 64;
             int groups = 0;
-            for (int j = j0; j <= j1; ++j) {
-                const int first = j > 0 ? kBlockSize - kMargin : 0;
-                const int last = j < 0 ? kMargin - 1 : kBlockSize - 1;
+            for (int j = j0; j <= j1; ++j)
                 for (int i = i0; i <= i1; ++i) {
                     const uint16_t v = grid[at(r + j, c + i)];
                     const int16_t* w = table + ((j + 1) * 3 + i + 1) * 64;
@@ -366,8 +364,6 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
                     if (g == groups) {  // a new vector: its window's weights as they are
                         key[groups++] = v;
                         terms[g].weights = w;
-                        terms[g].firstRow = first;
-                        terms[g].lastRow = last;
                         continue;
                     }
                     if (terms[g].weights != weights[g]) {
@@ -376,10 +372,7 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
                     }
                     for (int k = 0; k < 64; ++k)
                         weights[g][k] = static_cast<int16_t>(weights[g][k] + w[k]);
-                    terms[g].firstRow = std::min(terms[g].firstRow, first);
-                    terms[g].lastRow = std::max(terms[g].lastRow, last);
                 }
-            }
             for (int k = 0; k < 3; ++k) {
                 const int16_t* origin = referencePlanes_[k] + stride_ * b.y + b.x;
                 for (int g = 0; g < groups; ++g)

@@ -10,15 +10,14 @@ namespace lmvideo {
 
 namespace {
 
+// Rows where a term weighs nothing add zeros, which costs less than telling
+// them apart.
 void BlendPlain(int16_t* out, ptrdiff_t outStride, const OverlapTerm* terms, int count, ptrdiff_t sourceStride) {
     for (int v = 0; v < 8; ++v, out += outStride) {
         int16_t acc[8] = {};
         for (int t = 0; t < count; ++t) {
-            const OverlapTerm& term = terms[t];
-            if (v < term.firstRow || v > term.lastRow)
-                continue;
-            const int16_t* s = term.source + sourceStride * v;
-            const int16_t* w = term.weights + 8 * v;
+            const int16_t* s = terms[t].source + sourceStride * v;
+            const int16_t* w = terms[t].weights + 8 * v;
             for (int u = 0; u < 8; ++u)
                 acc[u] = static_cast<int16_t>(acc[u] + w[u] * s[u]);
         }
@@ -41,16 +40,17 @@ inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m
 // The low 16 bits of a product and of a sum do not depend on the bits above
 // them: 16-bit lanes give the wrap-around sums exactly.
 void BlendSse2(int16_t* out, ptrdiff_t outStride, const OverlapTerm* terms, int count, ptrdiff_t sourceStride) {
-    for (int v = 0; v < 8; ++v, out += outStride) {
-        __m128i acc = _mm_setzero_si128();
-        for (int t = 0; t < count; ++t) {
-            const OverlapTerm& term = terms[t];
-            if (v < term.firstRow || v > term.lastRow)
-                continue;
-            acc = _mm_add_epi16(acc, _mm_mullo_epi16(Load(term.weights + 8 * v), Load(term.source + sourceStride * v)));
-        }
-        Store(out, _mm_srai_epi16(acc, 6));
+    __m128i acc[8];
+    for (auto& row : acc)
+        row = _mm_setzero_si128();
+    for (int t = 0; t < count; ++t) {
+        const int16_t* s = terms[t].source;
+        const int16_t* w = terms[t].weights;
+        for (int v = 0; v < 8; ++v, s += sourceStride)
+            acc[v] = _mm_add_epi16(acc[v], _mm_mullo_epi16(Load(w + 8 * v), Load(s)));
     }
+    for (int v = 0; v < 8; ++v, out += outStride)
+        Store(out, _mm_srai_epi16(acc[v], 6));
 }
 
 void WholeSse2(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride, int width) {

@@ -13,13 +13,11 @@
 namespace lmvideo {
 
 // The share of the windows with one vector in an 8 x 8 block: the reference
-// samples at that vector and the windows' summed weights, 8 rows of 8; rows
-// outside [firstRow, lastRow] weigh nothing.
+// samples at that vector (all 8 rows are read) and the windows' summed
+// weights, 8 rows of 8.
 struct OverlapTerm {
     const int16_t* source;   // the block's first sample at the vector
     const int16_t* weights;  // 64 weights, row by row
-    int firstRow;
-    int lastRow;
 };
 
 // out = (sum of weight x source) >> 6 over the terms, per sample; the rows of

@@ -159,12 +159,11 @@ TEST(SceneKernels, EveryKernelGivesTheSumsOfTheDifferences) {
     }
 }
 
-TEST(OverlapKernels, EveryKernelGivesThePlainSums) {
+TEST(OverlapKernels, EveryKernelGivesTheSumsOfItsTerms) {
     // Full 16-bit samples, so that products and sums wrap; one to nine terms
-    // with their row ranges, and the one-vector block.
+    // against their products summed one by one, and the one-vector block.
     std::mt19937 rng(21);
     EXPECT_STREQ(OverlapKernelFor(CodecConfig::Older).name, "plain");
-    const OverlapKernel& plain = OverlapKernelAt(0);
     for (int k = 0; k < OverlapKernelCount(); ++k) {
         const OverlapKernel& kernel = OverlapKernelAt(k);
         for (int trial = 0; trial < 2000; ++trial) {
@@ -176,15 +175,19 @@ TEST(OverlapKernels, EveryKernelGivesThePlainSums) {
             for (auto& v : weights)
                 v = static_cast<int16_t>(rng() % 65);
             OverlapTerm terms[9];
-            for (int t = 0; t < count; ++t) {
-                const int first = static_cast<int>(rng() % 8);
-                terms[t] = {sources.data() + static_cast<size_t>(t) * 8 * stride + rng() % 4,
-                            weights.data() + static_cast<size_t>(t) * 64, first, first + static_cast<int>(rng() % (8 - first))};
-            }
+            for (int t = 0; t < count; ++t)
+                terms[t] = {sources.data() + static_cast<size_t>(t) * 8 * stride + rng() % 4, weights.data() + static_cast<size_t>(t) * 64};
             std::vector<int16_t> expected(8 * 10, 7), got(8 * 10, 7);
-            plain.blend(expected.data(), 10, terms, count, stride);
+            for (int v = 0; v < 8; ++v)
+                for (int u = 0; u < 8; ++u) {
+                    int16_t sum = 0;
+                    for (int t = 0; t < count; ++t)
+                        sum = static_cast<int16_t>(sum + terms[t].weights[8 * v + u] * terms[t].source[stride * v + u]);
+                    expected[static_cast<size_t>(10 * v + u)] = static_cast<int16_t>(sum >> 6);
+                }
             kernel.blend(got.data(), 10, terms, count, stride);
             ASSERT_EQ(got, expected) << kernel.name << " terms " << count;
+            const OverlapKernel& plain = OverlapKernelAt(0);
             plain.whole(expected.data(), 10, terms[0].source, stride, 8);
             kernel.whole(got.data(), 10, terms[0].source, stride, 8);
             ASSERT_EQ(got, expected) << kernel.name;
