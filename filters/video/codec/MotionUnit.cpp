@@ -205,9 +205,13 @@ int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy,
     uint32_t best = zero + rate * static_cast<uint32_t>(std::abs(px) + std::abs(py));
     // The rings' positions in spiral order with their penalties, worked out
     // at once (in 16-bit lanes while the largest, 28 times the rate, fits);
-    // a position whose penalty alone reaches the best is passed by.
+    // a position whose penalty alone reaches the best is passed by. The
+    // partial kernel gives most candidates up after its first group: that
+    // test comes first, with the block's four samples of it loaded once.
     const SpiralPositions& spiral = Spiral();
-    auto search = [&](auto* extra) {
+    const ptrdiff_t currentStride = width_, stride = stride_;
+    const uint8_t firstGroup[4] = {current[0], current[4], current[4 * currentStride], current[4 * currentStride + 4]};
+    auto search = [&](auto* extra, auto screened) {
         using Penalty = std::remove_pointer_t<decltype(extra)>;
         const Penalty scale = static_cast<Penalty>(rate);
         const int16_t qx = static_cast<int16_t>(px), qy = static_cast<int16_t>(py);
@@ -220,7 +224,10 @@ int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy,
             if (penalty >= best)
                 continue;
             const int x = spiral.x[k], y = spiral.y[k];
-            const uint32_t s = sad(current, width_, origin + y * stride_ + x, stride_, best - penalty);
+            const uint8_t* candidate = origin + y * stride + x;
+            if (decltype(screened)::value && PartialSadGivesUpAtOnce(firstGroup, candidate, stride, best - penalty))
+                continue;
+            const uint32_t s = sad(current, currentStride, candidate, stride, best - penalty);
             if (s + penalty < best) {
                 best = s + penalty;
                 dx = static_cast<int8_t>(x);
@@ -229,12 +236,18 @@ int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy,
         }
     };
     constexpr int kFarthest = 4 * kMaxVector;  // |x - px| + |y - py| at most
+    auto searchWith = [&](auto* extra) {
+        if (kernel_.level == 0)
+            search(extra, std::true_type{});
+        else
+            search(extra, std::false_type{});
+    };
     if (rate <= 0xFFFFu / kFarthest) {
         uint16_t extra[SpiralPositions::kCount];
-        search(extra);
+        searchWith(extra);
     } else {
         uint32_t extra[SpiralPositions::kCount];
-        search(extra);
+        searchWith(extra);
     }
     return static_cast<int>(best);
 }

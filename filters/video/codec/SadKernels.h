@@ -31,6 +31,20 @@ uint32_t RowSad8x8(const uint8_t* current, ptrdiff_t currentStride, const uint8_
 uint32_t PartialSad8x8(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
                        ptrdiff_t referenceStride, uint32_t best);
 
+// Whether PartialSad8x8 gives a candidate up after its first group, with a
+// result of at least `best`: 16 x |current - reference| summed at (0, 0),
+// (4, 0), (0, 4) and (4, 4) reaches `best`. `current` holds the current
+// block's four samples there.
+inline bool PartialSadGivesUpAtOnce(const uint8_t current[4], const uint8_t* reference, ptrdiff_t referenceStride,
+                                    uint32_t best) {
+    const uint8_t* below = reference + 4 * referenceStride;
+    const int d0 = current[0] - reference[0], d1 = current[1] - reference[4];
+    const int d2 = current[2] - below[0], d3 = current[3] - below[4];
+    const uint32_t sum =
+        static_cast<uint32_t>((d0 < 0 ? -d0 : d0) + (d1 < 0 ? -d1 : d1) + (d2 < 0 ? -d2 : d2) + (d3 < 0 ? -d3 : d3));
+    return 16 * sum >= best;
+}
+
 // Kernel of level 0, 2 or 4 (other values give level 0's), using the
 // processor's SIMD where it gives the same results.
 const SadKernel& SadKernelForLevel(int level);
