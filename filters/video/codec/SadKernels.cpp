@@ -110,20 +110,22 @@ uint32_t RowSad8x8Sse2(const uint8_t* current, ptrdiff_t currentStride, const ui
     return sum;
 }
 
-// Two rows per packed SAD; the full sum is exact, so the early exit of the
-// row kernel is not needed to give the same decisions.
+// Two rows per packed SAD; a candidate whose first rows alone reach `best`
+// is given up after two, four or six of them.
 uint32_t Sad8x8Sse2(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
-                    ptrdiff_t referenceStride, uint32_t) {
-    __m128i acc = _mm_setzero_si128();
+                    ptrdiff_t referenceStride, uint32_t best) {
+    uint32_t sum = 0;
     for (int y = 0; y < 8; y += 2) {
         const __m128i c = _mm_unpacklo_epi64(LoadRow(current), LoadRow(current + currentStride));
         const __m128i r = _mm_unpacklo_epi64(LoadRow(reference), LoadRow(reference + referenceStride));
-        acc = _mm_add_epi64(acc, _mm_sad_epu8(c, r));
+        const __m128i pair = _mm_sad_epu8(c, r);
+        sum += static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(pair, _mm_srli_si128(pair, 8))));
+        if (sum >= best)
+            return sum;
         current += 2 * currentStride;
         reference += 2 * referenceStride;
     }
-    acc = _mm_add_epi64(acc, _mm_srli_si128(acc, 8));
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(acc));
+    return sum;
 }
 
 // Sixteen bytes a step: packed SADs for |a - b|, the differences as 16-bit
