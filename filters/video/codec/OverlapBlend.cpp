@@ -10,16 +10,30 @@ namespace lmvideo {
 
 namespace {
 
-// Rows where a term weighs nothing add zeros, which costs less than telling
-// them apart.
-void BlendPlain(int16_t* out, ptrdiff_t outStride, const OverlapTerm* terms, int count, ptrdiff_t sourceStride) {
-    for (int v = 0; v < 8; ++v, out += outStride) {
+// The weights are separable: a window row's three sources are weighted by
+// the column weights and summed, then weighted by that row's weight. Window
+// rows that weigh nothing on a block row (at most two weigh something) are
+// passed by.
+void BlendPlain(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff_t sourceStride,
+                const OverlapBlock& block) {
+    const int16_t* w0 = block.columnWeights;
+    const int16_t* w1 = block.columnWeights + 8;
+    const int16_t* w2 = block.columnWeights + 16;
+    for (int v = 0; v < 8; ++v, out += outStride, origin += sourceStride) {
         int16_t acc[8] = {};
-        for (int t = 0; t < count; ++t) {
-            const int16_t* s = terms[t].source + sourceStride * v;
-            const int16_t* w = terms[t].weights + 8 * v;
-            for (int u = 0; u < 8; ++u)
-                acc[u] = static_cast<int16_t>(acc[u] + w[u] * s[u]);
+        for (int j = 0; j < 3; ++j) {
+            const int16_t rowWeight = block.rowWeights[8 * j + v];
+            if (rowWeight == 0)
+                continue;
+            const int16_t* s0 = origin + block.offset[j][0];
+            const int16_t* s1 = origin + block.offset[j][1];
+            const int16_t* s2 = origin + block.offset[j][2];
+            for (int u = 0; u < 8; ++u) {
+                int16_t inner = static_cast<int16_t>(w0[u] * s0[u]);
+                inner = static_cast<int16_t>(inner + w1[u] * s1[u]);
+                inner = static_cast<int16_t>(inner + w2[u] * s2[u]);
+                acc[u] = static_cast<int16_t>(acc[u] + rowWeight * inner);
+            }
         }
         for (int u = 0; u < 8; ++u)
             out[u] = static_cast<int16_t>(acc[u] >> 6);
@@ -39,18 +53,32 @@ inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m
 
 // The low 16 bits of a product and of a sum do not depend on the bits above
 // them: 16-bit lanes give the wrap-around sums exactly.
-void BlendSse2(int16_t* out, ptrdiff_t outStride, const OverlapTerm* terms, int count, ptrdiff_t sourceStride) {
-    __m128i acc[8];
-    for (auto& row : acc)
-        row = _mm_setzero_si128();
-    for (int t = 0; t < count; ++t) {
-        const int16_t* s = terms[t].source;
-        const int16_t* w = terms[t].weights;
-        for (int v = 0; v < 8; ++v, s += sourceStride)
-            acc[v] = _mm_add_epi16(acc[v], _mm_mullo_epi16(Load(w + 8 * v), Load(s)));
+void BlendSse2(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff_t sourceStride,
+               const OverlapBlock& block) {
+    const __m128i w0 = Load(block.columnWeights), w1 = Load(block.columnWeights + 8), w2 = Load(block.columnWeights + 16);
+    const int16_t* sources[3][3];
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            sources[j][i] = origin + block.offset[j][i];
+    for (ptrdiff_t v = 0, row = 0; v < 8; ++v, out += outStride, row += sourceStride) {
+        __m128i acc = _mm_setzero_si128();
+        const auto add = [&](int j) {
+            const int16_t rowWeight = block.rowWeights[8 * j + v];
+            if (rowWeight == 0)
+                return;
+            const int16_t* const* s = sources[j];
+            const __m128i inner =
+                block.uniform[j] ? _mm_slli_epi16(Load(s[1] + row), 3)
+                                 : _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(w0, Load(s[0] + row)),
+                                                               _mm_mullo_epi16(w1, Load(s[1] + row))),
+                                                 _mm_mullo_epi16(w2, Load(s[2] + row)));
+            acc = _mm_add_epi16(acc, _mm_mullo_epi16(Load(block.rowSplats + 8 * (8 * j + v)), inner));
+        };
+        add(0);
+        add(1);
+        add(2);
+        Store(out, _mm_srai_epi16(acc, 6));
     }
-    for (int v = 0; v < 8; ++v, out += outStride)
-        Store(out, _mm_srai_epi16(acc[v], 6));
 }
 
 void WholeSse2(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride, int width) {

@@ -178,37 +178,62 @@ TEST(SceneKernels, EveryKernelGivesTheSumsOfTheDifferences) {
     }
 }
 
-TEST(OverlapKernels, EveryKernelGivesTheSumsOfItsTerms) {
-    // Full 16-bit samples, so that products and sums wrap; one to nine terms
-    // against their products summed one by one, and the one-vector block.
+TEST(OverlapKernels, EveryKernelGivesTheSumsOfTheNineWindows) {
+    // Against the nine windows' products summed one by one in 16 bits: full
+    // 16-bit samples and weights, so that products and sums wrap; rows that
+    // weigh nothing; and window rows sharing one source, marked as such where
+    // the column weights add up to 8 as the prediction's do. Then the
+    // one-vector block.
     std::mt19937 rng(21);
     EXPECT_STREQ(OverlapKernelFor(CodecConfig::Older).name, "plain");
+    const ptrdiff_t stride = 40;
+    std::vector<int16_t> reference(static_cast<size_t>(stride) * 24);
     for (int k = 0; k < OverlapKernelCount(); ++k) {
         const OverlapKernel& kernel = OverlapKernelAt(k);
-        for (int trial = 0; trial < 2000; ++trial) {
-            const int count = 1 + static_cast<int>(rng() % 9);
-            const ptrdiff_t stride = 12;
-            std::vector<int16_t> sources(static_cast<size_t>(count) * 8 * stride), weights(static_cast<size_t>(count) * 64);
-            for (auto& v : sources)
+        for (int trial = 0; trial < 3000; ++trial) {
+            for (auto& v : reference)
                 v = static_cast<int16_t>(trial % 2 ? rng() : rng() % 600);
-            for (auto& v : weights)
-                v = static_cast<int16_t>(rng() % 65);
-            OverlapTerm terms[9];
-            for (int t = 0; t < count; ++t)
-                terms[t] = {sources.data() + static_cast<size_t>(t) * 8 * stride + rng() % 4, weights.data() + static_cast<size_t>(t) * 64};
+            const bool eights = trial % 3 != 0;
+            int16_t rowWeights[24], rowSplats[192], columnWeights[24];
+            for (int n = 0; n < 24; ++n)
+                rowWeights[n] = static_cast<int16_t>(eights ? (rng() % 3 == 0 ? 0 : rng() % 9) : rng());
+            for (int n = 0; n < 192; ++n)
+                rowSplats[n] = rowWeights[n / 8];
+            for (int u = 0; u < 8; ++u) {
+                const int left = static_cast<int>(rng() % 9), right = static_cast<int>(rng() % (9 - left));
+                columnWeights[u] = static_cast<int16_t>(eights ? left : rng());
+                columnWeights[8 + u] = static_cast<int16_t>(eights ? 8 - left - right : rng());
+                columnWeights[16 + u] = static_cast<int16_t>(eights ? right : rng());
+            }
+            OverlapBlock block;
+            block.rowWeights = rowWeights;
+            block.rowSplats = rowSplats;
+            block.columnWeights = columnWeights;
+            for (int j = 0; j < 3; ++j) {
+                block.uniform[j] = eights && rng() % 2 == 0;
+                for (int i = 0; i < 3; ++i)
+                    block.offset[j][i] = block.uniform[j] && i > 0
+                                             ? block.offset[j][0]
+                                             : stride * (static_cast<int>(rng() % 15) - 7) + static_cast<int>(rng() % 15) - 7;
+            }
+            const int16_t* origin = reference.data() + stride * 8 + 12;
             std::vector<int16_t> expected(8 * 10, 7), got(8 * 10, 7);
             for (int v = 0; v < 8; ++v)
                 for (int u = 0; u < 8; ++u) {
                     int16_t sum = 0;
-                    for (int t = 0; t < count; ++t)
-                        sum = static_cast<int16_t>(sum + terms[t].weights[8 * v + u] * terms[t].source[stride * v + u]);
+                    for (int j = 0; j < 3; ++j)
+                        for (int i = 0; i < 3; ++i)
+                            sum = static_cast<int16_t>(sum + static_cast<int16_t>(rowWeights[8 * j + v] * columnWeights[8 * i + u]) *
+                                                                 origin[block.offset[j][i] + stride * v + u]);
                     expected[static_cast<size_t>(10 * v + u)] = static_cast<int16_t>(sum >> 6);
                 }
-            kernel.blend(got.data(), 10, terms, count, stride);
-            ASSERT_EQ(got, expected) << kernel.name << " terms " << count;
-            const OverlapKernel& plain = OverlapKernelAt(0);
-            plain.whole(expected.data(), 10, terms[0].source, stride, 8);
-            kernel.whole(got.data(), 10, terms[0].source, stride, 8);
+            kernel.blend(got.data(), 10, origin, stride, block);
+            ASSERT_EQ(got, expected) << kernel.name << " trial " << trial;
+            for (int v = 0; v < 8; ++v)
+                for (int u = 0; u < 8; ++u)
+                    expected[static_cast<size_t>(10 * v + u)] =
+                        static_cast<int16_t>(static_cast<int16_t>(64 * origin[stride * v + u]) >> 6);
+            kernel.whole(got.data(), 10, origin, stride, 8);
             ASSERT_EQ(got, expected) << kernel.name;
         }
     }
