@@ -16,14 +16,17 @@ namespace {
 // passed by.
 void BlendPlain(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff_t sourceStride,
                 const OverlapBlock& block) {
-    const int16_t* w0 = block.columnWeights;
-    const int16_t* w1 = block.columnWeights + 8;
-    const int16_t* w2 = block.columnWeights + 16;
+    int16_t w0[8], w1[8], w2[8];
+    for (int u = 0; u < 8; ++u) {
+        w0[u] = block.columnWeights[u];
+        w1[u] = block.columnWeights[8 + u];
+        w2[u] = block.columnWeights[16 + u];
+    }
     for (int v = 0; v < 8; ++v, out += outStride, origin += sourceStride) {
         int16_t acc[8] = {};
         for (int j = 0; j < 3; ++j) {
-            const int16_t rowWeight = block.rowWeights[8 * j + v];
-            if (rowWeight == 0)
+            const int16_t* rowWeight = block.rowSplats + 8 * (8 * j + v);
+            if (rowWeight[0] == 0)
                 continue;
             const int16_t* s0 = origin + block.offset[j][0];
             const int16_t* s1 = origin + block.offset[j][1];
@@ -32,7 +35,7 @@ void BlendPlain(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdif
                 int16_t inner = static_cast<int16_t>(w0[u] * s0[u]);
                 inner = static_cast<int16_t>(inner + w1[u] * s1[u]);
                 inner = static_cast<int16_t>(inner + w2[u] * s2[u]);
-                acc[u] = static_cast<int16_t>(acc[u] + rowWeight * inner);
+                acc[u] = static_cast<int16_t>(acc[u] + rowWeight[u] * inner);
             }
         }
         for (int u = 0; u < 8; ++u)
