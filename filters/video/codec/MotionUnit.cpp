@@ -154,8 +154,12 @@ CMotionUnit::CMotionUnit(int width, int height, int level, CodecConfig config)
 
 void CMotionUnit::SetSearchFrames(const uint8_t* current, const uint8_t* previous) {
     currentLuma_ = current;
-    if (paddedLuma_.empty())  // the encoder's alone
+    if (paddedLuma_.empty()) {  // the encoder's alone
         paddedLuma_.resize(static_cast<size_t>(stride_) * (height_ + 2 * kPadding));
+        const SpiralPositions& spiral = Spiral();
+        for (int k = 0; k < SpiralPositions::kCount; ++k)
+            spiralOffsets_.push_back(spiral.y[k] * stride_ + spiral.x[k]);
+    }
     uint8_t* picture = paddedLuma_.data() + (stride_ + 1) * kPadding;
     for (int y = 0; y < height_; ++y)
         std::memcpy(picture + stride_ * y, previous + static_cast<size_t>(width_) * y, static_cast<size_t>(width_));
@@ -195,14 +199,11 @@ int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy,
     const uint32_t rate = static_cast<uint32_t>(vectorRate_);
     uint32_t best = zero + rate * static_cast<uint32_t>(std::abs(px) + std::abs(py));
     // The rings' positions in spiral order with their penalties, worked out
-    // at once (in 16-bit lanes while the largest, 28 times the rate, fits);
-    // a position whose penalty alone reaches the best is passed by. The
-    // partial kernel gives most candidates up after its first group: that
-    // test comes first, with the block's four samples of it loaded once.
+    // at once (in 16-bit lanes while the largest, 28 times the rate, fits),
+    // then the kernel's search over them.
     const SpiralPositions& spiral = Spiral();
-    const ptrdiff_t currentStride = width_, stride = stride_;
-    const uint8_t firstGroup[4] = {current[0], current[4], current[4 * currentStride], current[4 * currentStride + 4]};
-    auto search = [&](auto* extra, auto screened) {
+    int chosen = -1;
+    auto search = [&](auto* extra, auto kernelSearch) {
         using Penalty = std::remove_pointer_t<decltype(extra)>;
         const Penalty scale = static_cast<Penalty>(rate);
         const int16_t qx = static_cast<int16_t>(px), qy = static_cast<int16_t>(py);
@@ -210,35 +211,20 @@ int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy,
             const int16_t ax = static_cast<int16_t>(spiral.x[k] - qx), ay = static_cast<int16_t>(spiral.y[k] - qy);
             extra[k] = static_cast<Penalty>(scale * static_cast<Penalty>((ax < 0 ? -ax : ax) + (ay < 0 ? -ay : ay)));
         }
-        for (int k = 0; k < SpiralPositions::kCount; ++k) {
-            const uint32_t penalty = extra[k];
-            if (penalty >= best)
-                continue;
-            const int x = spiral.x[k], y = spiral.y[k];
-            const uint8_t* candidate = origin + y * stride + x;
-            if (decltype(screened)::value && PartialSadGivesUpAtOnce(firstGroup, candidate, stride, best - penalty))
-                continue;
-            const uint32_t s = sad(current, currentStride, candidate, stride, best - penalty);
-            if (s + penalty < best) {
-                best = s + penalty;
-                dx = static_cast<int8_t>(x);
-                dy = static_cast<int8_t>(y);
-            }
-        }
+        best = kernelSearch(current, width_, origin, stride_, spiralOffsets_.data(), extra, SpiralPositions::kCount, best,
+                            chosen);
     };
     constexpr int kFarthest = 4 * kMaxVector;  // |x - px| + |y - py| at most
-    auto searchWith = [&](auto* extra) {
-        if (kernel_.level == 0)
-            search(extra, std::true_type{});
-        else
-            search(extra, std::false_type{});
-    };
     if (rate <= 0xFFFFu / kFarthest) {
         uint16_t extra[SpiralPositions::kCount];
-        searchWith(extra);
+        search(extra, kernel_.search16);
     } else {
         uint32_t extra[SpiralPositions::kCount];
-        searchWith(extra);
+        search(extra, kernel_.search32);
+    }
+    if (chosen >= 0) {
+        dx = static_cast<int8_t>(spiral.x[chosen]);
+        dy = static_cast<int8_t>(spiral.y[chosen]);
     }
     return static_cast<int>(best);
 }

@@ -105,6 +105,7 @@ private:
     std::vector<int16_t> columnWeights_;
     std::vector<int16_t> rowWeights_;
     std::vector<int16_t> rowSplats_;  // each row weight repeated 8 times
+    std::vector<ptrdiff_t> spiralOffsets_;  // the search's positions in the padded luma
     std::vector<uint16_t> vectorGrid_;  // Predict: the blocks' vectors, edges repeated
     std::vector<uint8_t> vectorBytes_;  // all dx (or rdx) then all dy (or rdy)
     CBitWriter writer_;

@@ -15,10 +15,22 @@ namespace lmvideo {
 using SadFunction = uint32_t (*)(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
                                  ptrdiff_t referenceStride, uint32_t best);
 
+// The candidates of the spiral search in their order: the reference at
+// origin + offsets[k] (origin: at the zero vector), each with a penalty. A position whose penalty reaches the best is passed by; one
+// whose SAD plus penalty is below the best becomes the best, and `chosen`
+// its index (left alone while none does). Returns the best.
+template <typename Penalty>
+using SearchFunction = uint32_t (*)(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* origin,
+                                    ptrdiff_t referenceStride, const ptrdiff_t* offsets, const Penalty* penalties,
+                                    int count, uint32_t best, int& chosen);
+
 struct SadKernel {
     int level;
     const char* name;
     SadFunction sad;
+    // The search with this kernel's SADs, for 16-bit and 32-bit penalties.
+    SearchFunction<uint16_t> search16;
+    SearchFunction<uint32_t> search32;
 };
 
 // The exact SAD of two 8 x 8 blocks.

@@ -394,7 +394,7 @@ TEST(MotionUnit, SearchAtAnyRateTakesTheFirstCheapestInSpiralOrder) {
                 sum += std::abs(difference(bx, by, vx, vy, x, y));
         return sum;
     };
-    for (int level : {4, 0})
+    for (int level : {4, 2, 0})
     for (int rate : {0, 32, 2340, 2341, 100000}) {
         CMotionUnit unit(w, h, level, CodecConfig::Current);
         unit.SetVectorRate(rate);
