@@ -218,25 +218,25 @@ struct PartialCost : SadCost<PartialSad8x8> {
 };
 
 template <typename Cost>
-SadKernel MakeKernel(int level, const char* name, SadFunction sad) {
+constexpr SadKernel MakeKernel(int level, const char* name, SadFunction sad) {
     return {level, name, sad, SearchWith<Cost, uint16_t>, SearchWith<Cost, uint32_t>};
 }
 
 }  // namespace
 
 const SadKernel& SadKernelForLevel(int level) {
-    static const SadKernel kPartial = MakeKernel<PartialCost>(0, "partial", PartialSad8x8);
-    static const SadKernel kRow = MakeKernel<SadCost<RowSad8x8>>(2, "row", RowSad8x8);
+    static constexpr SadKernel kPartial = MakeKernel<PartialCost>(0, "partial", PartialSad8x8);
+    static constexpr SadKernel kRow = MakeKernel<SadCost<RowSad8x8>>(2, "row", RowSad8x8);
 #if defined(__SSE2__)
     static const bool sse2 = DetectCpuFeatures().sse2;
-    static const SadKernel kRowSse2 = MakeKernel<SadCost<RowSad8x8Sse2>>(2, "row-sse2", RowSad8x8Sse2);
-    static const SadKernel kBlockSse2 = MakeKernel<BlockSse2Cost>(4, "block-sse2", Sad8x8Sse2);
+    static constexpr SadKernel kRowSse2 = MakeKernel<SadCost<RowSad8x8Sse2>>(2, "row-sse2", RowSad8x8Sse2);
+    static constexpr SadKernel kBlockSse2 = MakeKernel<BlockSse2Cost>(4, "block-sse2", Sad8x8Sse2);
     if (level == 2)
         return sse2 ? kRowSse2 : kRow;
     if (level == 4)
         return sse2 ? kBlockSse2 : kRow;
 #else
-    static const SadKernel kRow4 = MakeKernel<SadCost<RowSad8x8>>(4, "row", RowSad8x8);
+    static constexpr SadKernel kRow4 = MakeKernel<SadCost<RowSad8x8>>(4, "row", RowSad8x8);
     if (level == 2)
         return kRow;
     if (level == 4)
