@@ -58,7 +58,10 @@ inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m
 // them: 16-bit lanes give the wrap-around sums exactly.
 void BlendSse2(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff_t sourceStride,
                const OverlapBlock& block) {
-    const __m128i w0 = Load(block.columnWeights), w1 = Load(block.columnWeights + 8), w2 = Load(block.columnWeights + 16);
+    // The left and right windows share one product: the left's sources in
+    // positions 0...3, the right's in 4...7, under their summed weights.
+    const __m128i sides = _mm_add_epi16(Load(block.columnWeights), Load(block.columnWeights + 16));
+    const __m128i own = Load(block.columnWeights + 8);
     const int16_t* sources[3][3];
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
@@ -70,11 +73,15 @@ void BlendSse2(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff
             if (rowWeight == 0)
                 return;
             const int16_t* const* s = sources[j];
-            const __m128i inner =
-                block.uniform[j] ? _mm_slli_epi16(Load(s[1] + row), 3)
-                                 : _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(w0, Load(s[0] + row)),
-                                                               _mm_mullo_epi16(w1, Load(s[1] + row))),
-                                                 _mm_mullo_epi16(w2, Load(s[2] + row)));
+            __m128i inner;
+            if (block.uniform[j]) {
+                inner = _mm_slli_epi16(Load(s[1] + row), 3);
+            } else {
+                const __m128i outer = _mm_castpd_si128(_mm_loadh_pd(
+                    _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s[0] + row))),
+                    reinterpret_cast<const double*>(s[2] + row + 4)));
+                inner = _mm_add_epi16(_mm_mullo_epi16(sides, outer), _mm_mullo_epi16(own, Load(s[1] + row)));
+            }
             acc = _mm_add_epi16(acc, _mm_mullo_epi16(Load(block.rowSplats + 8 * (8 * j + v)), inner));
         };
         add(0);

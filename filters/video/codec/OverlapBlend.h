@@ -21,7 +21,9 @@ struct OverlapBlock {
     ptrdiff_t offset[3][3];        // [j][i]: from the block's first sample to the window's source
     const int16_t* rowWeights;     // 3 x 8
     const int16_t* rowSplats;      // 3 x 8 x 8: each row weight repeated 8 times
-    const int16_t* columnWeights;  // 3 x 8, adding up to 8 at every position
+    // 3 x 8, adding up to 8 at every position; the left window weighs
+    // nothing at positions 4...7, the right one nothing at 0...3.
+    const int16_t* columnWeights;
     // Window rows whose three windows share one source, where the column
     // weights add up to 8 x that source (a kernel may take the shortcut).
     bool uniform[3];

@@ -200,10 +200,11 @@ TEST(OverlapKernels, EveryKernelGivesTheSumsOfTheNineWindows) {
             for (int n = 0; n < 192; ++n)
                 rowSplats[n] = rowWeights[n / 8];
             for (int u = 0; u < 8; ++u) {
-                const int left = static_cast<int>(rng() % 9), right = static_cast<int>(rng() % (9 - left));
-                columnWeights[u] = static_cast<int16_t>(eights ? left : rng());
-                columnWeights[8 + u] = static_cast<int16_t>(eights ? 8 - left - right : rng());
-                columnWeights[16 + u] = static_cast<int16_t>(eights ? right : rng());
+                // The left window reaches positions 0...3 at most, the right one 4...7.
+                const int side = static_cast<int>(eights ? rng() % 9 : rng());
+                columnWeights[u] = static_cast<int16_t>(u < 4 ? side : 0);
+                columnWeights[8 + u] = static_cast<int16_t>(eights ? 8 - side : rng());
+                columnWeights[16 + u] = static_cast<int16_t>(u < 4 ? 0 : side);
             }
             OverlapBlock block;
             block.rowWeights = rowWeights;
