@@ -124,47 +124,42 @@ CMotionUnit::CMotionUnit(int width, int height, int level, CodecConfig config)
     for (int c = 0; c < 3; ++c)
         referencePlanes_[c] = paddedPicture_.data() + padded * c + (stride_ + 1) * kPadding;
     vectorBytes_.resize(2 * blocks_.size());
+    // Window weights along one dimension at a block's 8 positions: of the
+    // block before, itself and the block after (zero where there is none).
     auto weights = [](int index, int count) {
-        std::array<std::array<int16_t, 8>, 3> w{};
+        std::array<int16_t, 24> w{};
         for (int n = -1; n <= 1; ++n)
             for (int p = 0; p < kBlockSize; ++p)
-                w[static_cast<size_t>(n + 1)][static_cast<size_t>(p)] = WindowWeight(index + n, count, p - kBlockSize * n);
+                w[static_cast<size_t>(8 * (n + 1) + p)] = WindowWeight(index + n, count, p - kBlockSize * n);
         return w;
     };
-    // Columns (and rows) with the same window weights share a class; each
-    // pair of classes has the 8 x 8 weights of the nine windows.
-    auto classify = [&weights](int count, std::vector<int>& classOf, std::vector<std::array<std::array<int16_t, 8>, 3>>& kinds) {
+    // Columns (and rows) with the same window weights share a class.
+    auto classify = [&weights](int count, std::vector<int>& classOf, std::vector<int16_t>& kinds) {
         for (int n = 0; n < count; ++n) {
             const auto w = weights(n, count);
             size_t k = 0;
-            while (k < kinds.size() && kinds[k] != w)
+            while (k < kinds.size() / w.size() &&
+                   !std::equal(w.begin(), w.end(), kinds.begin() + static_cast<ptrdiff_t>(k * w.size())))
                 ++k;
-            if (k == kinds.size())
-                kinds.push_back(w);
+            if (k == kinds.size() / w.size())
+                kinds.insert(kinds.end(), w.begin(), w.end());
             classOf.push_back(static_cast<int>(k));
         }
     };
-    std::vector<std::array<std::array<int16_t, 8>, 3>> columnKinds, rowKinds;
-    classify(columns_, columnClass_, columnKinds);
-    classify(rows_, rowClass_, rowKinds);
-    columnClasses_ = static_cast<int>(columnKinds.size());
-    windowWeights_.resize(rowKinds.size() * columnKinds.size() * 9 * 64);
-    for (size_t rk = 0; rk < rowKinds.size(); ++rk)
-        for (size_t ck = 0; ck < columnKinds.size(); ++ck)
-            for (int j = 0; j < 3; ++j)
-                for (int i = 0; i < 3; ++i) {
-                    int16_t* w = windowWeights_.data() + ((rk * columnKinds.size() + ck) * 9 + static_cast<size_t>(j * 3 + i)) * 64;
-                    for (int v = 0; v < kBlockSize; ++v)
-                        for (int u = 0; u < kBlockSize; ++u)
-                            w[8 * v + u] = static_cast<int16_t>(rowKinds[rk][static_cast<size_t>(j)][static_cast<size_t>(v)] *
-                                                                columnKinds[ck][static_cast<size_t>(i)][static_cast<size_t>(u)]);
-                }
+    classify(columns_, columnClass_, columnWeights_);
+    classify(rows_, rowClass_, rowWeights_);
+    for (const int16_t w : rowWeights_)
+        rowSplats_.insert(rowSplats_.end(), 8, w);
 }
 
 void CMotionUnit::SetSearchFrames(const uint8_t* current, const uint8_t* previous) {
     currentLuma_ = current;
-    if (paddedLuma_.empty())  // the encoder's alone
+    if (paddedLuma_.empty()) {  // the encoder's alone
         paddedLuma_.resize(static_cast<size_t>(stride_) * (height_ + 2 * kPadding));
+        const SpiralPositions& spiral = Spiral();
+        for (int k = 0; k < SpiralPositions::kCount; ++k)
+            spiralOffsets_.push_back(spiral.y[k] * stride_ + spiral.x[k]);
+    }
     uint8_t* picture = paddedLuma_.data() + (stride_ + 1) * kPadding;
     for (int y = 0; y < height_; ++y)
         std::memcpy(picture + stride_ * y, previous + static_cast<size_t>(width_) * y, static_cast<size_t>(width_));
@@ -204,10 +199,11 @@ int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy,
     const uint32_t rate = static_cast<uint32_t>(vectorRate_);
     uint32_t best = zero + rate * static_cast<uint32_t>(std::abs(px) + std::abs(py));
     // The rings' positions in spiral order with their penalties, worked out
-    // at once (in 16-bit lanes while the largest, 28 times the rate, fits);
-    // a position whose penalty alone reaches the best is passed by.
+    // at once (in 16-bit lanes while the largest, 28 times the rate, fits),
+    // then the kernel's search over them.
     const SpiralPositions& spiral = Spiral();
-    auto search = [&](auto* extra) {
+    int chosen = -1;
+    auto search = [&](auto* extra, auto kernelSearch) {
         using Penalty = std::remove_pointer_t<decltype(extra)>;
         const Penalty scale = static_cast<Penalty>(rate);
         const int16_t qx = static_cast<int16_t>(px), qy = static_cast<int16_t>(py);
@@ -215,26 +211,20 @@ int CMotionUnit::SpiralSearch(const CBlockRecord& block, int8_t& dx, int8_t& dy,
             const int16_t ax = static_cast<int16_t>(spiral.x[k] - qx), ay = static_cast<int16_t>(spiral.y[k] - qy);
             extra[k] = static_cast<Penalty>(scale * static_cast<Penalty>((ax < 0 ? -ax : ax) + (ay < 0 ? -ay : ay)));
         }
-        for (int k = 0; k < SpiralPositions::kCount; ++k) {
-            const uint32_t penalty = extra[k];
-            if (penalty >= best)
-                continue;
-            const int x = spiral.x[k], y = spiral.y[k];
-            const uint32_t s = sad(current, width_, origin + y * stride_ + x, stride_, best - penalty);
-            if (s + penalty < best) {
-                best = s + penalty;
-                dx = static_cast<int8_t>(x);
-                dy = static_cast<int8_t>(y);
-            }
-        }
+        best = kernelSearch(current, width_, origin, stride_, spiralOffsets_.data(), extra, SpiralPositions::kCount, best,
+                            chosen);
     };
     constexpr int kFarthest = 4 * kMaxVector;  // |x - px| + |y - py| at most
     if (rate <= 0xFFFFu / kFarthest) {
         uint16_t extra[SpiralPositions::kCount];
-        search(extra);
+        search(extra, kernel_.search16);
     } else {
         uint32_t extra[SpiralPositions::kCount];
-        search(extra);
+        search(extra, kernel_.search32);
+    }
+    if (chosen >= 0) {
+        dx = static_cast<int8_t>(spiral.x[chosen]);
+        dy = static_cast<int8_t>(spiral.y[chosen]);
     }
     return static_cast<int>(best);
 }
@@ -306,9 +296,8 @@ void CMotionUnit::FinishReference() {
 
 // Each 8 x 8 block of the prediction gathers the windows that cover it: its
 // own and those of its up to eight neighbours, whose weights there are the
-// products of the column and row weights. Windows with equal vectors add
-// their weights into one term; a block whose windows all share one vector
-// is the reference moved by it, and so is a run of such blocks.
+// products of the column and row weights; a block whose windows all share
+// one vector is the reference moved by it, and so is a run of such blocks.
 void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
     // The vectors on a grid one block wider on every side, whose border
     // repeats the edge blocks: a missing neighbour then compares as one that
@@ -332,9 +321,6 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
                 (below[0] ^ v) | (below[1] ^ v)) == 0;
     };
 
-    int16_t weights[9][64];  // summed weights of windows that share a vector
-    OverlapTerm terms[9];
-    uint16_t key[9];
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_;) {
             const CBlockRecord& b = blocks_[static_cast<size_t>(r * columns_ + c)];
@@ -348,44 +334,22 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
                 c += run;
                 continue;
             }
-            const int j0 = r > 0 ? -1 : 0, j1 = r + 1 < rows_ ? 1 : 0;
-            const int i0 = c > 0 ? -1 : 0, i1 = c + 1 < columns_ ? 1 : 0;
-            const int16_t* table =
-                windowWeights_.data() +
-                static_cast<size_t>(rowClass_[static_cast<size_t>(r)] * columnClasses_ + columnClass_[static_cast<size_t>(c)]) * 9 * 64;
-            int groups = 0;
-            for (int j = j0; j <= j1; ++j) {
-                const int first = j > 0 ? kBlockSize - kMargin : 0;
-                const int last = j < 0 ? kMargin - 1 : kBlockSize - 1;
-                for (int i = i0; i <= i1; ++i) {
-                    const uint16_t v = grid[at(r + j, c + i)];
-                    const int16_t* w = table + ((j + 1) * 3 + i + 1) * 64;
-                    int g = 0;
-                    while (g < groups && key[g] != v)
-                        ++g;
-                    if (g == groups) {  // a new vector: its window's weights as they are
-                        key[groups++] = v;
-                        terms[g].weights = w;
-                        terms[g].firstRow = first;
-                        terms[g].lastRow = last;
-                        continue;
-                    }
-                    if (terms[g].weights != weights[g]) {
-                        std::copy(terms[g].weights, terms[g].weights + 64, weights[g]);
-                        terms[g].weights = weights[g];
-                    }
-                    for (int k = 0; k < 64; ++k)
-                        weights[g][k] = static_cast<int16_t>(weights[g][k] + w[k]);
-                    terms[g].firstRow = std::min(terms[g].firstRow, first);
-                    terms[g].lastRow = std::max(terms[g].lastRow, last);
-                }
+            // A missing neighbour's window weighs nothing; the grid's border
+            // gives it a vector that stays within the padding.
+            OverlapBlock block;
+            const size_t rowClass = static_cast<size_t>(rowClass_[static_cast<size_t>(r)]);
+            block.rowWeights = rowWeights_.data() + 24 * rowClass;
+            block.rowSplats = rowSplats_.data() + 192 * rowClass;
+            block.columnWeights = columnWeights_.data() + 24 * columnClass_[static_cast<size_t>(c)];
+            for (int j = 0; j < 3; ++j) {
+                const uint16_t* g = grid + at(r + j - 1, c - 1);
+                for (int i = 0; i < 3; ++i)
+                    block.offset[j][i] = stride_ * static_cast<int8_t>(g[i] >> 8) + static_cast<int8_t>(g[i] & 0xFF);
+                block.uniform[j] = g[0] == g[1] && g[1] == g[2];
             }
-            for (int k = 0; k < 3; ++k) {
-                const int16_t* origin = referencePlanes_[k] + stride_ * b.y + b.x;
-                for (int g = 0; g < groups; ++g)
-                    terms[g].source = origin + stride_ * static_cast<int8_t>(key[g] >> 8) + static_cast<int8_t>(key[g] & 0xFF);
-                overlap_.blend(prediction[k] + stride * b.y + b.x, stride, terms, groups, stride_);
-            }
+            for (int k = 0; k < 3; ++k)
+                overlap_.blend(prediction[k] + stride * b.y + b.x, stride, referencePlanes_[k] + stride_ * b.y + b.x,
+                               stride_, block);
             ++c;
         }
 }

@@ -100,10 +100,12 @@ private:
     // then per block row.
     std::vector<int> columnClass_;
     std::vector<int> rowClass_;
-    int columnClasses_ = 0;
-    // By row class, column class, neighbour row and column (-1...1): the
-    // neighbour window's 8 x 8 weights over the block.
-    std::vector<int16_t> windowWeights_;
+    // By class, the window weights along that dimension: of the block
+    // before, itself and the block after, 3 x 8.
+    std::vector<int16_t> columnWeights_;
+    std::vector<int16_t> rowWeights_;
+    std::vector<int16_t> rowSplats_;  // each row weight repeated 8 times
+    std::vector<ptrdiff_t> spiralOffsets_;  // the search's positions in the padded luma
     std::vector<uint16_t> vectorGrid_;  // Predict: the blocks' vectors, edges repeated
     std::vector<uint8_t> vectorBytes_;  // all dx (or rdx) then all dy (or rdy)
     CBitWriter writer_;

@@ -10,17 +10,33 @@ namespace lmvideo {
 
 namespace {
 
-void BlendPlain(int16_t* out, ptrdiff_t outStride, const OverlapTerm* terms, int count, ptrdiff_t sourceStride) {
-    for (int v = 0; v < 8; ++v, out += outStride) {
+// The weights are separable: a window row's three sources are weighted by
+// the column weights and summed, then weighted by that row's weight. Window
+// rows that weigh nothing on a block row (at most two weigh something) are
+// passed by.
+void BlendPlain(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff_t sourceStride,
+                const OverlapBlock& block) {
+    int16_t w0[8], w1[8], w2[8];
+    for (int u = 0; u < 8; ++u) {
+        w0[u] = block.columnWeights[u];
+        w1[u] = block.columnWeights[8 + u];
+        w2[u] = block.columnWeights[16 + u];
+    }
+    for (int v = 0; v < 8; ++v, out += outStride, origin += sourceStride) {
         int16_t acc[8] = {};
-        for (int t = 0; t < count; ++t) {
-            const OverlapTerm& term = terms[t];
-            if (v < term.firstRow || v > term.lastRow)
+        for (int j = 0; j < 3; ++j) {
+            const int16_t* rowWeight = block.rowSplats + 8 * (8 * j + v);
+            if (rowWeight[0] == 0)
                 continue;
-            const int16_t* s = term.source + sourceStride * v;
-            const int16_t* w = term.weights + 8 * v;
-            for (int u = 0; u < 8; ++u)
-                acc[u] = static_cast<int16_t>(acc[u] + w[u] * s[u]);
+            const int16_t* s0 = origin + block.offset[j][0];
+            const int16_t* s1 = origin + block.offset[j][1];
+            const int16_t* s2 = origin + block.offset[j][2];
+            for (int u = 0; u < 8; ++u) {
+                int16_t inner = static_cast<int16_t>(w0[u] * s0[u]);
+                inner = static_cast<int16_t>(inner + w1[u] * s1[u]);
+                inner = static_cast<int16_t>(inner + w2[u] * s2[u]);
+                acc[u] = static_cast<int16_t>(acc[u] + rowWeight[u] * inner);
+            }
         }
         for (int u = 0; u < 8; ++u)
             out[u] = static_cast<int16_t>(acc[u] >> 6);
@@ -40,15 +56,37 @@ inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m
 
 // The low 16 bits of a product and of a sum do not depend on the bits above
 // them: 16-bit lanes give the wrap-around sums exactly.
-void BlendSse2(int16_t* out, ptrdiff_t outStride, const OverlapTerm* terms, int count, ptrdiff_t sourceStride) {
-    for (int v = 0; v < 8; ++v, out += outStride) {
+void BlendSse2(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff_t sourceStride,
+               const OverlapBlock& block) {
+    // The left and right windows share one product: the left's sources in
+    // positions 0...3, the right's in 4...7, under their summed weights.
+    const __m128i sides = _mm_add_epi16(Load(block.columnWeights), Load(block.columnWeights + 16));
+    const __m128i own = Load(block.columnWeights + 8);
+    const int16_t* sources[3][3];
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            sources[j][i] = origin + block.offset[j][i];
+    for (ptrdiff_t v = 0, row = 0; v < 8; ++v, out += outStride, row += sourceStride) {
         __m128i acc = _mm_setzero_si128();
-        for (int t = 0; t < count; ++t) {
-            const OverlapTerm& term = terms[t];
-            if (v < term.firstRow || v > term.lastRow)
-                continue;
-            acc = _mm_add_epi16(acc, _mm_mullo_epi16(Load(term.weights + 8 * v), Load(term.source + sourceStride * v)));
-        }
+        const auto add = [&](int j) {
+            const int16_t rowWeight = block.rowWeights[8 * j + v];
+            if (rowWeight == 0)
+                return;
+            const int16_t* const* s = sources[j];
+            __m128i inner;
+            if (block.uniform[j]) {
+                inner = _mm_slli_epi16(Load(s[1] + row), 3);
+            } else {
+                const __m128i outer = _mm_castpd_si128(_mm_loadh_pd(
+                    _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s[0] + row))),
+                    reinterpret_cast<const double*>(s[2] + row + 4)));
+                inner = _mm_add_epi16(_mm_mullo_epi16(sides, outer), _mm_mullo_epi16(own, Load(s[1] + row)));
+            }
+            acc = _mm_add_epi16(acc, _mm_mullo_epi16(Load(block.rowSplats + 8 * (8 * j + v)), inner));
+        };
+        add(0);
+        add(1);
+        add(2);
         Store(out, _mm_srai_epi16(acc, 6));
     }
 }

@@ -12,20 +12,28 @@
 
 namespace lmvideo {
 
-// The share of the windows with one vector in an 8 x 8 block: the reference
-// samples at that vector and the windows' summed weights, 8 rows of 8; rows
-// outside [firstRow, lastRow] weigh nothing.
-struct OverlapTerm {
-    const int16_t* source;   // the block's first sample at the vector
-    const int16_t* weights;  // 64 weights, row by row
-    int firstRow;
-    int lastRow;
+// The windows over an 8 x 8 block: its own and those of its eight
+// neighbours, in window rows j (above, own, below) and columns i (left, own,
+// right), each 0...2. A window's weight at (v, u) is rowWeights[8 j + v] x
+// columnWeights[8 i + u]; a missing neighbour's weights are zero (its source
+// is still read).
+struct OverlapBlock {
+    ptrdiff_t offset[3][3];        // [j][i]: from the block's first sample to the window's source
+    const int16_t* rowWeights;     // 3 x 8
+    const int16_t* rowSplats;      // 3 x 8 x 8: each row weight repeated 8 times
+    // 3 x 8, adding up to 8 at every position; the left window weighs
+    // nothing at positions 4...7, the right one nothing at 0...3.
+    const int16_t* columnWeights;
+    // Window rows whose three windows share one source, where the column
+    // weights add up to 8 x that source (a kernel may take the shortcut).
+    bool uniform[3];
 };
 
-// out = (sum of weight x source) >> 6 over the terms, per sample; the rows of
-// `out` and of every source lie `outStride` and `sourceStride` apart.
-using OverlapFunction = void (*)(int16_t* out, ptrdiff_t outStride, const OverlapTerm* terms, int count,
-                                 ptrdiff_t sourceStride);
+// out = (sum over the windows of weight x source) >> 6, per sample; `origin`
+// is the block's first reference sample, the rows of `out` and of the
+// reference lie `outStride` and `sourceStride` apart.
+using OverlapFunction = void (*)(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff_t sourceStride,
+                                 const OverlapBlock& block);
 // One vector over whole blocks, 8 rows of `width` samples (a multiple of 8):
 // out = (64 x source) >> 6 in 16 bits.
 using WholeFunction = void (*)(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride,

@@ -114,20 +114,31 @@ uint32_t RowSad8x8Sse2(const uint8_t* current, ptrdiff_t currentStride, const ui
     return sum;
 }
 
-// Two rows per packed SAD; the full sum is exact, so the early exit of the
-// row kernel is not needed to give the same decisions.
-uint32_t Sad8x8Sse2(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
-                    ptrdiff_t referenceStride, uint32_t) {
-    __m128i acc = _mm_setzero_si128();
-    for (int y = 0; y < 8; y += 2) {
-        const __m128i c = _mm_unpacklo_epi64(LoadRow(current), LoadRow(current + currentStride));
-        const __m128i r = _mm_unpacklo_epi64(LoadRow(reference), LoadRow(reference + referenceStride));
-        acc = _mm_add_epi64(acc, _mm_sad_epu8(c, r));
-        current += 2 * currentStride;
-        reference += 2 * referenceStride;
+// Two rows per packed SAD, the current block's four pairs of rows loaded
+// once; a candidate whose first rows alone reach the bound is given up after
+// two, four or six of them.
+struct BlockSse2Cost {
+    BlockSse2Cost(const uint8_t* current, ptrdiff_t currentStride) {
+        for (int pair = 0; pair < 4; ++pair, current += 2 * currentStride)
+            rows[pair] = _mm_unpacklo_epi64(LoadRow(current), LoadRow(current + currentStride));
     }
-    acc = _mm_add_epi64(acc, _mm_srli_si128(acc, 8));
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(acc));
+    uint32_t operator()(const uint8_t* reference, ptrdiff_t referenceStride, uint32_t bound) const {
+        uint32_t sum = 0;
+        for (int pair = 0; pair < 4; ++pair, reference += 2 * referenceStride) {
+            const __m128i r = _mm_unpacklo_epi64(LoadRow(reference), LoadRow(reference + referenceStride));
+            const __m128i sad = _mm_sad_epu8(rows[pair], r);
+            sum += static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(sad, _mm_srli_si128(sad, 8))));
+            if (sum >= bound)
+                return sum;
+        }
+        return sum;
+    }
+    __m128i rows[4];
+};
+
+uint32_t Sad8x8Sse2(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* reference,
+                    ptrdiff_t referenceStride, uint32_t best) {
+    return BlockSse2Cost(current, currentStride)(reference, referenceStride, best);
 }
 
 // Sixteen bytes a step: packed SADs for |a - b|, the differences as 16-bit
@@ -164,19 +175,72 @@ SceneSums SceneSumsSse2(const uint8_t* a, const uint8_t* b, size_t n) {
 
 #endif
 
+namespace {
+
+// The search's loop over the candidates with the SADs of a Cost, made for
+// each block from the current block: cost(reference, stride, bound) is the
+// exact SAD when below bound, otherwise any value of at least bound.
+template <typename Cost, typename Penalty>
+uint32_t SearchWith(const uint8_t* current, ptrdiff_t currentStride, const uint8_t* origin, ptrdiff_t referenceStride,
+                    const ptrdiff_t* offsets, const Penalty* penalties, int count, uint32_t best, int& chosen) {
+    const Cost cost(current, currentStride);
+    for (int k = 0; k < count; ++k) {
+        const uint32_t penalty = penalties[k];
+        if (penalty >= best)
+            continue;
+        const uint32_t s = cost(origin + offsets[k], referenceStride, best - penalty);
+        if (s + penalty < best) {
+            best = s + penalty;
+            chosen = k;
+        }
+    }
+    return best;
+}
+
+template <SadFunction Sad>
+struct SadCost {
+    SadCost(const uint8_t* current, ptrdiff_t currentStride) : current(current), currentStride(currentStride) {}
+    uint32_t operator()(const uint8_t* reference, ptrdiff_t referenceStride, uint32_t bound) const {
+        return Sad(current, currentStride, reference, referenceStride, bound);
+    }
+    const uint8_t* current;
+    ptrdiff_t currentStride;
+};
+
+// The partial kernel gives most candidates up after its first group: that
+// test comes first, with the block's four samples of it loaded once.
+struct PartialCost : SadCost<PartialSad8x8> {
+    PartialCost(const uint8_t* current, ptrdiff_t currentStride)
+        : SadCost(current, currentStride),
+          firstGroup{current[0], current[4], current[4 * currentStride], current[4 * currentStride + 4]} {}
+    uint32_t operator()(const uint8_t* reference, ptrdiff_t referenceStride, uint32_t bound) const {
+        if (PartialSadGivesUpAtOnce(firstGroup, reference, referenceStride, bound))
+            return bound;
+        return SadCost::operator()(reference, referenceStride, bound);
+    }
+    uint8_t firstGroup[4];
+};
+
+template <typename Cost>
+constexpr SadKernel MakeKernel(int level, const char* name, SadFunction sad) {
+    return {level, name, sad, SearchWith<Cost, uint16_t>, SearchWith<Cost, uint32_t>};
+}
+
+}  // namespace
+
 const SadKernel& SadKernelForLevel(int level) {
-    static const SadKernel kPartial{0, "partial", PartialSad8x8};
-    static const SadKernel kRow{2, "row", RowSad8x8};
+    static constexpr SadKernel kPartial = MakeKernel<PartialCost>(0, "partial", PartialSad8x8);
+    static constexpr SadKernel kRow = MakeKernel<SadCost<RowSad8x8>>(2, "row", RowSad8x8);
 #if defined(__SSE2__)
     static const bool sse2 = DetectCpuFeatures().sse2;
-    static const SadKernel kRowSse2{2, "row-sse2", RowSad8x8Sse2};
-    static const SadKernel kBlockSse2{4, "block-sse2", Sad8x8Sse2};
+    static constexpr SadKernel kRowSse2 = MakeKernel<SadCost<RowSad8x8Sse2>>(2, "row-sse2", RowSad8x8Sse2);
+    static constexpr SadKernel kBlockSse2 = MakeKernel<BlockSse2Cost>(4, "block-sse2", Sad8x8Sse2);
     if (level == 2)
         return sse2 ? kRowSse2 : kRow;
     if (level == 4)
         return sse2 ? kBlockSse2 : kRow;
 #else
-    static const SadKernel kRow4{4, "row", RowSad8x8};
+    static constexpr SadKernel kRow4 = MakeKernel<SadCost<RowSad8x8>>(4, "row", RowSad8x8);
     if (level == 2)
         return kRow;
     if (level == 4)

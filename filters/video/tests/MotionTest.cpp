@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -29,6 +30,22 @@ std::vector<uint8_t> Shifted(const std::vector<uint8_t>& previous, int w, int h,
             out[static_cast<size_t>(y) * w + x] =
                 previous[static_cast<size_t>(std::clamp(y - sy, 0, h - 1)) * w + std::clamp(x - sx, 0, w - 1)];
     return out;
+}
+
+// The partial SAD's rule: sixteen groups of four pixels, (x0, y0) to
+// (x0 + 4, y0 + 4), in this order; the candidate is given up after group g
+// once 16 x the partial sum reaches (g + 1) x best.
+bool PartialSadKeeps(const std::function<int(int, int)>& difference, int64_t best) {
+    static constexpr int kOrder[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
+                                          {1, 0}, {3, 2}, {0, 1}, {2, 3}, {3, 0}, {1, 2}, {2, 1}, {0, 3}};
+    int64_t partial = 0;
+    for (int g = 0; g < 16; ++g) {
+        for (int p = 0; p < 4; ++p)
+            partial += std::abs(difference(kOrder[g][0] + 4 * (p & 1), kOrder[g][1] + 4 * (p >> 1)));
+        if (16 * partial >= (g + 1) * best)
+            return false;
+    }
+    return true;
 }
 
 // Overlapped prediction straight from its description: every block's window
@@ -108,18 +125,20 @@ TEST(SadKernels, EachLevelAgreesWithThePlainRowSad) {
                 if (exact >= best) {
                     ASSERT_GE(got, best);
                 }
-                // It gives up exactly where the groups in their order say so.
-                static constexpr int kOrder[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
-                                                      {1, 0}, {3, 2}, {0, 1}, {2, 3}, {3, 0}, {1, 2}, {2, 1}, {0, 3}};
-                uint64_t partial = 0;
-                bool kept = true;
-                for (int g = 0; g < 16 && kept; ++g) {
-                    for (int p = 0; p < 4; ++p) {
-                        const int px = kOrder[g][0] + 4 * (p & 1), py = kOrder[g][1] + 4 * (p >> 1);
-                        partial += static_cast<uint64_t>(std::abs(cur[py * 24 + px] - ref[py * 24 + px]));
-                    }
-                    kept = 16 * partial < static_cast<uint64_t>(g + 1) * best;
+                // The search's screen: the first group's four pixels, and
+                // the candidate given up at once exactly when 16 x their sum
+                // reaches the best.
+                const uint8_t firstGroup[4] = {cur[0], cur[4], cur[4 * 24], cur[4 * 24 + 4]};
+                const uint32_t first = static_cast<uint32_t>(std::abs(cur[0] - ref[0]) + std::abs(cur[4] - ref[4]) +
+                                                             std::abs(cur[96] - ref[96]) + std::abs(cur[100] - ref[100]));
+                for (const uint32_t bound : {best, 16 * first, 16 * first + 1})
+                    ASSERT_EQ(PartialSadGivesUpAtOnce(firstGroup, ref, 24, bound), 16 * first >= bound);
+                if (16 * first >= best) {
+                    ASSERT_GE(got, best);
                 }
+                // It gives up exactly where the groups in their order say so.
+                const bool kept =
+                    PartialSadKeeps([&](int px, int py) { return cur[py * 24 + px] - ref[py * 24 + px]; }, best);
                 ASSERT_EQ(got < best, kept);
             } else {
                 ASSERT_EQ(got < best, row < best) << kernel.name;
@@ -159,34 +178,63 @@ TEST(SceneKernels, EveryKernelGivesTheSumsOfTheDifferences) {
     }
 }
 
-TEST(OverlapKernels, EveryKernelGivesThePlainSums) {
-    // Full 16-bit samples, so that products and sums wrap; one to nine terms
-    // with their row ranges, and the one-vector block.
+TEST(OverlapKernels, EveryKernelGivesTheSumsOfTheNineWindows) {
+    // Against the nine windows' products summed one by one in 16 bits: full
+    // 16-bit samples and weights, so that products and sums wrap; rows that
+    // weigh nothing; and window rows sharing one source, marked as such where
+    // the column weights add up to 8 as the prediction's do. Then the
+    // one-vector block.
     std::mt19937 rng(21);
     EXPECT_STREQ(OverlapKernelFor(CodecConfig::Older).name, "plain");
-    const OverlapKernel& plain = OverlapKernelAt(0);
+    const ptrdiff_t stride = 40;
+    std::vector<int16_t> reference(static_cast<size_t>(stride) * 24);
     for (int k = 0; k < OverlapKernelCount(); ++k) {
         const OverlapKernel& kernel = OverlapKernelAt(k);
-        for (int trial = 0; trial < 2000; ++trial) {
-            const int count = 1 + static_cast<int>(rng() % 9);
-            const ptrdiff_t stride = 12;
-            std::vector<int16_t> sources(static_cast<size_t>(count) * 8 * stride), weights(static_cast<size_t>(count) * 64);
-            for (auto& v : sources)
+        for (int trial = 0; trial < 3000; ++trial) {
+            for (auto& v : reference)
                 v = static_cast<int16_t>(trial % 2 ? rng() : rng() % 600);
-            for (auto& v : weights)
-                v = static_cast<int16_t>(rng() % 65);
-            OverlapTerm terms[9];
-            for (int t = 0; t < count; ++t) {
-                const int first = static_cast<int>(rng() % 8);
-                terms[t] = {sources.data() + static_cast<size_t>(t) * 8 * stride + rng() % 4,
-                            weights.data() + static_cast<size_t>(t) * 64, first, first + static_cast<int>(rng() % (8 - first))};
+            const bool eights = trial % 3 != 0;
+            int16_t rowWeights[24], rowSplats[192], columnWeights[24];
+            for (int n = 0; n < 24; ++n)
+                rowWeights[n] = static_cast<int16_t>(eights ? (rng() % 3 == 0 ? 0 : rng() % 9) : rng());
+            for (int n = 0; n < 192; ++n)
+                rowSplats[n] = rowWeights[n / 8];
+            for (int u = 0; u < 8; ++u) {
+                // The left window reaches positions 0...3 at most, the right one 4...7.
+                const int side = static_cast<int>(eights ? rng() % 9 : rng());
+                columnWeights[u] = static_cast<int16_t>(u < 4 ? side : 0);
+                columnWeights[8 + u] = static_cast<int16_t>(eights ? 8 - side : rng());
+                columnWeights[16 + u] = static_cast<int16_t>(u < 4 ? 0 : side);
             }
+            OverlapBlock block;
+            block.rowWeights = rowWeights;
+            block.rowSplats = rowSplats;
+            block.columnWeights = columnWeights;
+            for (int j = 0; j < 3; ++j) {
+                block.uniform[j] = eights && rng() % 2 == 0;
+                for (int i = 0; i < 3; ++i)
+                    block.offset[j][i] = block.uniform[j] && i > 0
+                                             ? block.offset[j][0]
+                                             : stride * (static_cast<int>(rng() % 15) - 7) + static_cast<int>(rng() % 15) - 7;
+            }
+            const int16_t* origin = reference.data() + stride * 8 + 12;
             std::vector<int16_t> expected(8 * 10, 7), got(8 * 10, 7);
-            plain.blend(expected.data(), 10, terms, count, stride);
-            kernel.blend(got.data(), 10, terms, count, stride);
-            ASSERT_EQ(got, expected) << kernel.name << " terms " << count;
-            plain.whole(expected.data(), 10, terms[0].source, stride, 8);
-            kernel.whole(got.data(), 10, terms[0].source, stride, 8);
+            for (int v = 0; v < 8; ++v)
+                for (int u = 0; u < 8; ++u) {
+                    int16_t sum = 0;
+                    for (int j = 0; j < 3; ++j)
+                        for (int i = 0; i < 3; ++i)
+                            sum = static_cast<int16_t>(sum + static_cast<int16_t>(rowWeights[8 * j + v] * columnWeights[8 * i + u]) *
+                                                                 origin[block.offset[j][i] + stride * v + u]);
+                    expected[static_cast<size_t>(10 * v + u)] = static_cast<int16_t>(sum >> 6);
+                }
+            kernel.blend(got.data(), 10, origin, stride, block);
+            ASSERT_EQ(got, expected) << kernel.name << " trial " << trial;
+            for (int v = 0; v < 8; ++v)
+                for (int u = 0; u < 8; ++u)
+                    expected[static_cast<size_t>(10 * v + u)] =
+                        static_cast<int16_t>(static_cast<int16_t>(64 * origin[stride * v + u]) >> 6);
+            kernel.whole(got.data(), 10, origin, stride, 8);
             ASSERT_EQ(got, expected) << kernel.name;
         }
     }
@@ -323,23 +371,33 @@ TEST(MotionUnit, SearchAtAnyRateTakesTheFirstCheapestInSpiralOrder) {
     // at most 127, else the first position in spiral order (rings 1...7,
     // each from (-r, -r) right, down, left, up) whose SAD plus the rate
     // times its distance from the previous block's vector is lowest. Rates
-    // up to 2340 keep the penalties in 16 bits; larger ones do not.
+    // up to 2340 keep the penalties in 16 bits; larger ones do not. Level 0
+    // takes a position only where its partial SAD keeps it against the best
+    // cost less the position's penalty.
+    // Random pictures, and faint noise whose candidates cost nearly alike.
     const int w = 40, h = 32;
-    const std::vector<uint8_t> previous = RandomLuma(w, h, 3);
+    for (bool faint : {false, true}) {
+    std::vector<uint8_t> previous = RandomLuma(w, h, 3);
+    if (faint)
+        for (auto& v : previous)
+            v = static_cast<uint8_t>(128 + v % 8);
     std::vector<uint8_t> current = Shifted(previous, w, h, 2, 1);
     for (size_t i = 0; i < current.size(); i += 7)
-        current[i] = static_cast<uint8_t>(current[i] ^ 0x5A);
+        current[i] = static_cast<uint8_t>(faint ? current[i] + 3 : current[i] ^ 0x5A);
+    auto difference = [&](int bx, int by, int vx, int vy, int x, int y) {
+        const int sx = std::clamp(bx + x + vx, 0, w - 1), sy = std::clamp(by + y + vy, 0, h - 1);
+        return current[static_cast<size_t>(by + y) * w + bx + x] - previous[static_cast<size_t>(sy) * w + sx];
+    };
     auto sad = [&](int bx, int by, int vx, int vy) {
         int sum = 0;
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const int sx = std::clamp(bx + x + vx, 0, w - 1), sy = std::clamp(by + y + vy, 0, h - 1);
-                sum += std::abs(current[static_cast<size_t>(by + y) * w + bx + x] - previous[static_cast<size_t>(sy) * w + sx]);
-            }
+            for (int x = 0; x < 8; ++x)
+                sum += std::abs(difference(bx, by, vx, vy, x, y));
         return sum;
     };
+    for (int level : {4, 2, 0})
     for (int rate : {0, 32, 2340, 2341, 100000}) {
-        CMotionUnit unit(w, h, 4, CodecConfig::Current);
+        CMotionUnit unit(w, h, level, CodecConfig::Current);
         unit.SetVectorRate(rate);
         unit.SetSearchFrames(current.data(), previous.data());
         unit.Search();
@@ -355,8 +413,11 @@ TEST(MotionUnit, SearchAtAnyRateTakesTheFirstCheapestInSpiralOrder) {
                     const int steps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
                     for (const auto& step : steps)
                         for (int n = 0; n < 2 * r; ++n, x += step[0], y += step[1]) {
-                            const int64_t cost = sad(b.x, b.y, x, y) + int64_t{rate} * (std::abs(x - px) + std::abs(y - py));
-                            if (cost < best) {
+                            const int64_t penalty = int64_t{rate} * (std::abs(x - px) + std::abs(y - py));
+                            const int64_t cost = sad(b.x, b.y, x, y) + penalty;
+                            const bool kept = level != 0 || PartialSadKeeps([&](int u, int v) { return difference(b.x, b.y, x, y, u, v); },
+                                                                            best - penalty);
+                            if (cost < best && kept) {
                                 best = cost;
                                 dx = x;
                                 dy = y;
@@ -364,11 +425,12 @@ TEST(MotionUnit, SearchAtAnyRateTakesTheFirstCheapestInSpiralOrder) {
                         }
                 }
             }
-            ASSERT_EQ(b.dx, dx) << "rate " << rate << " block " << i;
-            ASSERT_EQ(b.dy, dy) << "rate " << rate << " block " << i;
+            ASSERT_EQ(b.dx, dx) << "level " << level << " rate " << rate << " block " << i;
+            ASSERT_EQ(b.dy, dy) << "level " << level << " rate " << rate << " block " << i;
             px = b.dx;
             py = b.dy;
         }
+    }
     }
 }
 
