@@ -181,6 +181,43 @@ bool AnyNonzeroPlain(const int16_t* p, int n) {
     return any != 0;
 }
 
+// One row pair of a column pass: high = x1 - mean of x0 and x2, low = x0 +
+// quarter of `before` (the high row above; high itself when null) and high.
+// `low` may be x0.
+template <bool Mirror>
+void ColumnPairPlain(int16_t* low, int16_t* __restrict high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+                     const int16_t* before, int n) {
+    for (int i = 0; i < n; ++i) {
+        const int16_t h = static_cast<int16_t>(x1[i] - FloorHalfSum(x0[i], x2[i]));
+        high[i] = h;
+        low[i] = static_cast<int16_t>(x0[i] + RoundedQuarterSum(Mirror ? h : before[i], h));
+    }
+}
+
+void ColumnPairPlain(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+                     const int16_t* before, int n) {
+    if (before)
+        ColumnPairPlain<false>(low, high, x0, x1, x2, before, n);
+    else
+        ColumnPairPlain<true>(low, high, x0, x1, x2, nullptr, n);
+}
+
+// A row's split, predict and update: the low part over the row's first
+// n / 2 samples (the first update (h + 1) >> 1), the high part from sample
+// (n + 1) / 2; the last sample of an odd row is the caller's. `scratch`
+// holds n samples.
+void ForwardRowPlain(int16_t* row, int16_t* scratch, int n) {
+    const int half = n / 2, low = (n + 1) / 2;
+    int16_t* even = scratch;
+    int16_t* odd = even + half;
+    SplitPlain(row, even, odd, half);
+    int16_t* high = row + low;
+    PredictPlain(high, odd, even, even + 1, half - 1);
+    high[half - 1] = static_cast<int16_t>(odd[half - 1] - even[half - 1]);
+    row[0] = static_cast<int16_t>(even[0] + ((high[0] + 1) >> 1));
+    UpdatePlain(row + 1, even + 1, high, high + 1, half - 1);
+}
+
 #if defined(__SSE2__)
 
 // The 32-bit sums of two 16-bit samples halved (or quartered) fit 16 bits
@@ -244,6 +281,85 @@ void SplitSse2(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
     for (int j = 0; j < pairs - 8; j += 8)
         eight(j);
     eight(pairs - 8);
+}
+
+// Runs of eight or more: the last eight columns are worked out before any
+// store and stored last (`low` may be x0).
+template <bool Mirror>
+void ColumnPairSse2(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+                    const int16_t* before, int n) {
+    auto eight = [=](int i, __m128i& l, __m128i& h) {
+        const __m128i a = Load(x0 + i);
+        h = _mm_sub_epi16(Load(x1 + i), FloorHalfSum8(a, Load(x2 + i)));
+        l = _mm_add_epi16(a, RoundedQuarterSum8(Mirror ? h : Load(before + i), h));
+    };
+    __m128i lastLow, lastHigh;
+    eight(n - 8, lastLow, lastHigh);
+    for (int i = 0; i < n - 8; i += 8) {
+        __m128i l, h;
+        eight(i, l, h);
+        Store(high + i, h);
+        Store(low + i, l);
+    }
+    Store(high + n - 8, lastHigh);
+    Store(low + n - 8, lastLow);
+}
+
+void ColumnPairSse2(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+                    const int16_t* before, int n) {
+    if (n < 8)
+        ColumnPairPlain(low, high, x0, x1, x2, before, n);
+    else if (before)
+        ColumnPairSse2<false>(low, high, x0, x1, x2, before, n);
+    else
+        ColumnPairSse2<true>(low, high, x0, x1, x2, nullptr, n);
+}
+
+// Eight pairs from j of a row, the last eight when `Last`, in one pass:
+// the even and odd samples apart, the high part h = odd - mean of the even
+// samples around it, the low part even + quarter of the h before and h. `before`
+// holds in lane 0 the h of pair j - 1 (pair 0's own h for the first pair).
+template <bool Last>
+inline void LiftEight(const int16_t* row, int j, __m128i before, __m128i& low, __m128i& high) {
+    const __m128i lo = Load(row + 2 * j), hi = Load(row + 2 * j + 8);
+    // Each pair's first sample times 1 plus its second times 0: the even
+    // samples in 32-bit lanes.
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i e = _mm_packs_epi32(_mm_madd_epi16(lo, one), _mm_madd_epi16(hi, one));
+    const __m128i o = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+    // The even samples after each pair; the last pair of the row has only its own.
+    const __m128i next = _mm_insert_epi16(_mm_srli_si128(e, 2), row[Last ? 2 * j + 14 : 2 * j + 16], 7);
+    high = _mm_sub_epi16(o, FloorHalfSum8(e, next));
+    low = _mm_add_epi16(e, RoundedQuarterSum8(_mm_or_si128(_mm_slli_si128(high, 2), before), high));
+}
+
+// Rows of eight pairs or more: the last eight pairs are worked out before any
+// store (the low part overwrites the row as it goes) and stored last; the
+// high part waits in the scratch.
+void ForwardRowSse2(int16_t* row, int16_t* scratch, int n) {
+    const int half = n / 2;
+    if (half < 8) {
+        ForwardRowPlain(row, scratch, n);
+        return;
+    }
+    // The high part of pair j < half - 1 from the samples.
+    auto h = [row](int j) {
+        return static_cast<uint16_t>(row[2 * j + 1] - FloorHalfSum(row[2 * j], row[2 * j + 2]));
+    };
+    const int last = half - 8;
+    __m128i lastLow, lastHigh;
+    LiftEight<true>(row, last, _mm_cvtsi32_si128(h(std::max(last - 1, 0))), lastLow, lastHigh);
+    __m128i before = _mm_cvtsi32_si128(h(0));
+    for (int j = 0; j < last; j += 8) {
+        __m128i low, high;
+        LiftEight<false>(row, j, before, low, high);
+        Store(row + j, low);
+        Store(scratch + j, high);
+        before = _mm_srli_si128(high, 14);
+    }
+    Store(row + last, lastLow);
+    Store(scratch + last, lastHigh);
+    std::memcpy(row + (n + 1) / 2, scratch, sizeof(int16_t) * static_cast<size_t>(half));
 }
 
 void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
@@ -316,7 +432,7 @@ void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs,
 
 const LiftKernel kLiftPlain{"plain",    PredictPlain, UnpredictPlain, UpdatePlain,
                             UnupdatePlain, SplitPlain,   MergePlain,     AveragePlain,
-                            ExpandPlain,   AnyNonzeroPlain};
+                            ExpandPlain,   AnyNonzeroPlain, ForwardRowPlain, ColumnPairPlain};
 #if defined(__SSE2__)
 const LiftKernel kLiftSse2{"sse2",
                            ForwardLiftSse2<false>,
@@ -327,7 +443,9 @@ const LiftKernel kLiftSse2{"sse2",
                            MergeSse2,
                            AverageSse2,
                            ExpandSse2,
-                           AnyNonzeroSse2};
+                           AnyNonzeroSse2,
+                           ForwardRowSse2,
+                           ColumnPairSse2};
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
 #else
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
@@ -352,21 +470,16 @@ CWaveletTransform::CWaveletTransform(int width, int height, LiftRounding roundin
     zeroHigh_.resize(static_cast<size_t>(std::max(height, 1)));
 }
 
-// A row lifts its even and odd samples as two runs: the high part goes
-// straight to its place after the low part, then the low part over the row.
+// The older configuration's first update h >> 1 is the kernel's (h + 1) >> 1
+// less the low bit of h.
 void CWaveletTransform::ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int d) {
     const int half = c / 2, low = (c + 1) / 2;
-    int16_t* even = run_.data();
-    int16_t* odd = even + half;
     for (int r = 0; r < d; ++r) {
         int16_t* p = plane + stride * r;
         const int16_t pass = p[c - 1];
-        kernel_.split(p, even, odd, half);
-        int16_t* high = p + low;
-        kernel_.predict(high, odd, even, even + 1, half - 1);
-        high[half - 1] = static_cast<int16_t>(odd[half - 1] - even[half - 1]);
-        p[0] = static_cast<int16_t>(even[0] + FirstUpdate(high[0], rounding_));
-        kernel_.update(p + 1, even + 1, high, high + 1, half - 1);
+        kernel_.forwardRow(p, run_.data(), c);
+        if (rounding_ == LiftRounding::Older)
+            p[0] = static_cast<int16_t>(p[0] - (p[low] & 1));
         if (c & 1)  // the last sample of an odd run passes through after the low part
             p[half] = pass;
     }
@@ -408,17 +521,13 @@ void CWaveletTransform::ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, 
     auto high = [this, c](int j) { return rows_.data() + static_cast<size_t>(c) * j; };
     for (int j = 0; j < half; ++j) {
         const int16_t* a = x(2 * j);
-        kernel_.predict(high(j), x(2 * j + 1), a, j + 1 < half ? x(2 * j + 2) : a, c);
-        if (j > 0) {
-            kernel_.update(x(j), x(2 * j), high(j - 1), high(j), c);
-        } else if (rounding_ == LiftRounding::Current) {
-            kernel_.update(x(0), x(0), high(0), high(0), c);  // (h + h + 2) >> 2 = (h + 1) >> 1
-        } else {
-            int16_t* l = x(0);
-            const int16_t* h = high(0);
-            for (int t = 0; t < c; ++t)
-                l[t] = static_cast<int16_t>(l[t] + (h[t] >> 1));
-        }
+        kernel_.columnPair(x(j), high(j), a, x(2 * j + 1), j + 1 < half ? x(2 * j + 2) : a, j > 0 ? high(j - 1) : nullptr, c);
+    }
+    if (rounding_ == LiftRounding::Older) {  // the first update h >> 1: (h + 1) >> 1 less the low bit of h
+        int16_t* l = x(0);
+        const int16_t* h = high(0);
+        for (int t = 0; t < c; ++t)
+            l[t] = static_cast<int16_t>(l[t] - (h[t] & 1));
     }
     if (d & 1)
         std::memcpy(x(half), x(d - 1), sizeof(int16_t) * static_cast<size_t>(c));

@@ -77,6 +77,16 @@ struct LiftKernel {
     void (*expand)(const int16_t* low, int16_t* run, int pairs, const int16_t* addend);
     // Whether any of n samples is not 0.
     bool (*anyNonzero)(const int16_t* p, int n);
+    // A row of n >= 4 samples lifted in place: the low part over its first
+    // n / 2 samples (first update (h + 1) >> 1), the high part from sample
+    // (n + 1) / 2; an odd row's last sample is left to the caller. `scratch`
+    // holds n samples.
+    void (*forwardRow)(int16_t* row, int16_t* scratch, int n);
+    // One row pair of a column pass over n columns: high = x1 - ((x0 + x2) >> 1),
+    // low = x0 + ((before + high + 2) >> 2), high itself for a null `before`.
+    // `low` may be x0.
+    void (*columnPair)(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+                       const int16_t* before, int n);
 };
 // The plain kernel for the older configuration, the processor's for the
 // current one; every kernel gives the plain results.
