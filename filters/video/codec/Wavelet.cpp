@@ -235,52 +235,16 @@ inline __m128i RoundedQuarterSum8(__m128i a, __m128i b) {
 inline __m128i Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-template <bool Add, bool Quarter>
-void LiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
+// Unpredict (x + half sum) or unupdate (x - rounded quarter sum).
+template <bool Quarter>
+void InverseLiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m128i s = Quarter ? RoundedQuarterSum8(Load(a + i), Load(b + i)) : FloorHalfSum8(Load(a + i), Load(b + i));
-        Store(out + i, Add ? _mm_add_epi16(Load(x + i), s) : _mm_sub_epi16(Load(x + i), s));
-    }
-    (Quarter ? (Add ? UpdatePlain : UnupdatePlain) : (Add ? UnpredictPlain : PredictPlain))(out + i, x + i, a + i, b + i, n - i);
-}
-
-// The forward steps (predict, update) of a run of eight or more: the last
-// eight positions are worked out before any store and stored last, so that
-// no position is left to a scalar tail; `out` may be `x`, as the steps of
-// the other positions read only their own x.
-template <bool Quarter>
-void ForwardLiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    if (n < 8) {
-        (Quarter ? UpdatePlain : PredictPlain)(out, x, a, b, n);
-        return;
-    }
-    auto eight = [=](int i) {
         const __m128i va = Load(a + i), vb = Load(b + i);
-        return Quarter ? _mm_add_epi16(Load(x + i), RoundedQuarterSum8(va, vb))
-                       : _mm_sub_epi16(Load(x + i), FloorHalfSum8(va, vb));
-    };
-    const __m128i last = eight(n - 8);
-    for (int i = 0; i < n - 8; i += 8)
-        Store(out + i, eight(i));
-    Store(out + n - 8, last);
-}
-
-// Eight pairs a step; a run of eight pairs or more ends with its last eight
-// pairs again (the stores write what they held).
-void SplitSse2(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
-    if (pairs < 8) {
-        SplitPlain(run, even, odd, pairs);
-        return;
+        Store(out + i, Quarter ? _mm_sub_epi16(Load(x + i), RoundedQuarterSum8(va, vb))
+                               : _mm_add_epi16(Load(x + i), FloorHalfSum8(va, vb)));
     }
-    auto eight = [=](int j) {
-        const __m128i lo = Load(run + 2 * j), hi = Load(run + 2 * j + 8);
-        Store(even + j, _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16)));
-        Store(odd + j, _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16)));
-    };
-    for (int j = 0; j < pairs - 8; j += 8)
-        eight(j);
-    eight(pairs - 8);
+    (Quarter ? UnupdatePlain : UnpredictPlain)(out + i, x + i, a + i, b + i, n - i);
 }
 
 // Runs of eight or more: the last eight columns are worked out before any
@@ -430,22 +394,11 @@ void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs,
 
 #endif
 
-const LiftKernel kLiftPlain{"plain",    PredictPlain, UnpredictPlain, UpdatePlain,
-                            UnupdatePlain, SplitPlain,   MergePlain,     AveragePlain,
-                            ExpandPlain,   AnyNonzeroPlain, ForwardRowPlain, ColumnPairPlain};
+const LiftKernel kLiftPlain{"plain",      ForwardRowPlain, ColumnPairPlain, UnpredictPlain, UnupdatePlain,
+                            MergePlain,   AveragePlain,    ExpandPlain,     AnyNonzeroPlain};
 #if defined(__SSE2__)
-const LiftKernel kLiftSse2{"sse2",
-                           ForwardLiftSse2<false>,
-                           LiftSse2<true, false>,
-                           ForwardLiftSse2<true>,
-                           LiftSse2<false, true>,
-                           SplitSse2,
-                           MergeSse2,
-                           AverageSse2,
-                           ExpandSse2,
-                           AnyNonzeroSse2,
-                           ForwardRowSse2,
-                           ColumnPairSse2};
+const LiftKernel kLiftSse2{"sse2",      ForwardRowSse2, ColumnPairSse2, InverseLiftSse2<false>, InverseLiftSse2<true>,
+                           MergeSse2,   AverageSse2,    ExpandSse2,     AnyNonzeroSse2};
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
 #else
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};

@@ -53,30 +53,12 @@ inline LiftRounding RoundingOf(CodecConfig config) {
 void LiftForward53(int16_t* x, int n, int stride, LiftRounding rounding);
 void LiftInverse53(int16_t* x, int n, int stride, LiftRounding rounding);
 
-// The lifting steps as element-wise operations over n positions, in 16-bit
-// results of 32-bit sums (every >> arithmetic), and the even/odd split of a
-// run: the transform's kernels. `out` may be the first input; it overlaps no
-// other input.
+// The transform's kernels: the forward lifting of a row and of a column
+// pass's row pair, and the inverse steps as element-wise operations over n
+// positions, in 16-bit results of 32-bit sums (every >> arithmetic). `out`
+// may be the first input; it overlaps no other input.
 struct LiftKernel {
     const char* name;
-    // out = x - ((a + b) >> 1), out = x + ((a + b) >> 1)
-    void (*predict)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
-    void (*unpredict)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
-    // out = x + ((a + b + 2) >> 2), out = x - ((a + b + 2) >> 2)
-    void (*update)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
-    void (*unupdate)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
-    // even[j] = run[2j], odd[j] = run[2j + 1]; and back, plus addend[i] at
-    // run[i] when an addend is given.
-    void (*split)(const int16_t* run, int16_t* even, int16_t* odd, int pairs);
-    void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend);
-    // out = (a + b) >> 1: the odd samples of an inverse step whose high part is 0.
-    void (*average)(int16_t* out, const int16_t* a, const int16_t* b, int n);
-    // The inverse of a run whose high part is 0: run[2j] = low[j],
-    // run[2j + 1] = (low[j] + low[j + 1]) >> 1, the last odd sample
-    // low[pairs - 1]; plus addend[i] at run[i] when an addend is given.
-    void (*expand)(const int16_t* low, int16_t* run, int pairs, const int16_t* addend);
-    // Whether any of n samples is not 0.
-    bool (*anyNonzero)(const int16_t* p, int n);
     // A row of n >= 4 samples lifted in place: the low part over its first
     // n / 2 samples (first update (h + 1) >> 1), the high part from sample
     // (n + 1) / 2; an odd row's last sample is left to the caller. `scratch`
@@ -87,6 +69,20 @@ struct LiftKernel {
     // `low` may be x0.
     void (*columnPair)(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
                        const int16_t* before, int n);
+    // out = x + ((a + b) >> 1), out = x - ((a + b + 2) >> 2)
+    void (*unpredict)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
+    void (*unupdate)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
+    // run[2j] = even[j], run[2j + 1] = odd[j], plus addend[i] at run[i] when
+    // an addend is given.
+    void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend);
+    // out = (a + b) >> 1: the odd samples of an inverse step whose high part is 0.
+    void (*average)(int16_t* out, const int16_t* a, const int16_t* b, int n);
+    // The inverse of a run whose high part is 0: run[2j] = low[j],
+    // run[2j + 1] = (low[j] + low[j + 1]) >> 1, the last odd sample
+    // low[pairs - 1]; plus addend[i] at run[i] when an addend is given.
+    void (*expand)(const int16_t* low, int16_t* run, int pairs, const int16_t* addend);
+    // Whether any of n samples is not 0.
+    bool (*anyNonzero)(const int16_t* p, int n);
 };
 // The plain kernel for the older configuration, the processor's for the
 // current one; every kernel gives the plain results.

@@ -328,17 +328,14 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
             for (auto* v : {&x, &a, &b})
                 for (auto& s : *v)
                     s = static_cast<int16_t>(trial % 2 ? rng() : rng() % 512 - 256);
-            const Step steps[][2] = {{plain.predict, kernel.predict},
-                                     {plain.unpredict, kernel.unpredict},
-                                     {plain.update, kernel.update},
-                                     {plain.unupdate, kernel.unupdate}};
+            const Step steps[][2] = {{plain.unpredict, kernel.unpredict}, {plain.unupdate, kernel.unupdate}};
             if (k == 0) {  // the plain steps against their sums in full integers
-                std::vector<int16_t> predicted(n), updated(n);
-                plain.predict(predicted.data(), x.data(), a.data(), b.data(), n);
-                plain.update(updated.data(), x.data(), a.data(), b.data(), n);
+                std::vector<int16_t> unpredicted(n), unupdated(n);
+                plain.unpredict(unpredicted.data(), x.data(), a.data(), b.data(), n);
+                plain.unupdate(unupdated.data(), x.data(), a.data(), b.data(), n);
                 for (int i = 0; i < n; ++i) {
-                    ASSERT_EQ(predicted[i], static_cast<int16_t>(x[i] - ((a[i] + b[i]) >> 1))) << "n " << n;
-                    ASSERT_EQ(updated[i], static_cast<int16_t>(x[i] + ((a[i] + b[i] + 2) >> 2))) << "n " << n;
+                    ASSERT_EQ(unpredicted[i], static_cast<int16_t>(x[i] + ((a[i] + b[i]) >> 1))) << "n " << n;
+                    ASSERT_EQ(unupdated[i], static_cast<int16_t>(x[i] - ((a[i] + b[i] + 2) >> 2))) << "n " << n;
                 }
             }
             for (const auto& step : steps) {
@@ -350,11 +347,8 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
                 step[1](got.data(), got.data(), a.data(), b.data(), n);
                 ASSERT_EQ(got, expected) << kernel.name << " in place, n " << n;
             }
-            std::vector<int16_t> even(n + 1), odd(n + 1), evenK(n + 1), oddK(n + 1), run(2 * n + 1), runK(2 * n + 1);
-            plain.split(x.data(), even.data(), odd.data(), n);
-            kernel.split(x.data(), evenK.data(), oddK.data(), n);
-            ASSERT_EQ(evenK, even) << kernel.name;
-            ASSERT_EQ(oddK, odd) << kernel.name;
+            std::vector<int16_t> even(x.begin(), x.begin() + n + 1), odd(x.begin() + n, x.end()), evenK = even;
+            std::vector<int16_t> run(2 * n + 1), runK(2 * n + 1);
             std::vector<int16_t> addend(2 * n + 1);
             for (auto& s : addend)
                 s = static_cast<int16_t>(rng());
