@@ -160,9 +160,7 @@ void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
         out[i] = FloorHalfSum(a[i], b[i]);
 }
 
-void ExpandPlain(const int16_t* __restrict low, int16_t* __restrict run, int pairs, const int16_t* addend) {
-    if (pairs <= 0)
-        return;
+void ExpandRunPlain(const int16_t* __restrict low, int16_t* __restrict run, int pairs, const int16_t* addend) {
     // Whole vectors of eight pairs (left to itself the compiler takes four).
     LM_VECTORISE(8)
     for (int j = 0; j + 1 < pairs; ++j) {
@@ -172,6 +170,14 @@ void ExpandPlain(const int16_t* __restrict low, int16_t* __restrict run, int pai
     run[2 * pairs - 2] = run[2 * pairs - 1] = low[pairs - 1];
     if (addend)
         AddRow(run, addend, 2 * pairs);
+}
+
+// From a copy of the low part.
+void ExpandPlain(int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
+    if (pairs <= 0)
+        return;
+    std::memcpy(scratch, run, sizeof(int16_t) * static_cast<size_t>(pairs));
+    ExpandRunPlain(scratch, run, pairs, addend);
 }
 
 bool AnyNonzeroPlain(const int16_t* p, int n) {
@@ -333,10 +339,9 @@ void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
     AveragePlain(out + i, a + i, b + i, n - i);
 }
 
-// Eight pairs from low[j]: with `next` the eight samples from low[j + 1].
+// Eight pairs of even samples e and odd samples o.
 template <bool Add>
-inline void ExpandEight(__m128i e, __m128i next, int16_t* run, const int16_t* addend, int at) {
-    const __m128i o = FloorHalfSum8(e, next);
+inline void ExpandEight(__m128i e, __m128i o, int16_t* run, const int16_t* addend, int at) {
     __m128i r0 = _mm_unpacklo_epi16(e, o), r1 = _mm_unpackhi_epi16(e, o);
     if (Add) {
         r0 = _mm_add_epi16(r0, Load(addend + at));
@@ -346,27 +351,27 @@ inline void ExpandEight(__m128i e, __m128i next, int16_t* run, const int16_t* ad
     Store(run + at + 8, r1);
 }
 
+// The last eight pairs first, their last odd sample low[pairs - 1] as the
+// mean of it with itself, and stored last (the stores before write what they
+// hold); the other pairs go from the end, each made before the pairs below it
+// overwrite its low samples.
 template <bool Add>
-void ExpandRunSse2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
-    if (pairs < 8) {
-        ExpandPlain(low, run, pairs, addend);
-        return;
-    }
-    for (int j = 0; j + 8 < pairs; j += 8)
-        ExpandEight<Add>(Load(low + j), Load(low + j + 1), run, addend, 2 * j);
-    // The last eight pairs again (the stores write what they held), their
-    // last odd sample low[pairs - 1] as the mean of it with itself.
-    const int j = pairs - 8;
-    const __m128i e = Load(low + j);
-    const __m128i next = _mm_insert_epi16(_mm_srli_si128(e, 2), low[pairs - 1], 7);
-    ExpandEight<Add>(e, next, run, addend, 2 * j);
+void ExpandRunSse2(int16_t* run, int pairs, const int16_t* addend) {
+    const int last = pairs - 8;
+    const __m128i e = Load(run + last);
+    const __m128i o = FloorHalfSum8(e, _mm_insert_epi16(_mm_srli_si128(e, 2), run[pairs - 1], 7));
+    for (int j = (pairs - 9) & ~7; j >= 0; j -= 8)
+        ExpandEight<Add>(Load(run + j), FloorHalfSum8(Load(run + j), Load(run + j + 1)), run, addend, 2 * j);
+    ExpandEight<Add>(e, o, run, addend, 2 * last);
 }
 
-void ExpandSse2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
-    if (addend)
-        ExpandRunSse2<true>(low, run, pairs, addend);
+void ExpandSse2(int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
+    if (pairs < 8)
+        ExpandPlain(run, pairs, addend, scratch);
+    else if (addend)
+        ExpandRunSse2<true>(run, pairs, addend);
     else
-        ExpandRunSse2<false>(low, run, pairs, nullptr);
+        ExpandRunSse2<false>(run, pairs, nullptr);
 }
 
 bool AnyNonzeroSse2(const int16_t* p, int n) {
@@ -457,8 +462,7 @@ void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int
             odd[half - 1] = static_cast<int16_t>(high[half - 1] + even[half - 1]);
             kernel_.merge(even, odd, p, half, add);
         } else {
-            std::memcpy(even, p, sizeof(int16_t) * static_cast<size_t>(half));
-            kernel_.expand(even, p, half, add);
+            kernel_.expand(p, half, add, run_.data());
         }
         if (c & 1)
             p[c - 1] = static_cast<int16_t>(add ? pass + add[c - 1] : pass);

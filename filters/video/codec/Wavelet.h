@@ -77,10 +77,11 @@ struct LiftKernel {
     void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend);
     // out = (a + b) >> 1: the odd samples of an inverse step whose high part is 0.
     void (*average)(int16_t* out, const int16_t* a, const int16_t* b, int n);
-    // The inverse of a run whose high part is 0: run[2j] = low[j],
-    // run[2j + 1] = (low[j] + low[j + 1]) >> 1, the last odd sample
-    // low[pairs - 1]; plus addend[i] at run[i] when an addend is given.
-    void (*expand)(const int16_t* low, int16_t* run, int pairs, const int16_t* addend);
+    // The inverse of a run whose high part is 0, in place from its low part
+    // low[j] = run[j]: run[2j] = low[j], run[2j + 1] = (low[j] + low[j + 1]) >> 1,
+    // the last odd sample low[pairs - 1]; plus addend[i] at run[i] when an
+    // addend is given. `scratch` holds `pairs` samples.
+    void (*expand)(int16_t* run, int pairs, const int16_t* addend, int16_t* scratch);
     // Whether any of n samples is not 0.
     bool (*anyNonzero)(const int16_t* p, int n);
 };

@@ -356,9 +356,17 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
                 plain.merge(even.data(), odd.data(), run.data(), n, add);
                 kernel.merge(even.data(), odd.data(), runK.data(), n, add);
                 ASSERT_EQ(runK, run) << kernel.name;
-                plain.expand(a.data(), run.data(), n, add);
-                kernel.expand(a.data(), runK.data(), n, add);
+                std::copy(a.begin(), a.begin() + n, run.begin());
+                std::copy(a.begin(), a.begin() + n, runK.begin());
+                std::vector<int16_t> scratch(n + 1);
+                plain.expand(run.data(), n, add, scratch.data());
+                kernel.expand(runK.data(), n, add, scratch.data());
                 ASSERT_EQ(runK, run) << kernel.name << " expand n " << n;
+                if (k == 0)  // the plain expansion against its sums
+                    for (int i = 0; i < 2 * n; ++i) {
+                        const int j = i / 2, l = a[j], r = a[std::min(j + 1, n - 1)];
+                        ASSERT_EQ(run[i], static_cast<int16_t>((i % 2 ? (l + r) >> 1 : l) + (add ? add[i] : 0))) << "n " << n;
+                    }
             }
             plain.average(even.data(), a.data(), b.data(), n);
             kernel.average(evenK.data(), a.data(), b.data(), n);
