@@ -172,11 +172,21 @@ void ExpandRunPlain(const int16_t* __restrict low, int16_t* __restrict run, int 
         AddRow(run, addend, 2 * pairs);
 }
 
-// From a copy of the low part.
-void ExpandPlain(int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
+// In place from a copy of the low part.
+void ExpandPlain(const int16_t* low, int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
     if (pairs <= 0)
         return;
-    std::memcpy(scratch, run, sizeof(int16_t) * static_cast<size_t>(pairs));
+    if (low == run) {
+        std::memcpy(scratch, low, sizeof(int16_t) * static_cast<size_t>(pairs));
+        low = scratch;
+    }
+    ExpandRunPlain(low, run, pairs, addend);
+}
+
+void ExpandMeanPlain(const int16_t* a, const int16_t* b, int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
+    if (pairs <= 0)
+        return;
+    AveragePlain(scratch, a, b, pairs);
     ExpandRunPlain(scratch, run, pairs, addend);
 }
 
@@ -351,27 +361,53 @@ inline void ExpandEight(__m128i e, __m128i o, int16_t* run, const int16_t* adden
     Store(run + at + 8, r1);
 }
 
-// The last eight pairs first, their last odd sample low[pairs - 1] as the
-// mean of it with itself, and stored last (the stores before write what they
-// hold); the other pairs go from the end, each made before the pairs below it
-// overwrite its low samples.
+// The last odd sample of a run is its last even sample: the mean of e's
+// samples 1...7 and its last sample with e.
+inline __m128i LastOdd8(__m128i e) {
+    return FloorHalfSum8(e, _mm_insert_epi16(_mm_srli_si128(e, 2), _mm_extract_epi16(e, 7), 7));
+}
+
+// The last eight pairs first and stored last (the stores before write what
+// they hold); the other pairs go from the end, each made before the pairs
+// below it overwrite its low samples when `run` is `low`.
 template <bool Add>
-void ExpandRunSse2(int16_t* run, int pairs, const int16_t* addend) {
+void ExpandRunSse2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
     const int last = pairs - 8;
-    const __m128i e = Load(run + last);
-    const __m128i o = FloorHalfSum8(e, _mm_insert_epi16(_mm_srli_si128(e, 2), run[pairs - 1], 7));
+    const __m128i e = Load(low + last), o = LastOdd8(e);
     for (int j = (pairs - 9) & ~7; j >= 0; j -= 8)
-        ExpandEight<Add>(Load(run + j), FloorHalfSum8(Load(run + j), Load(run + j + 1)), run, addend, 2 * j);
+        ExpandEight<Add>(Load(low + j), FloorHalfSum8(Load(low + j), Load(low + j + 1)), run, addend, 2 * j);
     ExpandEight<Add>(e, o, run, addend, 2 * last);
 }
 
-void ExpandSse2(int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
+void ExpandSse2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
     if (pairs < 8)
-        ExpandPlain(run, pairs, addend, scratch);
+        ExpandPlain(low, run, pairs, addend, scratch);
     else if (addend)
-        ExpandRunSse2<true>(run, pairs, addend);
+        ExpandRunSse2<true>(low, run, pairs, addend);
     else
-        ExpandRunSse2<false>(run, pairs, nullptr);
+        ExpandRunSse2<false>(low, run, pairs, nullptr);
+}
+
+// The means made eight at a time beside their next ones; the last eight
+// pairs again at the end.
+template <bool Add>
+void ExpandMeanRunSse2(const int16_t* a, const int16_t* b, int16_t* run, int pairs, const int16_t* addend) {
+    for (int j = 0; j + 8 < pairs; j += 8) {
+        const __m128i m = FloorHalfSum8(Load(a + j), Load(b + j));
+        ExpandEight<Add>(m, FloorHalfSum8(m, FloorHalfSum8(Load(a + j + 1), Load(b + j + 1))), run, addend, 2 * j);
+    }
+    const int last = pairs - 8;
+    const __m128i m = FloorHalfSum8(Load(a + last), Load(b + last));
+    ExpandEight<Add>(m, LastOdd8(m), run, addend, 2 * last);
+}
+
+void ExpandMeanSse2(const int16_t* a, const int16_t* b, int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
+    if (pairs < 8)
+        ExpandMeanPlain(a, b, run, pairs, addend, scratch);
+    else if (addend)
+        ExpandMeanRunSse2<true>(a, b, run, pairs, addend);
+    else
+        ExpandMeanRunSse2<false>(a, b, run, pairs, nullptr);
 }
 
 bool AnyNonzeroSse2(const int16_t* p, int n) {
@@ -400,10 +436,10 @@ void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs,
 #endif
 
 const LiftKernel kLiftPlain{"plain",      ForwardRowPlain, ColumnPairPlain, UnpredictPlain, UnupdatePlain,
-                            MergePlain,   AveragePlain,    ExpandPlain,     AnyNonzeroPlain};
+                            MergePlain,   AveragePlain,    ExpandPlain,     ExpandMeanPlain, AnyNonzeroPlain};
 #if defined(__SSE2__)
 const LiftKernel kLiftSse2{"sse2",      ForwardRowSse2, ColumnPairSse2, InverseLiftSse2<false>, InverseLiftSse2<true>,
-                           MergeSse2,   AverageSse2,    ExpandSse2,     AnyNonzeroSse2};
+                           MergeSse2,   AverageSse2,    ExpandSse2,     ExpandMeanSse2, AnyNonzeroSse2};
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
 #else
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
@@ -446,11 +482,13 @@ void CWaveletTransform::ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int
 // A row whose high part is 0 (most rows of a sparse residual) only
 // interpolates: its even samples are the low part, the odd ones their means.
 void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend,
-                                    const uint8_t* zeroHigh) {
+                                    const uint8_t* zeroHigh, bool zeroRowsMade) {
     const int half = c / 2, low = (c + 1) / 2;
     int16_t* even = run_.data();
     int16_t* odd = even + low;
     for (int r = 0; r < d; ++r) {
+        if (zeroRowsMade && zeroHigh[r])
+            continue;
         int16_t* p = plane + stride * r;
         const int16_t* high = p + low;
         const int16_t pass = p[half];
@@ -462,7 +500,7 @@ void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int
             odd[half - 1] = static_cast<int16_t>(high[half - 1] + even[half - 1]);
             kernel_.merge(even, odd, p, half, add);
         } else {
-            kernel_.expand(p, half, add, run_.data());
+            kernel_.expand(p, p, half, add, run_.data());
         }
         if (c & 1)
             p[c - 1] = static_cast<int16_t>(add ? pass + add[c - 1] : pass);
@@ -498,9 +536,9 @@ void CWaveletTransform::ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, 
 // rows go straight to their places; in place, all even rows are made first,
 // in the scratch rows, so that the odd and even rows may then land anywhere
 // in `out`.
-void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride,
+bool CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride,
                                        int16_t* out, ptrdiff_t outStride, int c, int d, const int* firstNonzero,
-                                       const uint8_t* zeroHigh) {
+                                       const uint8_t* zeroHigh, const int16_t* addend) {
     const int half = d / 2, lowRows = (d + 1) / 2;
     const int lowColumns = (c + 1) / 2;
     const ptrdiff_t lowStride = low == coefficients ? coefficientStride : outStride;
@@ -540,18 +578,44 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
                     std::memcpy(o + from, lowRow(j, from), sizeof(int16_t) * (to - from));
             });
         };
-        if (d & 1)
-            copy(out + outStride * (d - 1), d - 1, half);
-        for (int j = half - 1; j >= 0; --j) {
-            int16_t* o = out + outStride * (2 * j + 1);
-            if (j + 1 < half)
-                spans(wholeRow(2 * j + 1),
-                      [&](int from, int to) { kernel_.average(o + from, lowRow(j, from), lowRow(j + 1, from), to - from); });
+        // A row whose high part is 0 is made whole at once from the low rows
+        // (the row pass leaves it): the interpolation of low row j, or of the
+        // means of low rows j and j + 1 (in place first where the row is j + 1).
+        const int pairs = c / 2;
+        auto finish = [&](int r, int j, bool mean) {
+            int16_t* o = out + outStride * r;
+            const int16_t* a = lowRow(j, 0);
+            const int16_t* b = mean ? lowRow(j + 1, 0) : nullptr;
+            if (b == o) {
+                kernel_.average(o, a, b, lowColumns);
+                a = o;
+                b = nullptr;
+            }
+            const int16_t pass = b ? FloorHalfSum(a[pairs], b[pairs]) : a[pairs];
+            const int16_t* add = addend ? addend + static_cast<size_t>(c) * r : nullptr;
+            if (b)
+                kernel_.expandMean(a, b, o, pairs, add, run_.data());
             else
-                copy(o, 2 * j + 1, j);
-            copy(out + outStride * (2 * j), 2 * j, j);
+                kernel_.expand(a, o, pairs, add, run_.data());
+            if (c & 1)
+                o[c - 1] = static_cast<int16_t>(add ? pass + add[c - 1] : pass);
+        };
+        auto make = [&](int r, int j, bool mean) {
+            int16_t* o = out + outStride * r;
+            if (skip && skip[r])
+                finish(r, j, mean);
+            else if (mean)
+                spans(true, [&](int from, int to) { kernel_.average(o + from, lowRow(j, from), lowRow(j + 1, from), to - from); });
+            else
+                copy(o, r, j);
+        };
+        if (d & 1)
+            make(d - 1, half, false);
+        for (int j = half - 1; j >= 0; --j) {
+            make(2 * j + 1, j, j + 1 < half);
+            make(2 * j, j, false);
         }
-        return;
+        return skip != nullptr;
     }
     // The even row j made from low row j and the high rows around it.
     auto makeEven = [&](int16_t* e, int j) {
@@ -596,7 +660,7 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
             makeEven(e, j);
             makeOdd(e + outStride, j, e, j + 1 < half ? e + 2 * outStride : e);
         }
-        return;
+        return false;
     }
     for (int j = 0; j < half; ++j)
         makeEven(even(j), j);
@@ -609,6 +673,7 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
         std::memcpy(out + outStride * (2 * j), even(j), rowBytes);
     if (d & 1)
         std::memcpy(out + outStride * (d - 1), pass, rowBytes);
+    return false;
 }
 
 // The column pass makes the high part of even row 2j from the high columns
@@ -661,10 +726,11 @@ void CWaveletTransform::InversePlane(const int16_t* coefficients, ptrdiff_t coef
         const int d = level.lowHeight + level.highHeight;
         if (highLevels)
             ZeroHighRows(highLevels, i, d);
-        InverseColumns(i == 0 ? coefficients : out, coefficients, coefficientStride, out, outStride, c, d, firstNonzero,
-                       highLevels ? zeroHigh_.data() : nullptr);
-        InverseRows(out, outStride, c, d, i + 1 == layout_.Levels() ? addend : nullptr,
-                    highLevels ? zeroHigh_.data() : nullptr);
+        const int16_t* add = i + 1 == layout_.Levels() ? addend : nullptr;
+        const uint8_t* zeroHigh = highLevels ? zeroHigh_.data() : nullptr;
+        const bool zeroRowsMade = InverseColumns(i == 0 ? coefficients : out, coefficients, coefficientStride, out,
+                                                 outStride, c, d, firstNonzero, zeroHigh, add);
+        InverseRows(out, outStride, c, d, add, zeroHigh, zeroRowsMade);
     }
 }
 

@@ -77,11 +77,14 @@ struct LiftKernel {
     void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend);
     // out = (a + b) >> 1: the odd samples of an inverse step whose high part is 0.
     void (*average)(int16_t* out, const int16_t* a, const int16_t* b, int n);
-    // The inverse of a run whose high part is 0, in place from its low part
-    // low[j] = run[j]: run[2j] = low[j], run[2j + 1] = (low[j] + low[j + 1]) >> 1,
-    // the last odd sample low[pairs - 1]; plus addend[i] at run[i] when an
-    // addend is given. `scratch` holds `pairs` samples.
-    void (*expand)(int16_t* run, int pairs, const int16_t* addend, int16_t* scratch);
+    // The inverse of a run whose high part is 0: run[2j] = low[j],
+    // run[2j + 1] = (low[j] + low[j + 1]) >> 1, the last odd sample
+    // low[pairs - 1]; plus addend[i] at run[i] when an addend is given.
+    // `run` may be `low`; `scratch` holds `pairs` samples.
+    void (*expand)(const int16_t* low, int16_t* run, int pairs, const int16_t* addend, int16_t* scratch);
+    // expand of the means low[j] = (a[j] + b[j]) >> 1; `run` overlaps neither.
+    void (*expandMean)(const int16_t* a, const int16_t* b, int16_t* run, int pairs, const int16_t* addend,
+                       int16_t* scratch);
     // Whether any of n samples is not 0.
     bool (*anyNonzero)(const int16_t* p, int n);
 };
@@ -119,11 +122,16 @@ public:
 private:
     void ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int d);
     void ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, int d);
-    void InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend, const uint8_t* zeroHigh);
+    // `zeroRowsMade`: the rows whose high parts are 0 are made already.
+    void InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend, const uint8_t* zeroHigh,
+                     bool zeroRowsMade);
     // Which rows of a level's column pass have high parts that are all 0.
     void ZeroHighRows(const uint32_t* highLevels, int level, int d);
-    void InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out,
-                        ptrdiff_t outStride, int c, int d, const int* firstNonzero, const uint8_t* zeroHigh);
+    // True when it made the rows whose high parts are 0 whole, `addend`
+    // (the last level's) added.
+    bool InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out,
+                        ptrdiff_t outStride, int c, int d, const int* firstNonzero, const uint8_t* zeroHigh,
+                        const int16_t* addend);
     template <typename Step>
     int Interleaved(int16_t* buffer, Step step);
 

@@ -356,17 +356,24 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
                 plain.merge(even.data(), odd.data(), run.data(), n, add);
                 kernel.merge(even.data(), odd.data(), runK.data(), n, add);
                 ASSERT_EQ(runK, run) << kernel.name;
-                std::copy(a.begin(), a.begin() + n, run.begin());
-                std::copy(a.begin(), a.begin() + n, runK.begin());
                 std::vector<int16_t> scratch(n + 1);
-                plain.expand(run.data(), n, add, scratch.data());
-                kernel.expand(runK.data(), n, add, scratch.data());
+                plain.expand(a.data(), run.data(), n, add, scratch.data());
+                kernel.expand(a.data(), runK.data(), n, add, scratch.data());
                 ASSERT_EQ(runK, run) << kernel.name << " expand n " << n;
                 if (k == 0)  // the plain expansion against its sums
                     for (int i = 0; i < 2 * n; ++i) {
                         const int j = i / 2, l = a[j], r = a[std::min(j + 1, n - 1)];
                         ASSERT_EQ(run[i], static_cast<int16_t>((i % 2 ? (l + r) >> 1 : l) + (add ? add[i] : 0))) << "n " << n;
                     }
+                std::copy(a.begin(), a.begin() + n, runK.begin());  // in place: run is low
+                kernel.expand(runK.data(), runK.data(), n, add, scratch.data());
+                ASSERT_EQ(runK, run) << kernel.name << " expand in place, n " << n;
+                // The expansion of the means: that of the averaged run.
+                std::vector<int16_t> means(n + 1);
+                plain.average(means.data(), a.data(), b.data(), n);
+                plain.expand(means.data(), run.data(), n, add, scratch.data());
+                kernel.expandMean(a.data(), b.data(), runK.data(), n, add, scratch.data());
+                ASSERT_EQ(runK, run) << kernel.name << " expand means n " << n;
             }
             plain.average(even.data(), a.data(), b.data(), n);
             kernel.average(evenK.data(), a.data(), b.data(), n);
