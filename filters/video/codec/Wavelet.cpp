@@ -199,9 +199,8 @@ bool AnyNonzeroPlain(const int16_t* p, int n) {
 
 // One row pair of a column pass: high = x1 - mean of x0 and x2, low = x0 +
 // quarter of `before` (the high row above; high itself when null) and high.
-// `low` may be x0.
 template <bool Mirror>
-void ColumnPairPlain(int16_t* low, int16_t* __restrict high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+void ColumnPairPlain(int16_t* __restrict low, int16_t* __restrict high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
                      const int16_t* before, int n) {
     for (int i = 0; i < n; ++i) {
         const int16_t h = static_cast<int16_t>(x1[i] - FloorHalfSum(x0[i], x2[i]));
@@ -218,20 +217,17 @@ void ColumnPairPlain(int16_t* low, int16_t* high, const int16_t* x0, const int16
         ColumnPairPlain<true>(low, high, x0, x1, x2, nullptr, n);
 }
 
-// A row's split, predict and update: the low part over the row's first
-// n / 2 samples (the first update (h + 1) >> 1), the high part from sample
-// (n + 1) / 2; the last sample of an odd row is the caller's. `scratch`
-// holds n samples.
-void ForwardRowPlain(int16_t* row, int16_t* scratch, int n) {
+// A row's split (into the scratch), predict and update.
+void ForwardRowPlain(const int16_t* in, int16_t* out, int n, int16_t* scratch) {
     const int half = n / 2, low = (n + 1) / 2;
     int16_t* even = scratch;
     int16_t* odd = even + half;
-    SplitPlain(row, even, odd, half);
-    int16_t* high = row + low;
+    SplitPlain(in, even, odd, half);
+    int16_t* high = out + low;
     PredictPlain(high, odd, even, even + 1, half - 1);
     high[half - 1] = static_cast<int16_t>(odd[half - 1] - even[half - 1]);
-    row[0] = static_cast<int16_t>(even[0] + ((high[0] + 1) >> 1));
-    UpdatePlain(row + 1, even + 1, high, high + 1, half - 1);
+    out[0] = static_cast<int16_t>(even[0] + ((high[0] + 1) >> 1));
+    UpdatePlain(out + 1, even + 1, high, high + 1, half - 1);
 }
 
 #if defined(__SSE2__)
@@ -263,26 +259,19 @@ void InverseLiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int
     (Quarter ? UnupdatePlain : UnpredictPlain)(out + i, x + i, a + i, b + i, n - i);
 }
 
-// Runs of eight or more: the last eight columns are worked out before any
-// store and stored last (`low` may be x0).
+// Runs of eight or more end with their last eight columns again.
 template <bool Mirror>
 void ColumnPairSse2(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
                     const int16_t* before, int n) {
-    auto eight = [=](int i, __m128i& l, __m128i& h) {
+    auto eight = [=](int i) {
         const __m128i a = Load(x0 + i);
-        h = _mm_sub_epi16(Load(x1 + i), FloorHalfSum8(a, Load(x2 + i)));
-        l = _mm_add_epi16(a, RoundedQuarterSum8(Mirror ? h : Load(before + i), h));
-    };
-    __m128i lastLow, lastHigh;
-    eight(n - 8, lastLow, lastHigh);
-    for (int i = 0; i < n - 8; i += 8) {
-        __m128i l, h;
-        eight(i, l, h);
+        const __m128i h = _mm_sub_epi16(Load(x1 + i), FloorHalfSum8(a, Load(x2 + i)));
+        Store(low + i, _mm_add_epi16(a, RoundedQuarterSum8(Mirror ? h : Load(before + i), h)));
         Store(high + i, h);
-        Store(low + i, l);
-    }
-    Store(high + n - 8, lastHigh);
-    Store(low + n - 8, lastLow);
+    };
+    for (int i = 0; i < n - 8; i += 8)
+        eight(i);
+    eight(n - 8);
 }
 
 void ColumnPairSse2(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
@@ -313,33 +302,29 @@ inline void LiftEight(const int16_t* row, int j, __m128i before, __m128i& low, _
     low = _mm_add_epi16(e, RoundedQuarterSum8(_mm_or_si128(_mm_slli_si128(high, 2), before), high));
 }
 
-// Rows of eight pairs or more: the last eight pairs are worked out before any
-// store (the low part overwrites the row as it goes) and stored last; the
-// high part waits in the scratch.
-void ForwardRowSse2(int16_t* row, int16_t* scratch, int n) {
+// Rows of eight pairs or more end with their last eight pairs again.
+void ForwardRowSse2(const int16_t* in, int16_t* out, int n, int16_t* scratch) {
     const int half = n / 2;
     if (half < 8) {
-        ForwardRowPlain(row, scratch, n);
+        ForwardRowPlain(in, out, n, scratch);
         return;
     }
-    // The high part of pair j < half - 1 from the samples.
-    auto h = [row](int j) {
-        return static_cast<uint16_t>(row[2 * j + 1] - FloorHalfSum(row[2 * j], row[2 * j + 2]));
-    };
+    int16_t* high = out + (n + 1) / 2;
+    // Pair 0's high part, the one before it.
+    __m128i before = _mm_cvtsi32_si128(static_cast<uint16_t>(in[1] - FloorHalfSum(in[0], in[2])));
+    __m128i low, h;
     const int last = half - 8;
-    __m128i lastLow, lastHigh;
-    LiftEight<true>(row, last, _mm_cvtsi32_si128(h(std::max(last - 1, 0))), lastLow, lastHigh);
-    __m128i before = _mm_cvtsi32_si128(h(0));
     for (int j = 0; j < last; j += 8) {
-        __m128i low, high;
-        LiftEight<false>(row, j, before, low, high);
-        Store(row + j, low);
-        Store(scratch + j, high);
-        before = _mm_srli_si128(high, 14);
+        LiftEight<false>(in, j, before, low, h);
+        Store(out + j, low);
+        Store(high + j, h);
+        before = _mm_srli_si128(h, 14);
     }
-    Store(row + last, lastLow);
-    Store(scratch + last, lastHigh);
-    std::memcpy(row + (n + 1) / 2, scratch, sizeof(int16_t) * static_cast<size_t>(half));
+    if (last > 0)
+        before = _mm_cvtsi32_si128(static_cast<uint16_t>(high[last - 1]));
+    LiftEight<true>(in, last, before, low, h);
+    Store(out + last, low);
+    Store(high + last, h);
 }
 
 void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
@@ -459,23 +444,24 @@ CWaveletTransform::CWaveletTransform(int width, int height, LiftRounding roundin
       layout_(width, height) {
     const size_t w = static_cast<size_t>(std::max(width, 1));
     run_.resize(w);
-    rows_.resize((static_cast<size_t>(std::max(height, 1)) / 2 + 1) * w);
+    rows_.reset(new int16_t[static_cast<size_t>(std::max(height, 1)) * w]);  // scratch: left unset
     zeroRows_.resize(static_cast<size_t>(std::max(height, 1)) / 2 + 1);
     zeroHigh_.resize(static_cast<size_t>(std::max(height, 1)));
 }
 
-// The older configuration's first update h >> 1 is the kernel's (h + 1) >> 1
-// less the low bit of h.
-void CWaveletTransform::ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int d) {
+// The rows go to the scratch rows, low part then high part. The older
+// configuration's first update h >> 1 is the kernel's (h + 1) >> 1 less the
+// low bit of h.
+void CWaveletTransform::ForwardRows(const int16_t* plane, ptrdiff_t stride, int c, int d) {
     const int half = c / 2, low = (c + 1) / 2;
     for (int r = 0; r < d; ++r) {
-        int16_t* p = plane + stride * r;
-        const int16_t pass = p[c - 1];
-        kernel_.forwardRow(p, run_.data(), c);
+        const int16_t* p = plane + stride * r;
+        int16_t* t = rows_.get() + static_cast<size_t>(c) * r;
+        kernel_.forwardRow(p, t, c, run_.data());
         if (rounding_ == LiftRounding::Older)
-            p[0] = static_cast<int16_t>(p[0] - (p[low] & 1));
+            t[0] = static_cast<int16_t>(t[0] - (t[low] & 1));
         if (c & 1)  // the last sample of an odd run passes through after the low part
-            p[half] = pass;
+            t[half] = p[c - 1];
     }
 }
 
@@ -507,27 +493,24 @@ void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int
     }
 }
 
-// Columns lift whole rows at a time. Low row j only needs source rows 2j and
-// above once it is made, so the low rows are written in place and only the
-// high rows wait in the scratch rows.
+// Columns lift the scratch rows whole rows at a time into the plane.
 void CWaveletTransform::ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, int d) {
     const int half = d / 2, low = (d + 1) / 2;
-    auto x = [plane, stride](int r) { return plane + stride * r; };
-    auto high = [this, c](int j) { return rows_.data() + static_cast<size_t>(c) * j; };
+    auto x = [this, c](int r) -> const int16_t* { return rows_.get() + static_cast<size_t>(c) * r; };
+    auto y = [plane, stride](int r) { return plane + stride * r; };
     for (int j = 0; j < half; ++j) {
         const int16_t* a = x(2 * j);
-        kernel_.columnPair(x(j), high(j), a, x(2 * j + 1), j + 1 < half ? x(2 * j + 2) : a, j > 0 ? high(j - 1) : nullptr, c);
+        kernel_.columnPair(y(j), y(low + j), a, x(2 * j + 1), j + 1 < half ? x(2 * j + 2) : a,
+                           j > 0 ? y(low + j - 1) : nullptr, c);
     }
     if (rounding_ == LiftRounding::Older) {  // the first update h >> 1: (h + 1) >> 1 less the low bit of h
-        int16_t* l = x(0);
-        const int16_t* h = high(0);
+        int16_t* l = y(0);
+        const int16_t* h = y(low);
         for (int t = 0; t < c; ++t)
             l[t] = static_cast<int16_t>(l[t] - (h[t] & 1));
     }
     if (d & 1)
-        std::memcpy(x(half), x(d - 1), sizeof(int16_t) * static_cast<size_t>(c));
-    for (int j = 0; j < half; ++j)
-        std::memcpy(x(low + j), high(j), sizeof(int16_t) * static_cast<size_t>(c));
+        std::memcpy(y(half), x(d - 1), sizeof(int16_t) * static_cast<size_t>(c));
 }
 
 // The low rows come from `low` in their first (c + 1) / 2 columns (the low
@@ -543,7 +526,7 @@ bool CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
     const int lowColumns = (c + 1) / 2;
     const ptrdiff_t lowStride = low == coefficients ? coefficientStride : outStride;
     auto high = [=](int j) { return coefficients + coefficientStride * (lowRows + j); };
-    auto even = [this, c](int j) { return rows_.data() + static_cast<size_t>(c) * j; };
+    auto even = [this, c](int j) { return rows_.get() + static_cast<size_t>(c) * j; };
     const size_t rowBytes = sizeof(int16_t) * static_cast<size_t>(c);
     // Low row j, column span [from, to): x, or the step from x for those columns.
     auto lowRow = [=](int j, int from) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace lmvideo {
@@ -59,14 +60,14 @@ void LiftInverse53(int16_t* x, int n, int stride, LiftRounding rounding);
 // may be the first input; it overlaps no other input.
 struct LiftKernel {
     const char* name;
-    // A row of n >= 4 samples lifted in place: the low part over its first
+    // A row of n >= 4 samples lifted into `out`: the low part in its first
     // n / 2 samples (first update (h + 1) >> 1), the high part from sample
     // (n + 1) / 2; an odd row's last sample is left to the caller. `scratch`
     // holds n samples.
-    void (*forwardRow)(int16_t* row, int16_t* scratch, int n);
+    void (*forwardRow)(const int16_t* in, int16_t* out, int n, int16_t* scratch);
     // One row pair of a column pass over n columns: high = x1 - ((x0 + x2) >> 1),
     // low = x0 + ((before + high + 2) >> 2), high itself for a null `before`.
-    // `low` may be x0.
+    // The outputs overlap no input.
     void (*columnPair)(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
                        const int16_t* before, int n);
     // out = x + ((a + b) >> 1), out = x - ((a + b + 2) >> 2)
@@ -120,7 +121,7 @@ public:
     const CSubbandLayout& Layout() const { return layout_; }
 
 private:
-    void ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int d);
+    void ForwardRows(const int16_t* plane, ptrdiff_t stride, int c, int d);
     void ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, int d);
     // `zeroRowsMade`: the rows whose high parts are 0 are made already.
     void InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend, const uint8_t* zeroHigh,
@@ -141,7 +142,7 @@ private:
     const LiftKernel& kernel_;
     CSubbandLayout layout_;
     std::vector<int16_t> run_;   // even and odd parts of one row
-    std::vector<int16_t> rows_;  // half a level's rows and one more during a column pass
+    std::unique_ptr<int16_t[]> rows_;  // a level's rows between the row and column passes; the inverse's even rows
     std::vector<uint8_t> zeroRows_;  // inverse column pass: which high rows are all 0
     std::vector<uint8_t> zeroHigh_;  // inverse row pass: which rows' high parts are all 0
 };

@@ -395,20 +395,20 @@ TEST(Wavelet, EveryRowAndColumnKernelLiftsLikeThePlainSums) {
         const LiftKernel& kernel = LiftKernelAt(k);
         for (int n = 4; n <= 70; ++n)
             for (int trial = 0; trial < 4; ++trial) {
-                std::vector<int16_t> row(n), scratch(n);
-                for (auto& s : row)
+                std::vector<int16_t> in(n), row(n), scratch(n);
+                for (auto& s : in)
                     s = static_cast<int16_t>(trial % 2 ? rng() : rng() % 512 - 256);
-                std::vector<int16_t> run = row;
+                std::vector<int16_t> run = in;
                 const int half = n / 2, low = (n + 1) / 2;
                 LiftForward53(run.data(), 2 * half, 1, LiftRounding::Current);
-                kernel.forwardRow(row.data(), scratch.data(), n);
+                kernel.forwardRow(in.data(), row.data(), n, scratch.data());
                 for (int j = 0; j < half; ++j) {
                     ASSERT_EQ(row[j], run[2 * j]) << kernel.name << " n " << n << " low " << j;
                     ASSERT_EQ(row[low + j], run[2 * j + 1]) << kernel.name << " n " << n << " high " << j;
                 }
             }
-        // A column pass's row pair against its sums in full integers, apart
-        // and in place (low is x0), with the high row above and without it.
+        // A column pass's row pair against its sums in full integers, with
+        // the high row above and without it.
         for (int n = 1; n <= 40; ++n)
             for (int trial = 0; trial < 8; ++trial) {
                 std::vector<int16_t> x0(n), x1(n), x2(n), before(n);
@@ -416,18 +416,14 @@ TEST(Wavelet, EveryRowAndColumnKernelLiftsLikeThePlainSums) {
                     for (auto& s : *v)
                         s = static_cast<int16_t>(trial % 2 ? rng() : rng() % 512 - 256);
                 const bool above = trial & 2;
-                std::vector<int16_t> low(n), high(n), inPlace = x0, highInPlace(n);
+                std::vector<int16_t> low(n), high(n);
                 kernel.columnPair(low.data(), high.data(), x0.data(), x1.data(), x2.data(), above ? before.data() : nullptr, n);
-                kernel.columnPair(inPlace.data(), highInPlace.data(), inPlace.data(), x1.data(), x2.data(),
-                                  above ? before.data() : nullptr, n);
                 for (int i = 0; i < n; ++i) {
                     const int16_t h = static_cast<int16_t>(x1[i] - ((x0[i] + x2[i]) >> 1));
                     ASSERT_EQ(high[i], h) << kernel.name << " n " << n;
                     ASSERT_EQ(low[i], static_cast<int16_t>(x0[i] + (((above ? before[i] : h) + h + 2) >> 2)))
                         << kernel.name << " n " << n;
                 }
-                ASSERT_EQ(inPlace, low) << kernel.name << " n " << n;
-                ASSERT_EQ(highInPlace, high) << kernel.name << " n " << n;
             }
     }
 }
