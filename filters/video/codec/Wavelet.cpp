@@ -146,7 +146,8 @@ void AddRow(int16_t* __restrict out, const int16_t* __restrict addend, int n) {
         out[i] = static_cast<int16_t>(out[i] + addend[i]);
 }
 
-void MergePlain(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend) {
+// Kept out of line: inlined into the row pass a compiler vectorises it worse.
+[[gnu::noinline]] void MergePlain(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend) {
     for (int j = 0; j < pairs; ++j) {
         run[2 * j] = even[j];
         run[2 * j + 1] = odd[j];
@@ -228,6 +229,21 @@ void ForwardRowPlain(const int16_t* in, int16_t* out, int n, int16_t* scratch) {
     high[half - 1] = static_cast<int16_t>(odd[half - 1] - even[half - 1]);
     out[0] = static_cast<int16_t>(even[0] + ((high[0] + 1) >> 1));
     UpdatePlain(out + 1, even + 1, high, high + 1, half - 1);
+}
+
+// The inverse of a row in place, step by step: the even samples from the
+// low part less `first` or the updates, the odd ones from the high part,
+// both in the scratch (`even`), then interleaved back.
+template <typename Step, typename Merge>
+inline void InverseRowSteps(int16_t* row, int half, int low, int first, const int16_t* addend, int16_t* even,
+                            Step unupdate, Step unpredict, Merge merge) {
+    int16_t* odd = even + low;
+    const int16_t* high = row + low;
+    even[0] = static_cast<int16_t>(row[0] - first);
+    unupdate(even + 1, row + 1, high, high + 1, half - 1);
+    unpredict(odd, high, even, even + 1, half - 1);
+    odd[half - 1] = static_cast<int16_t>(high[half - 1] + even[half - 1]);
+    merge(even, odd, row, half, addend);
 }
 
 #if defined(__SSE2__)
@@ -418,13 +434,54 @@ void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs,
     MergePlain(even + j, odd + j, run + 2 * j, pairs - j, addend ? addend + 2 * j : nullptr);
 }
 
+// Rows of 16 pairs or more from a copy of the row: eight pairs a step,
+// the even samples of the next eight made first so that the odd samples
+// need only a shift; the last eight pairs again at the end.
+void InverseRowSse2(int16_t* row, int n, const int16_t* addend, int16_t* scratch) {
+    const int half = n / 2, low = (n + 1) / 2;
+    if (half < 16) {
+        InverseRowSteps(row, half, low, (row[low] + 1) >> 1, addend, scratch, InverseLiftSse2<true>,
+                        InverseLiftSse2<false>, MergeSse2);
+        return;
+    }
+    std::memcpy(scratch, row, sizeof(int16_t) * static_cast<size_t>(n));
+    const int16_t* l = scratch;
+    const int16_t* h = scratch + low;
+    // The even samples of pairs j...j + 7 from the high parts before them.
+    auto even = [=](int j, __m128i before, __m128i high) {
+        return _mm_sub_epi16(Load(l + j), RoundedQuarterSum8(before, high));
+    };
+    auto store = [=](int j, __m128i e, __m128i o) {
+        if (addend)
+            ExpandEight<true>(e, o, row, addend, 2 * j);
+        else
+            ExpandEight<false>(e, o, row, nullptr, 2 * j);
+    };
+    __m128i high = Load(h);
+    __m128i e = even(0, _mm_insert_epi16(_mm_slli_si128(high, 2), h[0], 0), high);
+    const int last = half - 8;
+    for (int j = 0; j < last; j += 8) {
+        // Pairs j + 8...j + 15 may reach past the row: only their first even
+        // sample is used, and the scratch holds 16 samples more.
+        const __m128i nextHigh = Load(h + j + 8);
+        const __m128i next = even(j + 8, Load(h + j + 7), nextHigh);
+        const __m128i after = _mm_or_si128(_mm_srli_si128(e, 2), _mm_slli_si128(next, 14));
+        store(j, e, _mm_add_epi16(high, FloorHalfSum8(e, after)));
+        e = next;
+        high = nextHigh;
+    }
+    high = Load(h + last);
+    e = even(last, Load(h + last - 1), high);
+    store(last, e, _mm_add_epi16(high, LastOdd8(e)));
+}
+
 #endif
 
-const LiftKernel kLiftPlain{"plain",      ForwardRowPlain, ColumnPairPlain, UnpredictPlain, UnupdatePlain,
-                            MergePlain,   AveragePlain,    ExpandPlain,     ExpandMeanPlain, AnyNonzeroPlain};
+const LiftKernel kLiftPlain{"plain",         ForwardRowPlain, ColumnPairPlain, nullptr,         UnpredictPlain,
+                            UnupdatePlain,   AveragePlain,    ExpandPlain,     ExpandMeanPlain, AnyNonzeroPlain};
 #if defined(__SSE2__)
-const LiftKernel kLiftSse2{"sse2",      ForwardRowSse2, ColumnPairSse2, InverseLiftSse2<false>, InverseLiftSse2<true>,
-                           MergeSse2,   AverageSse2,    ExpandSse2,     ExpandMeanSse2, AnyNonzeroSse2};
+const LiftKernel kLiftSse2{"sse2",         ForwardRowSse2, ColumnPairSse2, InverseRowSse2, InverseLiftSse2<false>,
+                           InverseLiftSse2<true>, AverageSse2, ExpandSse2,    ExpandMeanSse2, AnyNonzeroSse2};
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
 #else
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
@@ -443,7 +500,7 @@ CWaveletTransform::CWaveletTransform(int width, int height, LiftRounding roundin
       kernel_(LiftKernelFor(rounding == LiftRounding::Older ? CodecConfig::Older : CodecConfig::Current)),
       layout_(width, height) {
     const size_t w = static_cast<size_t>(std::max(width, 1));
-    run_.resize(w);
+    run_.resize(w + 16);
     rows_.reset(new int16_t[static_cast<size_t>(std::max(height, 1)) * w]);  // scratch: left unset
     zeroRows_.resize(static_cast<size_t>(std::max(height, 1)) / 2 + 1);
     zeroHigh_.resize(static_cast<size_t>(std::max(height, 1)));
@@ -470,8 +527,6 @@ void CWaveletTransform::ForwardRows(const int16_t* plane, ptrdiff_t stride, int 
 void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend,
                                     const uint8_t* zeroHigh, bool zeroRowsMade) {
     const int half = c / 2, low = (c + 1) / 2;
-    int16_t* even = run_.data();
-    int16_t* odd = even + low;
     for (int r = 0; r < d; ++r) {
         if (zeroRowsMade && zeroHigh[r])
             continue;
@@ -480,11 +535,14 @@ void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int
         const int16_t pass = p[half];
         const int16_t* add = addend ? addend + static_cast<size_t>(c) * r : nullptr;
         if (zeroHigh ? !zeroHigh[r] : kernel_.anyNonzero(high, half)) {
-            even[0] = static_cast<int16_t>(p[0] - FirstUpdate(high[0], rounding_));
-            kernel_.unupdate(even + 1, p + 1, high, high + 1, half - 1);
-            kernel_.unpredict(odd, high, even, even + 1, half - 1);
-            odd[half - 1] = static_cast<int16_t>(high[half - 1] + even[half - 1]);
-            kernel_.merge(even, odd, p, half, add);
+            if (!kernel_.inverseRow) {
+                InverseRowSteps(p, half, low, FirstUpdate(high[0], rounding_), add, run_.data(), kernel_.unupdate,
+                                kernel_.unpredict, MergePlain);
+            } else {
+                if (rounding_ == LiftRounding::Older)  // the first update h >> 1: (h + 1) >> 1 less the low bit of h
+                    p[0] = static_cast<int16_t>(p[0] + (high[0] & 1));
+                kernel_.inverseRow(p, c, add, run_.data());
+            }
         } else {
             kernel_.expand(p, p, half, add, run_.data());
         }

@@ -70,12 +70,15 @@ struct LiftKernel {
     // The outputs overlap no input.
     void (*columnPair)(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
                        const int16_t* before, int n);
+    // The inverse of forwardRow in place: row[2j] and row[2j + 1] the even
+    // and odd samples, plus addend[i] at row[i] when an addend is given; an
+    // odd row's last sample is left to the caller. `scratch` holds n + 16
+    // samples. Null in the plain kernel: the transform takes the steps below
+    // one by one.
+    void (*inverseRow)(int16_t* row, int n, const int16_t* addend, int16_t* scratch);
     // out = x + ((a + b) >> 1), out = x - ((a + b + 2) >> 2)
     void (*unpredict)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
     void (*unupdate)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
-    // run[2j] = even[j], run[2j + 1] = odd[j], plus addend[i] at run[i] when
-    // an addend is given.
-    void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend);
     // out = (a + b) >> 1: the odd samples of an inverse step whose high part is 0.
     void (*average)(int16_t* out, const int16_t* a, const int16_t* b, int n);
     // The inverse of a run whose high part is 0: run[2j] = low[j],
@@ -141,7 +144,7 @@ private:
     LiftRounding rounding_;
     const LiftKernel& kernel_;
     CSubbandLayout layout_;
-    std::vector<int16_t> run_;   // even and odd parts of one row
+    std::vector<int16_t> run_;   // one row's scratch
     std::unique_ptr<int16_t[]> rows_;  // a level's rows between the row and column passes; the inverse's even rows
     std::vector<uint8_t> zeroRows_;  // inverse column pass: which high rows are all 0
     std::vector<uint8_t> zeroHigh_;  // inverse row pass: which rows' high parts are all 0

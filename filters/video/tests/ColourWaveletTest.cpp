@@ -347,15 +347,12 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
                 step[1](got.data(), got.data(), a.data(), b.data(), n);
                 ASSERT_EQ(got, expected) << kernel.name << " in place, n " << n;
             }
-            std::vector<int16_t> even(x.begin(), x.begin() + n + 1), odd(x.begin() + n, x.end()), evenK = even;
+            std::vector<int16_t> even(x.begin(), x.begin() + n + 1), evenK = even;
             std::vector<int16_t> run(2 * n + 1), runK(2 * n + 1);
             std::vector<int16_t> addend(2 * n + 1);
             for (auto& s : addend)
                 s = static_cast<int16_t>(rng());
             for (const int16_t* add : {static_cast<const int16_t*>(nullptr), static_cast<const int16_t*>(addend.data())}) {
-                plain.merge(even.data(), odd.data(), run.data(), n, add);
-                kernel.merge(even.data(), odd.data(), runK.data(), n, add);
-                ASSERT_EQ(runK, run) << kernel.name;
                 std::vector<int16_t> scratch(n + 1);
                 plain.expand(a.data(), run.data(), n, add, scratch.data());
                 kernel.expand(a.data(), runK.data(), n, add, scratch.data());
@@ -406,6 +403,18 @@ TEST(Wavelet, EveryRowAndColumnKernelLiftsLikeThePlainSums) {
                     ASSERT_EQ(row[j], run[2 * j]) << kernel.name << " n " << n << " low " << j;
                     ASSERT_EQ(row[low + j], run[2 * j + 1]) << kernel.name << " n " << n << " high " << j;
                 }
+                // And back in place, with an addend and without.
+                if (!kernel.inverseRow)
+                    continue;
+                std::vector<int16_t> addend(n), lifted = row, back(n + 16);
+                for (auto& s : addend)
+                    s = static_cast<int16_t>(rng());
+                const bool add = trial & 2;
+                kernel.inverseRow(row.data(), n, add ? addend.data() : nullptr, back.data());
+                for (int i = 0; i < 2 * half; ++i)
+                    ASSERT_EQ(row[i], static_cast<int16_t>(in[i] + (add ? addend[i] : 0))) << kernel.name << " n " << n;
+                if (n & 1)
+                    ASSERT_EQ(row[n - 1], lifted[n - 1]) << kernel.name << " n " << n;
             }
         // A column pass's row pair against its sums in full integers, with
         // the high row above and without it.
