@@ -8,13 +8,16 @@ namespace lmvideo {
 
 namespace {
 
+// -32768 raised to -32767 as v + (v == -32768): a compiler keeps it in
+// packed 16-bit lanes as a compare and a subtract (a maximum with -32767
+// becomes a select of three operations).
+inline int16_t Limited(int16_t v) { return static_cast<int16_t>(v + (v == -32768)); }
+
 // p - r limited to +-32767: the 16-bit saturating difference, then -32768
-// raised, which a compiler keeps in packed 16-bit lanes.
+// raised.
 void SubtractLimited(int16_t* __restrict p, const int16_t* __restrict r, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        const int16_t d = static_cast<int16_t>(std::clamp(p[i] - r[i], -32768, 32767));
-        p[i] = std::max<int16_t>(d, -32767);
-    }
+    for (size_t i = 0; i < n; ++i)
+        p[i] = Limited(static_cast<int16_t>(std::clamp(p[i] - r[i], -32768, 32767)));
 }
 
 }  // namespace
@@ -69,7 +72,7 @@ void CImageCoder::Transform(const int16_t* const reference[3]) {
             SubtractLimited(p, reference[c], pixels_);
         } else {
             for (size_t i = 0; i < pixels_; ++i)
-                p[i] = std::max<int16_t>(p[i], -32767);
+                p[i] = Limited(p[i]);
         }
     }
 }

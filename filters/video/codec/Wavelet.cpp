@@ -146,7 +146,8 @@ void AddRow(int16_t* __restrict out, const int16_t* __restrict addend, int n) {
         out[i] = static_cast<int16_t>(out[i] + addend[i]);
 }
 
-void MergePlain(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend) {
+// Kept out of line: inlined into the row pass a compiler vectorises it worse.
+[[gnu::noinline]] void MergePlain(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend) {
     for (int j = 0; j < pairs; ++j) {
         run[2 * j] = even[j];
         run[2 * j + 1] = odd[j];
@@ -160,9 +161,7 @@ void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
         out[i] = FloorHalfSum(a[i], b[i]);
 }
 
-void ExpandPlain(const int16_t* __restrict low, int16_t* __restrict run, int pairs, const int16_t* addend) {
-    if (pairs <= 0)
-        return;
+void ExpandRunPlain(const int16_t* __restrict low, int16_t* __restrict run, int pairs, const int16_t* addend) {
     // Whole vectors of eight pairs (left to itself the compiler takes four).
     LM_VECTORISE(8)
     for (int j = 0; j + 1 < pairs; ++j) {
@@ -174,11 +173,77 @@ void ExpandPlain(const int16_t* __restrict low, int16_t* __restrict run, int pai
         AddRow(run, addend, 2 * pairs);
 }
 
+// In place from a copy of the low part.
+void ExpandPlain(const int16_t* low, int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
+    if (pairs <= 0)
+        return;
+    if (low == run) {
+        std::memcpy(scratch, low, sizeof(int16_t) * static_cast<size_t>(pairs));
+        low = scratch;
+    }
+    ExpandRunPlain(low, run, pairs, addend);
+}
+
+void ExpandMeanPlain(const int16_t* a, const int16_t* b, int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
+    if (pairs <= 0)
+        return;
+    AveragePlain(scratch, a, b, pairs);
+    ExpandRunPlain(scratch, run, pairs, addend);
+}
+
 bool AnyNonzeroPlain(const int16_t* p, int n) {
     int16_t any = 0;
     for (int i = 0; i < n; ++i)
         any = static_cast<int16_t>(any | p[i]);
     return any != 0;
+}
+
+// One row pair of a column pass: high = x1 - mean of x0 and x2, low = x0 +
+// quarter of `before` (the high row above; high itself when null) and high.
+template <bool Mirror>
+void ColumnPairPlain(int16_t* __restrict low, int16_t* __restrict high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+                     const int16_t* before, int n) {
+    for (int i = 0; i < n; ++i) {
+        const int16_t h = static_cast<int16_t>(x1[i] - FloorHalfSum(x0[i], x2[i]));
+        high[i] = h;
+        low[i] = static_cast<int16_t>(x0[i] + RoundedQuarterSum(Mirror ? h : before[i], h));
+    }
+}
+
+void ColumnPairPlain(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+                     const int16_t* before, int n) {
+    if (before)
+        ColumnPairPlain<false>(low, high, x0, x1, x2, before, n);
+    else
+        ColumnPairPlain<true>(low, high, x0, x1, x2, nullptr, n);
+}
+
+// A row's split (into the scratch), predict and update.
+void ForwardRowPlain(const int16_t* in, int16_t* out, int n, int16_t* scratch) {
+    const int half = n / 2, low = (n + 1) / 2;
+    int16_t* even = scratch;
+    int16_t* odd = even + half;
+    SplitPlain(in, even, odd, half);
+    int16_t* high = out + low;
+    PredictPlain(high, odd, even, even + 1, half - 1);
+    high[half - 1] = static_cast<int16_t>(odd[half - 1] - even[half - 1]);
+    out[0] = static_cast<int16_t>(even[0] + ((high[0] + 1) >> 1));
+    UpdatePlain(out + 1, even + 1, high, high + 1, half - 1);
+}
+
+// The inverse of a row in place, step by step: the even samples from the
+// low part less `first` or the updates, the odd ones from the high part,
+// both in the scratch (`even`), then interleaved back.
+template <typename Step, typename Merge>
+inline void InverseRowSteps(int16_t* row, int half, int low, int first, const int16_t* addend, int16_t* even,
+                            Step unupdate, Step unpredict, Merge merge) {
+    int16_t* odd = even + low;
+    const int16_t* high = row + low;
+    even[0] = static_cast<int16_t>(row[0] - first);
+    unupdate(even + 1, row + 1, high, high + 1, half - 1);
+    unpredict(odd, high, even, even + 1, half - 1);
+    odd[half - 1] = static_cast<int16_t>(high[half - 1] + even[half - 1]);
+    merge(even, odd, row, half, addend);
 }
 
 #if defined(__SSE2__)
@@ -198,52 +263,84 @@ inline __m128i RoundedQuarterSum8(__m128i a, __m128i b) {
 inline __m128i Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-template <bool Add, bool Quarter>
-void LiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
+// Unpredict (x + half sum) or unupdate (x - rounded quarter sum).
+template <bool Quarter>
+void InverseLiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m128i s = Quarter ? RoundedQuarterSum8(Load(a + i), Load(b + i)) : FloorHalfSum8(Load(a + i), Load(b + i));
-        Store(out + i, Add ? _mm_add_epi16(Load(x + i), s) : _mm_sub_epi16(Load(x + i), s));
-    }
-    (Quarter ? (Add ? UpdatePlain : UnupdatePlain) : (Add ? UnpredictPlain : PredictPlain))(out + i, x + i, a + i, b + i, n - i);
-}
-
-// The forward steps (predict, update) of a run of eight or more: the last
-// eight positions are worked out before any store and stored last, so that
-// no position is left to a scalar tail; `out` may be `x`, as the steps of
-// the other positions read only their own x.
-template <bool Quarter>
-void ForwardLiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    if (n < 8) {
-        (Quarter ? UpdatePlain : PredictPlain)(out, x, a, b, n);
-        return;
-    }
-    auto eight = [=](int i) {
         const __m128i va = Load(a + i), vb = Load(b + i);
-        return Quarter ? _mm_add_epi16(Load(x + i), RoundedQuarterSum8(va, vb))
-                       : _mm_sub_epi16(Load(x + i), FloorHalfSum8(va, vb));
-    };
-    const __m128i last = eight(n - 8);
-    for (int i = 0; i < n - 8; i += 8)
-        Store(out + i, eight(i));
-    Store(out + n - 8, last);
+        Store(out + i, Quarter ? _mm_sub_epi16(Load(x + i), RoundedQuarterSum8(va, vb))
+                               : _mm_add_epi16(Load(x + i), FloorHalfSum8(va, vb)));
+    }
+    (Quarter ? UnupdatePlain : UnpredictPlain)(out + i, x + i, a + i, b + i, n - i);
 }
 
-// Eight pairs a step; a run of eight pairs or more ends with its last eight
-// pairs again (the stores write what they held).
-void SplitSse2(const int16_t* run, int16_t* even, int16_t* odd, int pairs) {
-    if (pairs < 8) {
-        SplitPlain(run, even, odd, pairs);
+// Runs of eight or more end with their last eight columns again.
+template <bool Mirror>
+void ColumnPairSse2(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+                    const int16_t* before, int n) {
+    auto eight = [=](int i) {
+        const __m128i a = Load(x0 + i);
+        const __m128i h = _mm_sub_epi16(Load(x1 + i), FloorHalfSum8(a, Load(x2 + i)));
+        Store(low + i, _mm_add_epi16(a, RoundedQuarterSum8(Mirror ? h : Load(before + i), h)));
+        Store(high + i, h);
+    };
+    for (int i = 0; i < n - 8; i += 8)
+        eight(i);
+    eight(n - 8);
+}
+
+void ColumnPairSse2(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+                    const int16_t* before, int n) {
+    if (n < 8)
+        ColumnPairPlain(low, high, x0, x1, x2, before, n);
+    else if (before)
+        ColumnPairSse2<false>(low, high, x0, x1, x2, before, n);
+    else
+        ColumnPairSse2<true>(low, high, x0, x1, x2, nullptr, n);
+}
+
+// Eight pairs from j of a row, the last eight when `Last`, in one pass:
+// the even and odd samples apart, the high part h = odd - mean of the even
+// samples around it, the low part even + quarter of the h before and h. `before`
+// holds in lane 0 the h of pair j - 1 (pair 0's own h for the first pair).
+template <bool Last>
+inline void LiftEight(const int16_t* row, int j, __m128i before, __m128i& low, __m128i& high) {
+    const __m128i lo = Load(row + 2 * j), hi = Load(row + 2 * j + 8);
+    // Each pair's first sample times 1 plus its second times 0: the even
+    // samples in 32-bit lanes.
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i e = _mm_packs_epi32(_mm_madd_epi16(lo, one), _mm_madd_epi16(hi, one));
+    const __m128i o = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+    // The even samples after each pair; the last pair of the row has only its own.
+    const __m128i next = _mm_insert_epi16(_mm_srli_si128(e, 2), row[Last ? 2 * j + 14 : 2 * j + 16], 7);
+    high = _mm_sub_epi16(o, FloorHalfSum8(e, next));
+    low = _mm_add_epi16(e, RoundedQuarterSum8(_mm_or_si128(_mm_slli_si128(high, 2), before), high));
+}
+
+// Rows of eight pairs or more end with their last eight pairs again.
+void ForwardRowSse2(const int16_t* in, int16_t* out, int n, int16_t* scratch) {
+    const int half = n / 2;
+    if (half < 8) {
+        ForwardRowPlain(in, out, n, scratch);
         return;
     }
-    auto eight = [=](int j) {
-        const __m128i lo = Load(run + 2 * j), hi = Load(run + 2 * j + 8);
-        Store(even + j, _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16)));
-        Store(odd + j, _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16)));
-    };
-    for (int j = 0; j < pairs - 8; j += 8)
-        eight(j);
-    eight(pairs - 8);
+    int16_t* high = out + (n + 1) / 2;
+    // Pair 0's high part, the one before it.
+    __m128i before = _mm_cvtsi32_si128(static_cast<uint16_t>(in[1] - FloorHalfSum(in[0], in[2])));
+    __m128i low, h;
+    const int last = half - 8;
+    for (int j = 0; j < last; j += 8) {
+        LiftEight<false>(in, j, before, low, h);
+        Store(out + j, low);
+        Store(high + j, h);
+        before = _mm_srli_si128(h, 14);
+    }
+    if (last > 0)
+        before = _mm_cvtsi32_si128(static_cast<uint16_t>(high[last - 1]));
+    LiftEight<true>(in, last, before, low, h);
+    Store(out + last, low);
+    Store(high + last, h);
 }
 
 void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
@@ -253,10 +350,9 @@ void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
     AveragePlain(out + i, a + i, b + i, n - i);
 }
 
-// Eight pairs from low[j]: with `next` the eight samples from low[j + 1].
+// Eight pairs of even samples e and odd samples o.
 template <bool Add>
-inline void ExpandEight(__m128i e, __m128i next, int16_t* run, const int16_t* addend, int at) {
-    const __m128i o = FloorHalfSum8(e, next);
+inline void ExpandEight(__m128i e, __m128i o, int16_t* run, const int16_t* addend, int at) {
     __m128i r0 = _mm_unpacklo_epi16(e, o), r1 = _mm_unpackhi_epi16(e, o);
     if (Add) {
         r0 = _mm_add_epi16(r0, Load(addend + at));
@@ -266,27 +362,53 @@ inline void ExpandEight(__m128i e, __m128i next, int16_t* run, const int16_t* ad
     Store(run + at + 8, r1);
 }
 
-template <bool Add>
-void ExpandRunSse2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
-    if (pairs < 8) {
-        ExpandPlain(low, run, pairs, addend);
-        return;
-    }
-    for (int j = 0; j + 8 < pairs; j += 8)
-        ExpandEight<Add>(Load(low + j), Load(low + j + 1), run, addend, 2 * j);
-    // The last eight pairs again (the stores write what they held), their
-    // last odd sample low[pairs - 1] as the mean of it with itself.
-    const int j = pairs - 8;
-    const __m128i e = Load(low + j);
-    const __m128i next = _mm_insert_epi16(_mm_srli_si128(e, 2), low[pairs - 1], 7);
-    ExpandEight<Add>(e, next, run, addend, 2 * j);
+// The last odd sample of a run is its last even sample: the mean of e's
+// samples 1...7 and its last sample with e.
+inline __m128i LastOdd8(__m128i e) {
+    return FloorHalfSum8(e, _mm_insert_epi16(_mm_srli_si128(e, 2), _mm_extract_epi16(e, 7), 7));
 }
 
-void ExpandSse2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
-    if (addend)
+// The last eight pairs first and stored last (the stores before write what
+// they hold); the other pairs go from the end, each made before the pairs
+// below it overwrite its low samples when `run` is `low`.
+template <bool Add>
+void ExpandRunSse2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
+    const int last = pairs - 8;
+    const __m128i e = Load(low + last), o = LastOdd8(e);
+    for (int j = (pairs - 9) & ~7; j >= 0; j -= 8)
+        ExpandEight<Add>(Load(low + j), FloorHalfSum8(Load(low + j), Load(low + j + 1)), run, addend, 2 * j);
+    ExpandEight<Add>(e, o, run, addend, 2 * last);
+}
+
+void ExpandSse2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
+    if (pairs < 8)
+        ExpandPlain(low, run, pairs, addend, scratch);
+    else if (addend)
         ExpandRunSse2<true>(low, run, pairs, addend);
     else
         ExpandRunSse2<false>(low, run, pairs, nullptr);
+}
+
+// The means made eight at a time beside their next ones; the last eight
+// pairs again at the end.
+template <bool Add>
+void ExpandMeanRunSse2(const int16_t* a, const int16_t* b, int16_t* run, int pairs, const int16_t* addend) {
+    for (int j = 0; j + 8 < pairs; j += 8) {
+        const __m128i m = FloorHalfSum8(Load(a + j), Load(b + j));
+        ExpandEight<Add>(m, FloorHalfSum8(m, FloorHalfSum8(Load(a + j + 1), Load(b + j + 1))), run, addend, 2 * j);
+    }
+    const int last = pairs - 8;
+    const __m128i m = FloorHalfSum8(Load(a + last), Load(b + last));
+    ExpandEight<Add>(m, LastOdd8(m), run, addend, 2 * last);
+}
+
+void ExpandMeanSse2(const int16_t* a, const int16_t* b, int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
+    if (pairs < 8)
+        ExpandMeanPlain(a, b, run, pairs, addend, scratch);
+    else if (addend)
+        ExpandMeanRunSse2<true>(a, b, run, pairs, addend);
+    else
+        ExpandMeanRunSse2<false>(a, b, run, pairs, nullptr);
 }
 
 bool AnyNonzeroSse2(const int16_t* p, int n) {
@@ -312,22 +434,54 @@ void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs,
     MergePlain(even + j, odd + j, run + 2 * j, pairs - j, addend ? addend + 2 * j : nullptr);
 }
 
+// Rows of 16 pairs or more from a copy of the row: eight pairs a step,
+// the even samples of the next eight made first so that the odd samples
+// need only a shift; the last eight pairs again at the end.
+void InverseRowSse2(int16_t* row, int n, const int16_t* addend, int16_t* scratch) {
+    const int half = n / 2, low = (n + 1) / 2;
+    if (half < 16) {
+        InverseRowSteps(row, half, low, (row[low] + 1) >> 1, addend, scratch, InverseLiftSse2<true>,
+                        InverseLiftSse2<false>, MergeSse2);
+        return;
+    }
+    std::memcpy(scratch, row, sizeof(int16_t) * static_cast<size_t>(n));
+    const int16_t* l = scratch;
+    const int16_t* h = scratch + low;
+    // The even samples of pairs j...j + 7 from the high parts before them.
+    auto even = [=](int j, __m128i before, __m128i high) {
+        return _mm_sub_epi16(Load(l + j), RoundedQuarterSum8(before, high));
+    };
+    auto store = [=](int j, __m128i e, __m128i o) {
+        if (addend)
+            ExpandEight<true>(e, o, row, addend, 2 * j);
+        else
+            ExpandEight<false>(e, o, row, nullptr, 2 * j);
+    };
+    __m128i high = Load(h);
+    __m128i e = even(0, _mm_insert_epi16(_mm_slli_si128(high, 2), h[0], 0), high);
+    const int last = half - 8;
+    for (int j = 0; j < last; j += 8) {
+        // Pairs j + 8...j + 15 may reach past the row: only their first even
+        // sample is used, and the scratch holds 16 samples more.
+        const __m128i nextHigh = Load(h + j + 8);
+        const __m128i next = even(j + 8, Load(h + j + 7), nextHigh);
+        const __m128i after = _mm_or_si128(_mm_srli_si128(e, 2), _mm_slli_si128(next, 14));
+        store(j, e, _mm_add_epi16(high, FloorHalfSum8(e, after)));
+        e = next;
+        high = nextHigh;
+    }
+    high = Load(h + last);
+    e = even(last, Load(h + last - 1), high);
+    store(last, e, _mm_add_epi16(high, LastOdd8(e)));
+}
+
 #endif
 
-const LiftKernel kLiftPlain{"plain",    PredictPlain, UnpredictPlain, UpdatePlain,
-                            UnupdatePlain, SplitPlain,   MergePlain,     AveragePlain,
-                            ExpandPlain,   AnyNonzeroPlain};
+const LiftKernel kLiftPlain{"plain",         ForwardRowPlain, ColumnPairPlain, nullptr,         UnpredictPlain,
+                            UnupdatePlain,   AveragePlain,    ExpandPlain,     ExpandMeanPlain, AnyNonzeroPlain};
 #if defined(__SSE2__)
-const LiftKernel kLiftSse2{"sse2",
-                           ForwardLiftSse2<false>,
-                           LiftSse2<true, false>,
-                           ForwardLiftSse2<true>,
-                           LiftSse2<false, true>,
-                           SplitSse2,
-                           MergeSse2,
-                           AverageSse2,
-                           ExpandSse2,
-                           AnyNonzeroSse2};
+const LiftKernel kLiftSse2{"sse2",         ForwardRowSse2, ColumnPairSse2, InverseRowSse2, InverseLiftSse2<false>,
+                           InverseLiftSse2<true>, AverageSse2, ExpandSse2,    ExpandMeanSse2, AnyNonzeroSse2};
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
 #else
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
@@ -346,84 +500,75 @@ CWaveletTransform::CWaveletTransform(int width, int height, LiftRounding roundin
       kernel_(LiftKernelFor(rounding == LiftRounding::Older ? CodecConfig::Older : CodecConfig::Current)),
       layout_(width, height) {
     const size_t w = static_cast<size_t>(std::max(width, 1));
-    run_.resize(w);
-    rows_.resize((static_cast<size_t>(std::max(height, 1)) / 2 + 1) * w);
+    run_.resize(w + 16);
+    rows_.reset(new int16_t[static_cast<size_t>(std::max(height, 1)) * w]);  // scratch: left unset
     zeroRows_.resize(static_cast<size_t>(std::max(height, 1)) / 2 + 1);
     zeroHigh_.resize(static_cast<size_t>(std::max(height, 1)));
 }
 
-// A row lifts its even and odd samples as two runs: the high part goes
-// straight to its place after the low part, then the low part over the row.
-void CWaveletTransform::ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int d) {
+// The rows go to the scratch rows, low part then high part. The older
+// configuration's first update h >> 1 is the kernel's (h + 1) >> 1 less the
+// low bit of h.
+void CWaveletTransform::ForwardRows(const int16_t* plane, ptrdiff_t stride, int c, int d) {
     const int half = c / 2, low = (c + 1) / 2;
-    int16_t* even = run_.data();
-    int16_t* odd = even + half;
     for (int r = 0; r < d; ++r) {
-        int16_t* p = plane + stride * r;
-        const int16_t pass = p[c - 1];
-        kernel_.split(p, even, odd, half);
-        int16_t* high = p + low;
-        kernel_.predict(high, odd, even, even + 1, half - 1);
-        high[half - 1] = static_cast<int16_t>(odd[half - 1] - even[half - 1]);
-        p[0] = static_cast<int16_t>(even[0] + FirstUpdate(high[0], rounding_));
-        kernel_.update(p + 1, even + 1, high, high + 1, half - 1);
+        const int16_t* p = plane + stride * r;
+        int16_t* t = rows_.get() + static_cast<size_t>(c) * r;
+        kernel_.forwardRow(p, t, c, run_.data());
+        if (rounding_ == LiftRounding::Older)
+            t[0] = static_cast<int16_t>(t[0] - (t[low] & 1));
         if (c & 1)  // the last sample of an odd run passes through after the low part
-            p[half] = pass;
+            t[half] = p[c - 1];
     }
 }
 
 // A row whose high part is 0 (most rows of a sparse residual) only
 // interpolates: its even samples are the low part, the odd ones their means.
 void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend,
-                                    const uint8_t* zeroHigh) {
+                                    const uint8_t* zeroHigh, bool zeroRowsMade) {
     const int half = c / 2, low = (c + 1) / 2;
-    int16_t* even = run_.data();
-    int16_t* odd = even + low;
     for (int r = 0; r < d; ++r) {
+        if (zeroRowsMade && zeroHigh[r])
+            continue;
         int16_t* p = plane + stride * r;
         const int16_t* high = p + low;
         const int16_t pass = p[half];
         const int16_t* add = addend ? addend + static_cast<size_t>(c) * r : nullptr;
         if (zeroHigh ? !zeroHigh[r] : kernel_.anyNonzero(high, half)) {
-            even[0] = static_cast<int16_t>(p[0] - FirstUpdate(high[0], rounding_));
-            kernel_.unupdate(even + 1, p + 1, high, high + 1, half - 1);
-            kernel_.unpredict(odd, high, even, even + 1, half - 1);
-            odd[half - 1] = static_cast<int16_t>(high[half - 1] + even[half - 1]);
-            kernel_.merge(even, odd, p, half, add);
+            if (!kernel_.inverseRow) {
+                InverseRowSteps(p, half, low, FirstUpdate(high[0], rounding_), add, run_.data(), kernel_.unupdate,
+                                kernel_.unpredict, MergePlain);
+            } else {
+                if (rounding_ == LiftRounding::Older)  // the first update h >> 1: (h + 1) >> 1 less the low bit of h
+                    p[0] = static_cast<int16_t>(p[0] + (high[0] & 1));
+                kernel_.inverseRow(p, c, add, run_.data());
+            }
         } else {
-            std::memcpy(even, p, sizeof(int16_t) * static_cast<size_t>(half));
-            kernel_.expand(even, p, half, add);
+            kernel_.expand(p, p, half, add, run_.data());
         }
         if (c & 1)
             p[c - 1] = static_cast<int16_t>(add ? pass + add[c - 1] : pass);
     }
 }
 
-// Columns lift whole rows at a time. Low row j only needs source rows 2j and
-// above once it is made, so the low rows are written in place and only the
-// high rows wait in the scratch rows.
+// Columns lift the scratch rows whole rows at a time into the plane.
 void CWaveletTransform::ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, int d) {
     const int half = d / 2, low = (d + 1) / 2;
-    auto x = [plane, stride](int r) { return plane + stride * r; };
-    auto high = [this, c](int j) { return rows_.data() + static_cast<size_t>(c) * j; };
+    auto x = [this, c](int r) -> const int16_t* { return rows_.get() + static_cast<size_t>(c) * r; };
+    auto y = [plane, stride](int r) { return plane + stride * r; };
     for (int j = 0; j < half; ++j) {
         const int16_t* a = x(2 * j);
-        kernel_.predict(high(j), x(2 * j + 1), a, j + 1 < half ? x(2 * j + 2) : a, c);
-        if (j > 0) {
-            kernel_.update(x(j), x(2 * j), high(j - 1), high(j), c);
-        } else if (rounding_ == LiftRounding::Current) {
-            kernel_.update(x(0), x(0), high(0), high(0), c);  // (h + h + 2) >> 2 = (h + 1) >> 1
-        } else {
-            int16_t* l = x(0);
-            const int16_t* h = high(0);
-            for (int t = 0; t < c; ++t)
-                l[t] = static_cast<int16_t>(l[t] + (h[t] >> 1));
-        }
+        kernel_.columnPair(y(j), y(low + j), a, x(2 * j + 1), j + 1 < half ? x(2 * j + 2) : a,
+                           j > 0 ? y(low + j - 1) : nullptr, c);
+    }
+    if (rounding_ == LiftRounding::Older) {  // the first update h >> 1: (h + 1) >> 1 less the low bit of h
+        int16_t* l = y(0);
+        const int16_t* h = y(low);
+        for (int t = 0; t < c; ++t)
+            l[t] = static_cast<int16_t>(l[t] - (h[t] & 1));
     }
     if (d & 1)
-        std::memcpy(x(half), x(d - 1), sizeof(int16_t) * static_cast<size_t>(c));
-    for (int j = 0; j < half; ++j)
-        std::memcpy(x(low + j), high(j), sizeof(int16_t) * static_cast<size_t>(c));
+        std::memcpy(y(half), x(d - 1), sizeof(int16_t) * static_cast<size_t>(c));
 }
 
 // The low rows come from `low` in their first (c + 1) / 2 columns (the low
@@ -432,14 +577,14 @@ void CWaveletTransform::ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, 
 // rows go straight to their places; in place, all even rows are made first,
 // in the scratch rows, so that the odd and even rows may then land anywhere
 // in `out`.
-void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride,
+bool CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride,
                                        int16_t* out, ptrdiff_t outStride, int c, int d, const int* firstNonzero,
-                                       const uint8_t* zeroHigh) {
+                                       const uint8_t* zeroHigh, const int16_t* addend) {
     const int half = d / 2, lowRows = (d + 1) / 2;
     const int lowColumns = (c + 1) / 2;
     const ptrdiff_t lowStride = low == coefficients ? coefficientStride : outStride;
     auto high = [=](int j) { return coefficients + coefficientStride * (lowRows + j); };
-    auto even = [this, c](int j) { return rows_.data() + static_cast<size_t>(c) * j; };
+    auto even = [this, c](int j) { return rows_.get() + static_cast<size_t>(c) * j; };
     const size_t rowBytes = sizeof(int16_t) * static_cast<size_t>(c);
     // Low row j, column span [from, to): x, or the step from x for those columns.
     auto lowRow = [=](int j, int from) {
@@ -474,18 +619,44 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
                     std::memcpy(o + from, lowRow(j, from), sizeof(int16_t) * (to - from));
             });
         };
-        if (d & 1)
-            copy(out + outStride * (d - 1), d - 1, half);
-        for (int j = half - 1; j >= 0; --j) {
-            int16_t* o = out + outStride * (2 * j + 1);
-            if (j + 1 < half)
-                spans(wholeRow(2 * j + 1),
-                      [&](int from, int to) { kernel_.average(o + from, lowRow(j, from), lowRow(j + 1, from), to - from); });
+        // A row whose high part is 0 is made whole at once from the low rows
+        // (the row pass leaves it): the interpolation of low row j, or of the
+        // means of low rows j and j + 1 (in place first where the row is j + 1).
+        const int pairs = c / 2;
+        auto finish = [&](int r, int j, bool mean) {
+            int16_t* o = out + outStride * r;
+            const int16_t* a = lowRow(j, 0);
+            const int16_t* b = mean ? lowRow(j + 1, 0) : nullptr;
+            if (b == o) {
+                kernel_.average(o, a, b, lowColumns);
+                a = o;
+                b = nullptr;
+            }
+            const int16_t pass = b ? FloorHalfSum(a[pairs], b[pairs]) : a[pairs];
+            const int16_t* add = addend ? addend + static_cast<size_t>(c) * r : nullptr;
+            if (b)
+                kernel_.expandMean(a, b, o, pairs, add, run_.data());
             else
-                copy(o, 2 * j + 1, j);
-            copy(out + outStride * (2 * j), 2 * j, j);
+                kernel_.expand(a, o, pairs, add, run_.data());
+            if (c & 1)
+                o[c - 1] = static_cast<int16_t>(add ? pass + add[c - 1] : pass);
+        };
+        auto make = [&](int r, int j, bool mean) {
+            int16_t* o = out + outStride * r;
+            if (skip && skip[r])
+                finish(r, j, mean);
+            else if (mean)
+                spans(true, [&](int from, int to) { kernel_.average(o + from, lowRow(j, from), lowRow(j + 1, from), to - from); });
+            else
+                copy(o, r, j);
+        };
+        if (d & 1)
+            make(d - 1, half, false);
+        for (int j = half - 1; j >= 0; --j) {
+            make(2 * j + 1, j, j + 1 < half);
+            make(2 * j, j, false);
         }
-        return;
+        return skip != nullptr;
     }
     // The even row j made from low row j and the high rows around it.
     auto makeEven = [&](int16_t* e, int j) {
@@ -530,7 +701,7 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
             makeEven(e, j);
             makeOdd(e + outStride, j, e, j + 1 < half ? e + 2 * outStride : e);
         }
-        return;
+        return false;
     }
     for (int j = 0; j < half; ++j)
         makeEven(even(j), j);
@@ -543,6 +714,7 @@ void CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
         std::memcpy(out + outStride * (2 * j), even(j), rowBytes);
     if (d & 1)
         std::memcpy(out + outStride * (d - 1), pass, rowBytes);
+    return false;
 }
 
 // The column pass makes the high part of even row 2j from the high columns
@@ -595,10 +767,11 @@ void CWaveletTransform::InversePlane(const int16_t* coefficients, ptrdiff_t coef
         const int d = level.lowHeight + level.highHeight;
         if (highLevels)
             ZeroHighRows(highLevels, i, d);
-        InverseColumns(i == 0 ? coefficients : out, coefficients, coefficientStride, out, outStride, c, d, firstNonzero,
-                       highLevels ? zeroHigh_.data() : nullptr);
-        InverseRows(out, outStride, c, d, i + 1 == layout_.Levels() ? addend : nullptr,
-                    highLevels ? zeroHigh_.data() : nullptr);
+        const int16_t* add = i + 1 == layout_.Levels() ? addend : nullptr;
+        const uint8_t* zeroHigh = highLevels ? zeroHigh_.data() : nullptr;
+        const bool zeroRowsMade = InverseColumns(i == 0 ? coefficients : out, coefficients, coefficientStride, out,
+                                                 outStride, c, d, firstNonzero, zeroHigh, add);
+        InverseRows(out, outStride, c, d, add, zeroHigh, zeroRowsMade);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace lmvideo {
@@ -53,28 +54,41 @@ inline LiftRounding RoundingOf(CodecConfig config) {
 void LiftForward53(int16_t* x, int n, int stride, LiftRounding rounding);
 void LiftInverse53(int16_t* x, int n, int stride, LiftRounding rounding);
 
-// The lifting steps as element-wise operations over n positions, in 16-bit
-// results of 32-bit sums (every >> arithmetic), and the even/odd split of a
-// run: the transform's kernels. `out` may be the first input; it overlaps no
-// other input.
+// The transform's kernels: the forward lifting of a row and of a column
+// pass's row pair, and the inverse steps as element-wise operations over n
+// positions, in 16-bit results of 32-bit sums (every >> arithmetic). `out`
+// may be the first input; it overlaps no other input.
 struct LiftKernel {
     const char* name;
-    // out = x - ((a + b) >> 1), out = x + ((a + b) >> 1)
-    void (*predict)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
+    // A row of n >= 4 samples lifted into `out`: the low part in its first
+    // n / 2 samples (first update (h + 1) >> 1), the high part from sample
+    // (n + 1) / 2; an odd row's last sample is left to the caller. `scratch`
+    // holds n samples.
+    void (*forwardRow)(const int16_t* in, int16_t* out, int n, int16_t* scratch);
+    // One row pair of a column pass over n columns: high = x1 - ((x0 + x2) >> 1),
+    // low = x0 + ((before + high + 2) >> 2), high itself for a null `before`.
+    // The outputs overlap no input.
+    void (*columnPair)(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+                       const int16_t* before, int n);
+    // The inverse of forwardRow in place: row[2j] and row[2j + 1] the even
+    // and odd samples, plus addend[i] at row[i] when an addend is given; an
+    // odd row's last sample is left to the caller. `scratch` holds n + 16
+    // samples. Null in the plain kernel: the transform takes the steps below
+    // one by one.
+    void (*inverseRow)(int16_t* row, int n, const int16_t* addend, int16_t* scratch);
+    // out = x + ((a + b) >> 1), out = x - ((a + b + 2) >> 2)
     void (*unpredict)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
-    // out = x + ((a + b + 2) >> 2), out = x - ((a + b + 2) >> 2)
-    void (*update)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
     void (*unupdate)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
-    // even[j] = run[2j], odd[j] = run[2j + 1]; and back, plus addend[i] at
-    // run[i] when an addend is given.
-    void (*split)(const int16_t* run, int16_t* even, int16_t* odd, int pairs);
-    void (*merge)(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend);
     // out = (a + b) >> 1: the odd samples of an inverse step whose high part is 0.
     void (*average)(int16_t* out, const int16_t* a, const int16_t* b, int n);
     // The inverse of a run whose high part is 0: run[2j] = low[j],
     // run[2j + 1] = (low[j] + low[j + 1]) >> 1, the last odd sample
     // low[pairs - 1]; plus addend[i] at run[i] when an addend is given.
-    void (*expand)(const int16_t* low, int16_t* run, int pairs, const int16_t* addend);
+    // `run` may be `low`; `scratch` holds `pairs` samples.
+    void (*expand)(const int16_t* low, int16_t* run, int pairs, const int16_t* addend, int16_t* scratch);
+    // expand of the means low[j] = (a[j] + b[j]) >> 1; `run` overlaps neither.
+    void (*expandMean)(const int16_t* a, const int16_t* b, int16_t* run, int pairs, const int16_t* addend,
+                       int16_t* scratch);
     // Whether any of n samples is not 0.
     bool (*anyNonzero)(const int16_t* p, int n);
 };
@@ -110,13 +124,18 @@ public:
     const CSubbandLayout& Layout() const { return layout_; }
 
 private:
-    void ForwardRows(int16_t* plane, ptrdiff_t stride, int c, int d);
+    void ForwardRows(const int16_t* plane, ptrdiff_t stride, int c, int d);
     void ForwardColumns(int16_t* plane, ptrdiff_t stride, int c, int d);
-    void InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend, const uint8_t* zeroHigh);
+    // `zeroRowsMade`: the rows whose high parts are 0 are made already.
+    void InverseRows(int16_t* plane, ptrdiff_t stride, int c, int d, const int16_t* addend, const uint8_t* zeroHigh,
+                     bool zeroRowsMade);
     // Which rows of a level's column pass have high parts that are all 0.
     void ZeroHighRows(const uint32_t* highLevels, int level, int d);
-    void InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out,
-                        ptrdiff_t outStride, int c, int d, const int* firstNonzero, const uint8_t* zeroHigh);
+    // True when it made the rows whose high parts are 0 whole, `addend`
+    // (the last level's) added.
+    bool InverseColumns(const int16_t* low, const int16_t* coefficients, ptrdiff_t coefficientStride, int16_t* out,
+                        ptrdiff_t outStride, int c, int d, const int* firstNonzero, const uint8_t* zeroHigh,
+                        const int16_t* addend);
     template <typename Step>
     int Interleaved(int16_t* buffer, Step step);
 
@@ -125,8 +144,8 @@ private:
     LiftRounding rounding_;
     const LiftKernel& kernel_;
     CSubbandLayout layout_;
-    std::vector<int16_t> run_;   // even and odd parts of one row
-    std::vector<int16_t> rows_;  // half a level's rows and one more during a column pass
+    std::vector<int16_t> run_;   // one row's scratch
+    std::unique_ptr<int16_t[]> rows_;  // a level's rows between the row and column passes; the inverse's even rows
     std::vector<uint8_t> zeroRows_;  // inverse column pass: which high rows are all 0
     std::vector<uint8_t> zeroHigh_;  // inverse row pass: which rows' high parts are all 0
 };

@@ -371,17 +371,14 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
             for (auto* v : {&x, &a, &b})
                 for (auto& s : *v)
                     s = static_cast<int16_t>(trial % 2 ? rng() : rng() % 512 - 256);
-            const Step steps[][2] = {{plain.predict, kernel.predict},
-                                     {plain.unpredict, kernel.unpredict},
-                                     {plain.update, kernel.update},
-                                     {plain.unupdate, kernel.unupdate}};
+            const Step steps[][2] = {{plain.unpredict, kernel.unpredict}, {plain.unupdate, kernel.unupdate}};
             if (k == 0) {  // the plain steps against their sums in full integers
-                std::vector<int16_t> predicted(n), updated(n);
-                plain.predict(predicted.data(), x.data(), a.data(), b.data(), n);
-                plain.update(updated.data(), x.data(), a.data(), b.data(), n);
+                std::vector<int16_t> unpredicted(n), unupdated(n);
+                plain.unpredict(unpredicted.data(), x.data(), a.data(), b.data(), n);
+                plain.unupdate(unupdated.data(), x.data(), a.data(), b.data(), n);
                 for (int i = 0; i < n; ++i) {
-                    ASSERT_EQ(predicted[i], static_cast<int16_t>(x[i] - ((a[i] + b[i]) >> 1))) << "n " << n;
-                    ASSERT_EQ(updated[i], static_cast<int16_t>(x[i] + ((a[i] + b[i] + 2) >> 2))) << "n " << n;
+                    ASSERT_EQ(unpredicted[i], static_cast<int16_t>(x[i] + ((a[i] + b[i]) >> 1))) << "n " << n;
+                    ASSERT_EQ(unupdated[i], static_cast<int16_t>(x[i] - ((a[i] + b[i] + 2) >> 2))) << "n " << n;
                 }
             }
             for (const auto& step : steps) {
@@ -393,21 +390,30 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
                 step[1](got.data(), got.data(), a.data(), b.data(), n);
                 ASSERT_EQ(got, expected) << kernel.name << " in place, n " << n;
             }
-            std::vector<int16_t> even(n + 1), odd(n + 1), evenK(n + 1), oddK(n + 1), run(2 * n + 1), runK(2 * n + 1);
-            plain.split(x.data(), even.data(), odd.data(), n);
-            kernel.split(x.data(), evenK.data(), oddK.data(), n);
-            ASSERT_EQ(evenK, even) << kernel.name;
-            ASSERT_EQ(oddK, odd) << kernel.name;
+            std::vector<int16_t> even(x.begin(), x.begin() + n + 1), evenK = even;
+            std::vector<int16_t> run(2 * n + 1), runK(2 * n + 1);
             std::vector<int16_t> addend(2 * n + 1);
             for (auto& s : addend)
                 s = static_cast<int16_t>(rng());
             for (const int16_t* add : {static_cast<const int16_t*>(nullptr), static_cast<const int16_t*>(addend.data())}) {
-                plain.merge(even.data(), odd.data(), run.data(), n, add);
-                kernel.merge(even.data(), odd.data(), runK.data(), n, add);
-                ASSERT_EQ(runK, run) << kernel.name;
-                plain.expand(a.data(), run.data(), n, add);
-                kernel.expand(a.data(), runK.data(), n, add);
+                std::vector<int16_t> scratch(n + 1);
+                plain.expand(a.data(), run.data(), n, add, scratch.data());
+                kernel.expand(a.data(), runK.data(), n, add, scratch.data());
                 ASSERT_EQ(runK, run) << kernel.name << " expand n " << n;
+                if (k == 0)  // the plain expansion against its sums
+                    for (int i = 0; i < 2 * n; ++i) {
+                        const int j = i / 2, l = a[j], r = a[std::min(j + 1, n - 1)];
+                        ASSERT_EQ(run[i], static_cast<int16_t>((i % 2 ? (l + r) >> 1 : l) + (add ? add[i] : 0))) << "n " << n;
+                    }
+                std::copy(a.begin(), a.begin() + n, runK.begin());  // in place: run is low
+                kernel.expand(runK.data(), runK.data(), n, add, scratch.data());
+                ASSERT_EQ(runK, run) << kernel.name << " expand in place, n " << n;
+                // The expansion of the means: that of the averaged run.
+                std::vector<int16_t> means(n + 1);
+                plain.average(means.data(), a.data(), b.data(), n);
+                plain.expand(means.data(), run.data(), n, add, scratch.data());
+                kernel.expandMean(a.data(), b.data(), runK.data(), n, add, scratch.data());
+                ASSERT_EQ(runK, run) << kernel.name << " expand means n " << n;
             }
             plain.average(even.data(), a.data(), b.data(), n);
             kernel.average(evenK.data(), a.data(), b.data(), n);
@@ -417,6 +423,60 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
                 sparse[rng() % n] = static_cast<int16_t>(1 + rng() % 3);
             ASSERT_EQ(kernel.anyNonzero(sparse.data(), n), plain.anyNonzero(sparse.data(), n)) << kernel.name;
         }
+    }
+}
+
+TEST(Wavelet, EveryRowAndColumnKernelLiftsLikeThePlainSums) {
+    // Odd and even rows of full 16-bit samples (the sums wrap) against the
+    // plain run lifting, de-interleaved; the last sample of an odd row is
+    // the caller's and stays out of the comparison.
+    std::mt19937 rng(19);
+    for (int k = 0; k < LiftKernelCount(); ++k) {
+        const LiftKernel& kernel = LiftKernelAt(k);
+        for (int n = 4; n <= 70; ++n)
+            for (int trial = 0; trial < 4; ++trial) {
+                std::vector<int16_t> in(n), row(n), scratch(n);
+                for (auto& s : in)
+                    s = static_cast<int16_t>(trial % 2 ? rng() : rng() % 512 - 256);
+                std::vector<int16_t> run = in;
+                const int half = n / 2, low = (n + 1) / 2;
+                LiftForward53(run.data(), 2 * half, 1, LiftRounding::Current);
+                kernel.forwardRow(in.data(), row.data(), n, scratch.data());
+                for (int j = 0; j < half; ++j) {
+                    ASSERT_EQ(row[j], run[2 * j]) << kernel.name << " n " << n << " low " << j;
+                    ASSERT_EQ(row[low + j], run[2 * j + 1]) << kernel.name << " n " << n << " high " << j;
+                }
+                // And back in place, with an addend and without.
+                if (!kernel.inverseRow)
+                    continue;
+                std::vector<int16_t> addend(n), lifted = row, back(n + 16);
+                for (auto& s : addend)
+                    s = static_cast<int16_t>(rng());
+                const bool add = trial & 2;
+                kernel.inverseRow(row.data(), n, add ? addend.data() : nullptr, back.data());
+                for (int i = 0; i < 2 * half; ++i)
+                    ASSERT_EQ(row[i], static_cast<int16_t>(in[i] + (add ? addend[i] : 0))) << kernel.name << " n " << n;
+                if (n & 1)
+                    ASSERT_EQ(row[n - 1], lifted[n - 1]) << kernel.name << " n " << n;
+            }
+        // A column pass's row pair against its sums in full integers, with
+        // the high row above and without it.
+        for (int n = 1; n <= 40; ++n)
+            for (int trial = 0; trial < 8; ++trial) {
+                std::vector<int16_t> x0(n), x1(n), x2(n), before(n);
+                for (auto* v : {&x0, &x1, &x2, &before})
+                    for (auto& s : *v)
+                        s = static_cast<int16_t>(trial % 2 ? rng() : rng() % 512 - 256);
+                const bool above = trial & 2;
+                std::vector<int16_t> low(n), high(n);
+                kernel.columnPair(low.data(), high.data(), x0.data(), x1.data(), x2.data(), above ? before.data() : nullptr, n);
+                for (int i = 0; i < n; ++i) {
+                    const int16_t h = static_cast<int16_t>(x1[i] - ((x0[i] + x2[i]) >> 1));
+                    ASSERT_EQ(high[i], h) << kernel.name << " n " << n;
+                    ASSERT_EQ(low[i], static_cast<int16_t>(x0[i] + (((above ? before[i] : h) + h + 2) >> 2)))
+                        << kernel.name << " n " << n;
+                }
+            }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -610,4 +611,39 @@ TEST(ImageCoder, SumOfDecodedPicturesInvertsLikeAnyPlanes) {
                     ASSERT_EQ(skipped[c], scanned[c]) << w << "x" << h << " picture " << t << " plane " << c;
             }
         }
+}
+
+TEST(ImageCoder, PreparedCoefficientsStayWithinPlusMinus32767) {
+    // The transform less the reference, in full integers limited to
+    // +-32767; without a reference a coefficient of -32768 (the low band of
+    // a plane of -32768) is raised to -32767.
+    std::mt19937 rng(11);
+    const int w = 24, h = 20;
+    const size_t pixels = static_cast<size_t>(w) * h;
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
+        CImageCoder coder(w, h, config);
+        CWaveletTransform transform(w, h, RoundingOf(config));
+        std::vector<int16_t> reference[3], expected[3];
+        const int16_t* references[3];
+        for (int c = 0; c < 3; ++c) {
+            for (size_t i = 0; i < pixels; ++i)
+                coder.Plane(c)[i] = static_cast<int16_t>(rng() % 512 - 256);
+            expected[c].assign(coder.Plane(c), coder.Plane(c) + pixels);
+            transform.ForwardPlane(expected[c].data(), w);
+            const int16_t extremes[] = {32767, -32768, -32767, 0};
+            for (size_t i = 0; i < pixels; ++i) {
+                reference[c].push_back(i % 3 ? extremes[rng() % 4] : static_cast<int16_t>(rng()));
+                expected[c][i] = static_cast<int16_t>(std::clamp(expected[c][i] - reference[c][i], -32767, 32767));
+            }
+            references[c] = reference[c].data();
+        }
+        coder.Prepare(references);
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(std::vector<int16_t>(coder.Plane(c), coder.Plane(c) + pixels), expected[c]) << c;
+        for (int c = 0; c < 3; ++c)
+            std::fill_n(coder.Plane(c), pixels, int16_t{-32768});
+        coder.Prepare(nullptr);
+        EXPECT_EQ(coder.Plane(0)[0], -32767);
+        EXPECT_EQ(*std::min_element(coder.Plane(2), coder.Plane(2) + pixels), -32767);
+    }
 }
