@@ -173,7 +173,7 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
     top |= highHigh >> 1;
     planes_ = BitLength(top);
 
-    words_.clear();
+    complete_ = 0;
     bits_ = 0;
     used_ = 0;
     phase_ = Phase::Header;
@@ -187,19 +187,6 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
     lisKept_.clear();
     changes_.clear();
 }
-
-// Bits gather in a 64-bit accumulator, whose low `used_` bits are the begun
-// word; a word is stored as soon as 32 are there.
-inline void CPlaneEncoder::PutBits(uint32_t value, int count) {
-    bits_ = (bits_ << count) | value;
-    used_ += count;
-    if (used_ >= 32) {
-        used_ -= 32;
-        words_.push_back(static_cast<uint32_t>(bits_ >> used_));
-    }
-}
-
-inline void CPlaneEncoder::PutBit(bool bit) { PutBits(bit ? 1u : 0u, 1); }
 
 void CPlaneEncoder::EndPass() {
     thresholds_.EndPass();
@@ -215,33 +202,40 @@ void CPlaneEncoder::EndPass() {
 }
 
 // Codes until `words` complete words exist or the plane is done, pausing
-// only between two list entries.
+// only between two list entries. An entry writes less than one word, so the
+// stream never goes past `words` complete words and a slot beyond them.
 void CPlaneEncoder::RunUntil(size_t words) {
-    const std::vector<CSpatialTree::Node>& nodes = tree_.Nodes();
+    if (phase_ == Phase::Done || complete_ >= words)
+        return;
+    if (words_.size() <= words)
+        words_.resize(std::max(words + 1, 2 * words_.size()));
+    const CSpatialTree::Node* nodes = tree_.Nodes().data();
     const uint8_t* weight = tree_.Weights();
     const int8_t* childCount = tree_.ChildCounts();
-    while (phase_ != Phase::Done && words_.size() < words) {
+    uint32_t* const stop = words_.data() + words;
+    BitSink w{bits_, used_, words_.data() + complete_};
+    while (phase_ != Phase::Done && w.out < stop) {
         switch (phase_) {
         case Phase::Header:
-            PutBits(static_cast<uint32_t>(lowBits_), 8);
+            w.Put(static_cast<uint32_t>(lowBits_), 8);
             phase_ = lowBand_.empty() ? Phase::PlaneCount : Phase::LowBand;
             cursor_ = 0;
             break;
         case Phase::LowBand:
-            while (cursor_ < lowBand_.size() && words_.size() < words) {
+            while (cursor_ < lowBand_.size() && w.out < stop) {
                 const size_t at = cursor_++;
                 const int u = lowBand_[at];
-                PutBit(u < 0);
-                PutBits(static_cast<uint32_t>(u < 0 ? -u : u), lowBits_);
+                w.Put(u < 0 ? 1u : 0u, 1);
+                w.Put(static_cast<uint32_t>(u < 0 ? -u : u), lowBits_);
                 const int32_t y = static_cast<int32_t>(at / static_cast<size_t>(llWidth_));
                 const int32_t x = static_cast<int32_t>(at % static_cast<size_t>(llWidth_));
-                Record(y * width_ + x, u + dcOffset_, true);
+                Record(w, y * width_ + x, u + dcOffset_, true);
             }
             if (cursor_ == lowBand_.size())
                 phase_ = Phase::PlaneCount;
             break;
         case Phase::PlaneCount:
-            PutBits(static_cast<uint32_t>(planes_), 8);
+            w.Put(static_cast<uint32_t>(planes_), 8);
             if (planes_ == 0) {
                 phase_ = Phase::Done;
                 break;
@@ -257,13 +251,17 @@ void CPlaneEncoder::RunUntil(size_t words) {
             break;
         case Phase::Lsp:
             // Refinement: one bit per significant coefficient.
-            while (cursor_ < lsp_.size() && words_.size() < words) {
-                const SignificantEntry e = lsp_[cursor_++];
+            for (size_t i = cursor_, n = lsp_.size();; ) {
+                if (i == n || w.out >= stop) {
+                    cursor_ = i;
+                    break;
+                }
+                const SignificantEntry e = lsp_[i++];
                 const int t = thresholds_[e.weight];
                 const bool bit = (e.magnitude & t) != 0;
-                PutBit(bit);
+                w.Put(bit ? 1u : 0u, 1);
                 if (bit)
-                    Record(e.index, e.negative ? -t : t, false);
+                    Record(w, e.index, e.negative ? -t : t, false);
                 if (t > 1)
                     lspKept_.push_back(e);
             }
@@ -275,18 +273,22 @@ void CPlaneEncoder::RunUntil(size_t words) {
             }
             break;
         case Phase::Lip:
-            while (cursor_ < lip_.size() && words_.size() < words) {
-                const int32_t n = lip_[cursor_++];
+            for (size_t i = cursor_, end = lip_.size();; ) {
+                if (i == end || w.out >= stop) {
+                    cursor_ = i;
+                    break;
+                }
+                const int32_t n = lip_[i++];
                 const int t = thresholds_[weight[n]];
                 const uint16_t m = Magnitude(n);
                 if (m >= t) {
                     const bool negative = Negative(n);
-                    PutBits(negative ? 3u : 2u, 2);  // significant, then the sign
-                    Record(index_[n], negative ? -t : t, true);
+                    w.Put(negative ? 3u : 2u, 2);  // significant, then the sign
+                    Record(w, index_[n], negative ? -t : t, true);
                     if (t > 1)
                         lsp_.push_back({index_[n], m, weight[n], negative});
                 } else {
-                    PutBits(0, 1);
+                    w.Put(0, 1);
                     if (t > 1)
                         lipKept_.push_back(n);
                 }
@@ -299,8 +301,13 @@ void CPlaneEncoder::RunUntil(size_t words) {
             }
             break;
         case Phase::Lis:
-            while (cursor_ < lis_.size() && words_.size() < words)
-                CodeSet(nodes, lis_[cursor_++]);
+            {
+                // Coding a set may append to lis_.
+                size_t i = cursor_;
+                while (i < lis_.size() && w.out < stop)
+                    CodeSet(nodes, lis_[i++], w);
+                cursor_ = i;
+            }
             if (cursor_ == lis_.size()) {
                 lis_.swap(lisKept_);
                 lisKept_.clear();
@@ -313,11 +320,14 @@ void CPlaneEncoder::RunUntil(size_t words) {
             break;
         }
     }
+    bits_ = w.bits;
+    used_ = w.used;
+    complete_ = static_cast<size_t>(w.out - words_.data());
 }
 
 // One entry of the list of insignificant sets.
-void CPlaneEncoder::CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEntry e) {
-    const CSpatialTree::Node& node = nodes[static_cast<size_t>(e.node)];
+inline void CPlaneEncoder::CodeSet(const CSpatialTree::Node* nodes, SetEntry e, BitSink& w) {
+    const CSpatialTree::Node& node = nodes[e.node];
     if (node.childCount == 0)
         return;
     const int t = thresholds_[node.weight];
@@ -325,31 +335,34 @@ void CPlaneEncoder::CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEnt
     const int32_t first = node.firstChild;
     if (!e.typeB) {
         if (Descendant(e.node) >= t) {
-            PutBit(true);
+            w.Put(1, 1);
             // The children against the next level's threshold: significance
             // and sign bits, or for four children with exactly one
             // significant, 1, its number (3 - k in two bits) and its sign.
             unsigned significant = 0, negative = 0;
+            uint16_t magnitude[9];
             for (int k = 0; k < node.childCount; ++k) {
-                significant |= static_cast<unsigned>(Magnitude(first + k) >= tc) << k;
-                negative |= static_cast<unsigned>(Negative(first + k)) << k;
+                const int16_t c = plane_[index_[first + k]];
+                magnitude[k] = LimitedMagnitude(c);
+                significant |= static_cast<unsigned>(magnitude[k] >= tc) << k;
+                negative |= static_cast<unsigned>(c < 0) << k;
             }
             // A decoder applies a four-child group once all of it is read,
             // other children one by one.
             auto recordChild = [&](int k) {
-                Record(index_[first + k], (negative >> k) & 1 ? -tc : tc, true);
+                Record(w, index_[first + k], (negative >> k) & 1 ? -tc : tc, true);
             };
             if (node.childCount == 4) {
                 if ((significant & (significant - 1)) == 0 && significant != 0) {
                     const int only = significant == 1 ? 0 : significant == 2 ? 1 : significant == 4 ? 2 : 3;
-                    PutBits(8u | static_cast<uint32_t>(3 - only) << 1 | ((negative >> only) & 1), 4);
+                    w.Put(8u | static_cast<uint32_t>(3 - only) << 1 | ((negative >> only) & 1), 4);
                 } else {
-                    PutBit(false);
+                    w.Put(0, 1);
                     for (int k = 0; k < 4; ++k) {
                         if ((significant >> k) & 1)
-                            PutBits(2u | ((negative >> k) & 1), 2);
+                            w.Put(2u | ((negative >> k) & 1), 2);
                         else
-                            PutBits(0, 1);
+                            w.Put(0, 1);
                     }
                 }
                 for (int k = 0; k < 4; ++k)
@@ -358,10 +371,10 @@ void CPlaneEncoder::CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEnt
             } else {
                 for (int k = 0; k < node.childCount; ++k) {
                     if ((significant >> k) & 1) {
-                        PutBits(2u | ((negative >> k) & 1), 2);
+                        w.Put(2u | ((negative >> k) & 1), 2);
                         recordChild(k);
                     } else {
-                        PutBits(0, 1);
+                        w.Put(0, 1);
                     }
                 }
             }
@@ -369,7 +382,7 @@ void CPlaneEncoder::CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEnt
                 const uint8_t* weight = tree_.Weights();
                 for (int k = 0; k < node.childCount; ++k) {
                     if ((significant >> k) & 1)
-                        lsp_.push_back({index_[first + k], Magnitude(first + k), weight[first + k],
+                        lsp_.push_back({index_[first + k], magnitude[k], weight[first + k],
                                         ((negative >> k) & 1) != 0});
                     else
                         lip_.push_back(first + k);
@@ -378,12 +391,12 @@ void CPlaneEncoder::CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEnt
             lis_.push_back({e.node, true});
             return;
         }
-        PutBit(false);
+        w.Put(0, 1);
     } else {
         bool significant = false;
         for (int k = 0; k < node.childCount && !significant; ++k)
             significant = Descendant(first + k) >= tc;
-        PutBit(significant);
+        w.Put(significant ? 1u : 0u, 1);
         if (significant) {
             for (int k = 0; k < node.childCount; ++k)
                 lis_.push_back({first + k, false});
@@ -394,7 +407,7 @@ void CPlaneEncoder::CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEnt
         lisKept_.push_back(e);
     } else {
         for (int k = 0; k < node.childCount; ++k)
-            if (nodes[static_cast<size_t>(first + k)].childCount > 0)
+            if (nodes[first + k].childCount > 0)
                 lisKept_.push_back({first + k, e.typeB});
     }
 }

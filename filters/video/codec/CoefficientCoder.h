@@ -47,10 +47,10 @@ public:
     bool Finished() const { return phase_ == Phase::Done; }
     // The plane count N of the plane begun last.
     int PlaneCount() const { return planes_; }
-    size_t CompleteWords() const { return words_.size(); }
-    size_t BegunWords() const { return words_.size() + (used_ > 0 ? 1 : 0); }
+    size_t CompleteWords() const { return complete_; }
+    size_t BegunWords() const { return complete_ + (used_ > 0 ? 1 : 0); }
     uint32_t Word(size_t i) const {
-        return i < words_.size() ? words_[i] : used_ > 0 ? static_cast<uint32_t>(bits_ << (32 - used_)) : 0;
+        return i < complete_ ? words_[i] : used_ > 0 ? static_cast<uint32_t>(bits_ << (32 - used_)) : 0;
     }
     // Adds to a zeroed plane what a decoder of the stream's first `words`
     // words reconstructs, listing each coefficient it sets in `touched`.
@@ -77,14 +77,27 @@ private:
         bool set;
     };
 
-    void PutBit(bool bit);
-    void PutBits(uint32_t value, int count);
-    void CodeSet(const std::vector<CSpatialTree::Node>& nodes, SetEntry e);
+    // The bit accumulator of a RunUntil call, held in locals: the begun word
+    // in the low `used` bits of `bits`, complete words stored at `out`.
+    struct BitSink {
+        uint64_t bits;
+        int used;
+        uint32_t* out;
+        void Put(uint32_t value, int count) {
+            bits = (bits << count) | value;
+            used += count;
+            if (used >= 32) {
+                used -= 32;
+                *out++ = static_cast<uint32_t>(bits >> used);
+            }
+        }
+    };
+    void CodeSet(const CSpatialTree::Node* nodes, SetEntry e, BitSink& w);
     void EndPass();
     // Records a change a decoder makes once it has read the bits so far.
-    void Record(int32_t index, int value, bool set) {
-        changes_.push_back({static_cast<uint32_t>(32 * words_.size()) + static_cast<uint32_t>(used_), index,
-                            static_cast<int16_t>(value), set});
+    void Record(const BitSink& w, int32_t index, int value, bool set) {
+        changes_.push_back({static_cast<uint32_t>(32 * (w.out - words_.data())) + static_cast<uint32_t>(w.used),
+                            index, static_cast<int16_t>(value), set});
     }
 
     const CSpatialTree& tree_;
@@ -117,7 +130,8 @@ private:
     std::vector<SetEntry> lis_, lisKept_;
     std::vector<Change> changes_;  // in stream order
 
-    std::vector<uint32_t> words_;
+    std::vector<uint32_t> words_;  // the first complete_ are the stream's
+    size_t complete_ = 0;
     uint64_t bits_ = 0;  // the begun word in its low used_ bits
     int used_ = 0;
 };
