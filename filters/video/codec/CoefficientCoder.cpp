@@ -3,6 +3,7 @@
 #include "codec/CpuFeatures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -326,7 +327,7 @@ void CPlaneEncoder::RunUntil(size_t words) {
 }
 
 // One entry of the list of insignificant sets.
-inline void CPlaneEncoder::CodeSet(const CSpatialTree::Node* nodes, SetEntry e, BitSink& w) {
+[[gnu::always_inline]] inline void CPlaneEncoder::CodeSet(const CSpatialTree::Node* nodes, SetEntry e, BitSink& w) {
     const CSpatialTree::Node& node = nodes[e.node];
     if (node.childCount == 0)
         return;
@@ -365,9 +366,8 @@ inline void CPlaneEncoder::CodeSet(const CSpatialTree::Node* nodes, SetEntry e, 
                             w.Put(0, 1);
                     }
                 }
-                for (int k = 0; k < 4; ++k)
-                    if ((significant >> k) & 1)
-                        recordChild(k);
+                for (unsigned b = significant; b != 0; b &= b - 1)
+                    recordChild(std::countr_zero(b));
             } else {
                 for (int k = 0; k < node.childCount; ++k) {
                     if ((significant >> k) & 1) {
@@ -380,22 +380,23 @@ inline void CPlaneEncoder::CodeSet(const CSpatialTree::Node* nodes, SetEntry e, 
             }
             if (tc > 1) {
                 const uint8_t* weight = tree_.Weights();
-                for (int k = 0; k < node.childCount; ++k) {
-                    if ((significant >> k) & 1)
-                        lsp_.push_back({index_[first + k], magnitude[k], weight[first + k],
-                                        ((negative >> k) & 1) != 0});
-                    else
-                        lip_.push_back(first + k);
+                for (unsigned b = significant; b != 0; b &= b - 1) {
+                    const int k = std::countr_zero(b);
+                    lsp_.push_back({index_[first + k], magnitude[k], weight[first + k], ((negative >> k) & 1) != 0});
                 }
+                const unsigned all = (1u << node.childCount) - 1;
+                for (unsigned b = all & ~significant; b != 0; b &= b - 1)
+                    lip_.push_back(first + std::countr_zero(b));
             }
             lis_.push_back({e.node, true});
             return;
         }
         w.Put(0, 1);
     } else {
-        bool significant = false;
-        for (int k = 0; k < node.childCount && !significant; ++k)
-            significant = Descendant(first + k) >= tc;
+        uint16_t most = 0;
+        for (int k = 0; k < node.childCount; ++k)
+            most = std::max(most, Descendant(first + k));
+        const bool significant = most >= tc;
         w.Put(significant ? 1u : 0u, 1);
         if (significant) {
             for (int k = 0; k < node.childCount; ++k)
