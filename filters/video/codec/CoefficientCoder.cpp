@@ -342,12 +342,19 @@ void CPlaneEncoder::RunUntil(size_t words) {
             // significant, 1, its number (3 - k in two bits) and its sign.
             unsigned significant = 0, negative = 0;
             uint16_t magnitude[9];
-            for (int k = 0; k < node.childCount; ++k) {
-                const int16_t c = plane_[index_[first + k]];
-                magnitude[k] = LimitedMagnitude(c);
-                significant |= static_cast<unsigned>(magnitude[k] >= tc) << k;
-                negative |= static_cast<unsigned>(c < 0) << k;
-            }
+            // Unrolled for the usual four children.
+            auto scan = [&](int count) {
+                for (int k = 0; k < count; ++k) {
+                    const int16_t c = plane_[index_[first + k]];
+                    magnitude[k] = LimitedMagnitude(c);
+                    significant |= static_cast<unsigned>(magnitude[k] >= tc) << k;
+                    negative |= static_cast<unsigned>(c < 0) << k;
+                }
+            };
+            if (node.childCount == 4)
+                scan(4);
+            else
+                scan(node.childCount);
             // A decoder applies a four-child group once all of it is read,
             // other children one by one.
             auto recordChild = [&](int k) {
@@ -393,10 +400,13 @@ void CPlaneEncoder::RunUntil(size_t words) {
         }
         w.Put(0, 1);
     } else {
-        uint16_t most = 0;
-        for (int k = 0; k < node.childCount; ++k)
-            most = std::max(most, Descendant(first + k));
-        const bool significant = most >= tc;
+        auto most = [&](int count) {
+            uint16_t m = 0;
+            for (int k = 0; k < count; ++k)
+                m = std::max(m, Descendant(first + k));
+            return m;
+        };
+        const bool significant = (node.childCount == 4 ? most(4) : most(node.childCount)) >= tc;
         w.Put(significant ? 1u : 0u, 1);
         if (significant) {
             for (int k = 0; k < node.childCount; ++k)
