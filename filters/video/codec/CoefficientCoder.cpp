@@ -467,13 +467,15 @@ int CCoefficientCoder::Encode(const int16_t* const planes[3], uint8_t* output, s
     uint8_t* words = output + 6;
     // Whether stream s has its next word in round r: each round takes at most
     // one writer buffer per stream, whole words from a full writer and the
-    // begun words of a finished one.
-    auto available = [&](int s, size_t round) {
+    // begun words of a finished one. The encoder codes `ahead` words at once,
+    // as many as will surely be taken if they exist.
+    auto available = [&](int s, size_t round, size_t ahead) {
         const size_t p = position[s];
-        if (p >= (round + 1) * roundWords[s] || (s > 0 && p >= chromaCap))
+        const size_t end = (round + 1) * roundWords[s];
+        if (p >= end || (s > 0 && p >= chromaCap))
             return false;
         CPlaneEncoder& e = encoders_[s];
-        e.RunUntil(p + 1);
+        e.RunUntil(p + std::min(ahead, end - p));
         return p < e.CompleteWords() || (e.Finished() && p < e.BegunWords());
     };
     auto emit = [&](int s) {
@@ -485,14 +487,15 @@ int CCoefficientCoder::Encode(const int16_t* const planes[3], uint8_t* output, s
     for (size_t round = 0; emitted < quota; ++round) {
         for (;;) {
             int run = 0;
-            while (run < kRunLength && emitted < quota && available(0, round)) {
+            while (run < kRunLength && emitted < quota &&
+                   available(0, round, std::min(static_cast<size_t>(kRunLength - run), quota - emitted))) {
                 emit(0);
                 ++run;
             }
-            const bool cb = emitted < quota && available(1, round);
+            const bool cb = emitted < quota && available(1, round, 1);
             if (cb)
                 emit(1);
-            const bool cr = emitted < quota && available(2, round);
+            const bool cr = emitted < quota && available(2, round, 1);
             if (cr)
                 emit(2);
             if (!cr && run < kRunLength && !cb)
