@@ -59,6 +59,40 @@ void MagnitudeRowPair(uint16_t* __restrict out, const int16_t* __restrict c, uin
     }
 }
 
+// The bits of a four-child group by its significant children (low four bits)
+// and their signs (high four): for one significant child 1, its number
+// (3 - k in two bits) and its sign; else 0, then per child 0, or 1 and its sign.
+struct GroupCode {
+    uint16_t value;
+    uint8_t length;
+};
+constexpr std::array<GroupCode, 256> kGroupCodes = [] {
+    std::array<GroupCode, 256> codes{};
+    for (unsigned significant = 0; significant < 16; ++significant)
+        for (unsigned negative = 0; negative < 16; ++negative) {
+            if ((negative & ~significant) != 0)
+                continue;
+            GroupCode& code = codes[significant | negative << 4];
+            if (significant != 0 && (significant & (significant - 1)) == 0) {
+                const unsigned only = significant == 1 ? 0 : significant == 2 ? 1 : significant == 4 ? 2 : 3;
+                code = {static_cast<uint16_t>(8u | (3 - only) << 1 | ((negative >> only) & 1)), 4};
+                continue;
+            }
+            unsigned value = 0, length = 1;
+            for (unsigned k = 0; k < 4; ++k) {
+                if ((significant >> k) & 1) {
+                    value = value << 2 | 2u | ((negative >> k) & 1);
+                    length += 2;
+                } else {
+                    value <<= 1;
+                    length += 1;
+                }
+            }
+            code = {static_cast<uint16_t>(value), static_cast<uint8_t>(length)};
+        }
+    return codes;
+}();
+
 }  // namespace
 
 // ---------------------------------------------------------------- thresholds
@@ -361,18 +395,8 @@ void CPlaneEncoder::RunUntil(size_t words) {
                 Record(w, index_[first + k], (negative >> k) & 1 ? -tc : tc, true);
             };
             if (node.childCount == 4) {
-                if ((significant & (significant - 1)) == 0 && significant != 0) {
-                    const int only = significant == 1 ? 0 : significant == 2 ? 1 : significant == 4 ? 2 : 3;
-                    w.Put(8u | static_cast<uint32_t>(3 - only) << 1 | ((negative >> only) & 1), 4);
-                } else {
-                    w.Put(0, 1);
-                    for (int k = 0; k < 4; ++k) {
-                        if ((significant >> k) & 1)
-                            w.Put(2u | ((negative >> k) & 1), 2);
-                        else
-                            w.Put(0, 1);
-                    }
-                }
+                const GroupCode code = kGroupCodes[significant | (negative & significant) << 4];
+                w.Put(code.value, code.length);
                 for (unsigned b = significant; b != 0; b &= b - 1)
                     recordChild(std::countr_zero(b));
             } else {
