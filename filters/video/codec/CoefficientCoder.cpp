@@ -337,10 +337,14 @@ void CPlaneEncoder::RunUntil(size_t words) {
             break;
         case Phase::Lis:
             {
-                // Coding a set may append to lis_.
-                size_t i = cursor_;
-                while (i < lis_.size() && w.out < stop)
+                // Coding a set may append to lis_: its size is read again
+                // once the entries known are coded.
+                size_t i = cursor_, end = lis_.size();
+                while (w.out < stop) {
+                    if (i == end && (end = lis_.size()) == i)
+                        break;
                     CodeSet(nodes, lis_[i++], w);
+                }
                 cursor_ = i;
             }
             if (cursor_ == lis_.size()) {
