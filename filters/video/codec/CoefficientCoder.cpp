@@ -315,13 +315,15 @@ void CPlaneEncoder::RunUntil(size_t words) {
                 }
                 const int32_t n = lip_[i++];
                 const int t = thresholds_[weight[n]];
-                const uint16_t m = Magnitude(n);
+                const int32_t index = index_[n];
+                const int16_t c = plane_[index];
+                const uint16_t m = LimitedMagnitude(c);
                 if (m >= t) {
-                    const bool negative = Negative(n);
+                    const bool negative = c < 0;
                     w.Put(negative ? 3u : 2u, 2);  // significant, then the sign
-                    Record(w, index_[n], negative ? -t : t, true);
+                    Record(w, index, negative ? -t : t, true);
                     if (t > 1)
-                        lsp_.push_back({index_[n], m, weight[n], negative});
+                        lsp_.push_back({index, m, weight[n], negative});
                 } else {
                     w.Put(0, 1);
                     if (t > 1)

@@ -114,8 +114,6 @@ private:
     std::vector<uint16_t> row_;  // one band row's |c| OR D
     const int16_t* plane_ = nullptr;
     const int32_t* index_ = nullptr;  // the tree's coefficient index of each node
-    uint16_t Magnitude(int32_t node) const { return LimitedMagnitude(plane_[index_[node]]); }
-    bool Negative(int32_t node) const { return plane_[index_[node]] < 0; }
     uint16_t Descendant(int32_t node) const { return descendant_[static_cast<size_t>(index_[node])]; }
     std::vector<int32_t> lowBand_;     // LL values minus the DC offset
 
