@@ -194,9 +194,11 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
                     if (y + 1 < band.height && parentRow(y + 1) == parentRow(y))
                         continue;
                     uint16_t* p = descendant + static_cast<size_t>(parent.row + parentRow(y)) * width_ + parent.column;
+                    // The last parent takes the children beyond its pair.
                     const int last = parent.width - 1;
-                    OrPairsInto(p, v, last);
-                    for (int x = 2 * last; x < band.width; ++x)
+                    const int pairs = band.width == 2 * parent.width ? parent.width : last;
+                    OrPairsInto(p, v, pairs);
+                    for (int x = 2 * pairs; x < band.width; ++x)
                         p[last] = static_cast<uint16_t>(p[last] | v[x]);
                 } else {
                     unsigned& sum = kind == kHH ? highHigh : top;
