@@ -24,6 +24,17 @@ void OrPairsInto(uint16_t* __restrict parent, const uint16_t* __restrict v, int 
     }
 }
 
+// parent[x] |= the limited magnitudes of the four children (2x, 2x + 1 in
+// two rows `stride` apart): finest-level rows straight into their parents.
+void LeafQuadsInto(uint16_t* __restrict parent, const int16_t* __restrict c, ptrdiff_t stride, int n) {
+    const int16_t* __restrict c1 = c + stride;
+    for (int x = 0; x < n; ++x) {
+        const uint16_t top = LimitedMagnitude(c[2 * x]) | LimitedMagnitude(c[2 * x + 1]);
+        const uint16_t bottom = LimitedMagnitude(c1[2 * x]) | LimitedMagnitude(c1[2 * x + 1]);
+        parent[x] = static_cast<uint16_t>(parent[x] | top | bottom);
+    }
+}
+
 // One band row's v = |c| OR D into `out`, or ORed into it. A row above the
 // finest level first turns its slots' ORs into their D = OR >> 1.
 template <bool Leaves, bool Accumulate>
@@ -183,7 +194,15 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
                 const bool accumulate = d > 0 && y > 0 && parentRow(y - 1) == parentRow(y);
                 if (d > 0 && !accumulate && y + 1 < band.height && parentRow(y + 1) == parentRow(y) &&
                     (y + 2 == band.height || parentRow(y + 2) != parentRow(y))) {
-                    // The usual two rows of one parent row at once.
+                    // The usual two rows of one parent row at once; at the
+                    // finest level, whole pairs straight into the parents.
+                    if (leaves && band.width == 2 * parent.width) {
+                        uint16_t* p =
+                            descendant + static_cast<size_t>(parent.row + parentRow(y)) * width_ + parent.column;
+                        LeafQuadsInto(p, c, width_, parent.width);
+                        ++y;
+                        continue;
+                    }
                     (leaves ? MagnitudeRowPair<true> : MagnitudeRowPair<false>)(v, c, slot, width_, band.width);
                     ++y;
                 } else if (accumulate)
