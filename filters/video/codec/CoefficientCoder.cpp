@@ -582,39 +582,81 @@ bool CCoefficientCoder::Decode(int16_t* const planes[3], const uint8_t* input, s
 namespace {
 
 // Reads a plane's words from bit 31 down through a 64-bit cache. Fill
-// before each list entry or value makes at least 33 bits readable (an entry
-// reads at most 19, a low band value 17); past the end it reads 0, and
-// Exhausted tells that a read went beyond the words, so that the decoder
-// stops before applying it.
+// makes at least 33 bits readable (a set entry reads at most 19, a low band
+// value 17); past the end it reads 0, and Left turns negative once a read
+// went beyond the words, so that the decoder stops before applying it.
 class WordBits {
 public:
-    explicit WordBits(const std::vector<uint32_t>& words)
-        : next_(words.data()), end_(words.data() + words.size()), left_(int64_t{32} * static_cast<int64_t>(words.size())) {}
+    explicit WordBits(const std::vector<uint32_t>& words) : next_(words.data()), end_(words.data() + words.size()) {}
     void Fill() {
         while (available_ <= 32) {
-            const uint64_t word = next_ != end_ ? *next_++ : 0;
+            uint64_t word = 0;
+            if (next_ != end_)
+                word = *next_++;
+            else
+                padding_ += 32;
             cache_ |= word << (32 - available_);
             available_ += 32;
         }
     }
     // count: 1 to 17, within what the last Fill made readable.
-    uint32_t Bits(int count) {
-        const uint32_t value = static_cast<uint32_t>(cache_ >> (64 - count));
+    uint32_t Peek(int count) const { return static_cast<uint32_t>(cache_ >> (64 - count)); }
+    void Skip(int count) {
         cache_ <<= count;
         available_ -= count;
-        left_ -= count;
+    }
+    uint32_t Bits(int count) {
+        const uint32_t value = Peek(count);
+        Skip(count);
         return value;
     }
     int Bit() { return static_cast<int>(Bits(1)); }
-    bool Exhausted() const { return left_ < 0; }
+    // Bits of the words not read yet: negative once a read went beyond them.
+    int64_t Left() const { return available_ - padding_ + int64_t{32} * (end_ - next_); }
+    // How many entries of at most `bits` bits each surely lie within the words.
+    size_t Safe(int bits) const {
+        const int64_t left = Left();
+        return left > 0 ? static_cast<size_t>(left / bits) : 0;
+    }
 
 private:
     const uint32_t* next_;
     const uint32_t* end_;
     uint64_t cache_ = 0;  // the next bits from bit 63 down
     int available_ = 0;
-    int64_t left_;  // bits of the words not read yet
+    int64_t padding_ = 0;  // zero bits read into the cache past the end
 };
+
+// The most bits one entry of the list of insignificant sets reads: its
+// significance bit and two for each of up to nine children.
+constexpr int kMaxSetBits = 19;
+
+// A four-child group by its first nine bits: which children are significant
+// (bits 0-3), their signs (4-7) and the group's length in bits (8-11).
+struct GroupCodes {
+    std::array<uint16_t, 512> code{};
+    constexpr GroupCodes() {
+        for (unsigned p = 0; p < 512; ++p) {
+            auto bit = [p](int i) { return (p >> (8 - i)) & 1u; };
+            unsigned sig = 0, neg = 0, length = 1;
+            if (bit(0)) {
+                const unsigned only = 3 - (bit(1) << 1 | bit(2));
+                sig = 1u << only;
+                neg = bit(3) << only;
+                length = 4;
+            } else {
+                for (unsigned k = 0; k < 4; ++k) {
+                    const unsigned s = bit(static_cast<int>(length++));
+                    sig |= s << k;
+                    if (s)
+                        neg |= bit(static_cast<int>(length++)) << k;
+                }
+            }
+            code[p] = static_cast<uint16_t>(sig | neg << 4 | length << 8);
+        }
+    }
+};
+constexpr GroupCodes kGroupCodes;
 
 }  // namespace
 
@@ -625,14 +667,14 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
     const int llHeight = layout_.LowBandHeight();
     in.Fill();
     const int lowBits = static_cast<int>(in.Bits(8));
-    if (in.Exhausted() || lowBits > 16)
+    if (in.Left() < 0 || lowBits > 16)
         return;
     for (int y = 0; y < llHeight; ++y)
         for (int x = 0; x < llWidth; ++x) {
             in.Fill();
             const int negative = in.Bit();
             const int magnitude = lowBits > 0 ? static_cast<int>(in.Bits(lowBits)) : 0;
-            if (in.Exhausted())
+            if (in.Left() < 0)
                 return;
             plane[static_cast<size_t>(y) * width_ + x] =
                 static_cast<int16_t>(negative ? dcOffset - magnitude : dcOffset + magnitude);
@@ -640,7 +682,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
         }
     in.Fill();
     const int planeCount = static_cast<int>(in.Bits(8));
-    if (in.Exhausted() || planeCount == 0 || planeCount > 15)
+    if (in.Left() < 0 || planeCount == 0 || planeCount > 15)
         return;
 
     // The significant and insignificant coefficients by position and weight
@@ -666,107 +708,138 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
         if (childCount[i] > 0)
             lis.push_back({i, false});
     }
-    for (int pass = 0;; ++pass) {
-        for (const Coefficient c : lsp) {
-            const int t = thresholds[c.weight];
-            in.Fill();
-            const int bit = in.Bit();
-            if (in.Exhausted())
-                return;
-            if (bit) {
-                int16_t& v = plane[c.index];
-                v = static_cast<int16_t>(v <= 0 ? v - t : v + t);
-            }
+
+    // The entries of each list are read in runs whose bits surely lie within
+    // the words, unchecked; near the end one entry at a time, each checked
+    // where the stream may end.
+    auto insignificant = [&](const Coefficient c, auto checked) {
+        const int t = thresholds[c.weight];
+        const int significant = in.Bit();
+        const int negative = significant ? in.Bit() : 0;
+        if constexpr (decltype(checked)::value)
+            if (in.Left() < 0)
+                return false;
+        if (significant) {
+            plane[c.index] = static_cast<int16_t>(negative ? -t : t);
+            touched.push_back(c.index);
             if (t > 1)
-                lspKept.push_back(c);
+                lsp.push_back(c);
+        } else if (t > 1) {
+            lipKept.push_back(c);
+        }
+        return true;
+    };
+    auto set = [&](const SetEntry e, auto checked) {
+        constexpr bool kChecked = decltype(checked)::value;
+        const CSpatialTree::Node& node = nodes[static_cast<size_t>(e.node)];
+        if (node.childCount == 0)
+            return true;
+        const int t = thresholds[node.weight];
+        const int tc = thresholds[node.weight + 1];
+        const int32_t first = node.firstChild;
+        const int significant = in.Bit();
+        if constexpr (kChecked)
+            if (in.Left() < 0)
+                return false;
+        if (significant && !e.typeB) {
+            // The children against the next level's threshold, applied
+            // as far as their bits are complete; a four-child group
+            // that is cut applies none of them.
+            const int children = node.childCount;
+            unsigned sig = 0, neg = 0;
+            int complete = 0;
+            if (children == 4) {
+                const unsigned code = kGroupCodes.code[in.Peek(9)];
+                in.Skip(static_cast<int>(code >> 8));
+                if constexpr (kChecked)
+                    if (in.Left() < 0)
+                        return false;
+                sig = code & 15;
+                neg = code >> 4 & 15;
+                complete = 4;
+            } else {
+                for (; complete < children; ++complete) {
+                    const unsigned s = static_cast<unsigned>(in.Bit());
+                    const unsigned n = s ? static_cast<unsigned>(in.Bit()) : 0u;
+                    if constexpr (kChecked)
+                        if (in.Left() < 0)
+                            break;
+                    sig |= s << complete;
+                    neg |= n << complete;
+                }
+            }
+            for (int k = 0; k < complete; ++k) {
+                const Coefficient child{index[first + k], weight[first + k]};
+                const bool childSignificant = (sig >> k) & 1;
+                if (childSignificant) {
+                    plane[child.index] = static_cast<int16_t>((neg >> k) & 1 ? -tc : tc);
+                    touched.push_back(child.index);
+                }
+                if (tc > 1)
+                    (childSignificant ? lsp : lip).push_back(child);
+            }
+            if (complete < children)
+                return false;
+            lis.push_back({e.node, true});
+        } else if (significant) {
+            for (int k = 0; k < node.childCount; ++k)
+                lis.push_back({first + k, false});
+        } else if (t > 1) {
+            lisKept.push_back(e);
+        } else {
+            for (int k = 0; k < node.childCount; ++k)
+                if (childCount[first + k] > 0)
+                    lisKept.push_back({first + k, e.typeB});
+        }
+        return true;
+    };
+
+    for (int pass = 0;; ++pass) {
+        // Refinement: one bit each, up to 32 from one Fill.
+        for (size_t i = 0; i < lsp.size();) {
+            const size_t run = std::min({lsp.size() - i, in.Safe(1), size_t{32}});
+            if (run == 0)
+                return;
+            in.Fill();
+            for (const size_t stop = i + run; i < stop; ++i) {
+                const Coefficient c = lsp[i];
+                const int t = thresholds[c.weight];
+                if (in.Bit()) {
+                    int16_t& v = plane[c.index];
+                    v = static_cast<int16_t>(v <= 0 ? v - t : v + t);
+                }
+                if (t > 1)
+                    lspKept.push_back(c);
+            }
         }
         lsp.swap(lspKept);
         lspKept.clear();
-        for (const Coefficient c : lip) {
-            const int t = thresholds[c.weight];
+        // One or two bits each, up to 16 entries from one Fill.
+        for (size_t i = 0; i < lip.size();) {
+            const size_t run = std::min({lip.size() - i, in.Safe(2), size_t{16}});
             in.Fill();
-            const int significant = in.Bit();
-            const int negative = significant ? in.Bit() : 0;
-            if (in.Exhausted())
-                return;
-            if (significant) {
-                plane[c.index] = static_cast<int16_t>(negative ? -t : t);
-                touched.push_back(c.index);
-                if (t > 1)
-                    lsp.push_back(c);
-            } else if (t > 1) {
-                lipKept.push_back(c);
+            if (run == 0) {
+                if (!insignificant(lip[i++], std::true_type{}))
+                    return;
+                continue;
             }
+            for (const size_t stop = i + run; i < stop; ++i)
+                insignificant(lip[i], std::false_type{});
         }
         lip.swap(lipKept);
         lipKept.clear();
-        for (size_t i = 0; i < lis.size(); ++i) {
-            const SetEntry e = lis[i];
-            const CSpatialTree::Node& node = nodes[static_cast<size_t>(e.node)];
-            if (node.childCount == 0)
-                continue;
-            const int t = thresholds[node.weight];
-            const int tc = thresholds[node.weight + 1];
-            const int32_t first = node.firstChild;
-            in.Fill();
-            const int significant = in.Bit();
-            if (in.Exhausted())
-                return;
-            if (significant && !e.typeB) {
-                // The children against the next level's threshold, applied
-                // as far as their bits are complete; a four-child group
-                // that is cut applies none of them.
-                const int children = node.childCount;
-                unsigned sig = 0, neg = 0;
-                int complete = 0;
-                if (children == 4) {
-                    if (in.Bit()) {
-                        const int only = 3 - static_cast<int>(in.Bits(2));
-                        sig = 1u << only;
-                        neg = static_cast<unsigned>(in.Bit()) << only;
-                    } else {
-                        for (int k = 0; k < 4; ++k) {
-                            const unsigned s = static_cast<unsigned>(in.Bit());
-                            sig |= s << k;
-                            if (s)
-                                neg |= static_cast<unsigned>(in.Bit()) << k;
-                        }
-                    }
-                    if (in.Exhausted())
-                        return;
-                    complete = 4;
-                } else {
-                    for (; complete < children; ++complete) {
-                        const unsigned s = static_cast<unsigned>(in.Bit());
-                        const unsigned n = s ? static_cast<unsigned>(in.Bit()) : 0u;
-                        if (in.Exhausted())
-                            break;
-                        sig |= s << complete;
-                        neg |= n << complete;
-                    }
-                }
-                for (int k = 0; k < complete; ++k) {
-                    const Coefficient child{index[first + k], weight[first + k]};
-                    const bool childSignificant = (sig >> k) & 1;
-                    if (childSignificant) {
-                        plane[child.index] = static_cast<int16_t>((neg >> k) & 1 ? -tc : tc);
-                        touched.push_back(child.index);
-                    }
-                    if (tc > 1)
-                        (childSignificant ? lsp : lip).push_back(child);
-                }
-                if (complete < children)
+        // The list grows while it is read.
+        for (size_t i = 0; i < lis.size();) {
+            const size_t run = in.Safe(kMaxSetBits);
+            if (run == 0) {
+                in.Fill();
+                if (!set(lis[i++], std::true_type{}))
                     return;
-                lis.push_back({e.node, true});
-            } else if (significant) {
-                for (int k = 0; k < node.childCount; ++k)
-                    lis.push_back({first + k, false});
-            } else if (t > 1) {
-                lisKept.push_back(e);
-            } else {
-                for (int k = 0; k < node.childCount; ++k)
-                    if (childCount[first + k] > 0)
-                        lisKept.push_back({first + k, e.typeB});
+                continue;
+            }
+            for (const size_t stop = i + run; i < stop && i < lis.size(); ++i) {
+                in.Fill();
+                set(lis[i], std::false_type{});
             }
         }
         lis.swap(lisKept);
