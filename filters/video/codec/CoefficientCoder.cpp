@@ -628,8 +628,12 @@ private:
 };
 
 // The most bits one entry of the list of insignificant sets reads: its
-// significance bit and two for each of up to nine children.
+// significance bit and two for each of up to nine children; so it adds at
+// most nine entries to any list.
 constexpr int kMaxSetBits = 19;
+constexpr size_t kMaxSetAdds = 9;
+// Set entries read between two checks of the lists' room.
+constexpr size_t kSetRun = 64;
 
 // A four-child group by its first nine bits: which children are significant
 // (bits 0-3), their signs (4-7) and the group's length in bits (8-11).
@@ -658,203 +662,234 @@ struct GroupCodes {
 };
 constexpr GroupCodes kGroupCodes;
 
+// The decoder keeps each list in a vector used as storage, its length
+// apart: room for `more` entries after the first `used`; returns the data.
+template <class T>
+T* Room(std::vector<T>& storage, size_t used, size_t more) {
+    if (storage.size() < used + more)
+        storage.resize(std::max(2 * storage.size(), used + more));
+    return storage.data();
+}
+
 }  // namespace
 
 void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t* plane, int dcOffset,
                                     std::vector<int32_t>& touched) {
-    WordBits in(words);
-    const int llWidth = layout_.LowBandWidth();
-    const int llHeight = layout_.LowBandHeight();
-    in.Fill();
-    const int lowBits = static_cast<int>(in.Bits(8));
-    if (in.Left() < 0 || lowBits > 16)
-        return;
-    for (int y = 0; y < llHeight; ++y)
-        for (int x = 0; x < llWidth; ++x) {
-            in.Fill();
-            const int negative = in.Bit();
-            const int magnitude = lowBits > 0 ? static_cast<int>(in.Bits(lowBits)) : 0;
-            if (in.Left() < 0)
-                return;
-            plane[static_cast<size_t>(y) * width_ + x] =
-                static_cast<int16_t>(negative ? dcOffset - magnitude : dcOffset + magnitude);
-            touched.push_back(y * width_ + x);
-        }
-    in.Fill();
-    const int planeCount = static_cast<int>(in.Bits(8));
-    if (in.Left() < 0 || planeCount == 0 || planeCount > 15)
-        return;
+    // Touched is filled as storage too, and cut to what was written.
+    size_t touchedCount = 0;
+    int32_t* touchedData = nullptr;
+    auto decode = [&] {
+        WordBits in(words);
+        const int llWidth = layout_.LowBandWidth();
+        const int llHeight = layout_.LowBandHeight();
+        in.Fill();
+        const int lowBits = static_cast<int>(in.Bits(8));
+        if (in.Left() < 0 || lowBits > 16)
+            return;
+        touchedData = Room(touched, 0, static_cast<size_t>(llWidth) * llHeight);
+        for (int y = 0; y < llHeight; ++y)
+            for (int x = 0; x < llWidth; ++x) {
+                in.Fill();
+                const int negative = in.Bit();
+                const int magnitude = lowBits > 0 ? static_cast<int>(in.Bits(lowBits)) : 0;
+                if (in.Left() < 0)
+                    return;
+                plane[static_cast<size_t>(y) * width_ + x] =
+                    static_cast<int16_t>(negative ? dcOffset - magnitude : dcOffset + magnitude);
+                touchedData[touchedCount++] = y * width_ + x;
+            }
+        in.Fill();
+        const int planeCount = static_cast<int>(in.Bits(8));
+        if (in.Left() < 0 || planeCount == 0 || planeCount > 15)
+            return;
 
-    // The significant and insignificant coefficients by position and weight
-    // level; the sets by tree node.
-    const int32_t* index = tree_.Indices();
-    const uint8_t* weight = tree_.Weights();
-    const int8_t* childCount = tree_.ChildCounts();
-    const std::vector<CSpatialTree::Node>& nodes = tree_.Nodes();
-    CLevelThresholds thresholds;
-    thresholds.Set(1 << (planeCount - 1), layout_.Levels());
-    std::vector<Coefficient>& lsp = lsp_;
-    std::vector<Coefficient>& lspKept = lspKept_;
-    std::vector<Coefficient>& lip = lip_;
-    std::vector<Coefficient>& lipKept = lipKept_;
-    std::vector<SetEntry>& lis = lis_;
-    std::vector<SetEntry>& lisKept = lisKept_;
-    for (auto* list : {&lsp, &lspKept, &lip, &lipKept})
-        list->clear();
-    lis.clear();
-    lisKept.clear();
-    for (int i = 0; i < tree_.FirstRoots(); ++i) {
-        lip.push_back({index[i], weight[i]});
-        if (childCount[i] > 0)
-            lis.push_back({i, false});
-    }
+        // The significant and insignificant coefficients by position and
+        // weight level; the sets by tree node.
+        const int32_t* index = tree_.Indices();
+        const uint8_t* weight = tree_.Weights();
+        const int8_t* childCount = tree_.ChildCounts();
+        const CSpatialTree::Node* nodes = tree_.Nodes().data();
+        CLevelThresholds thresholds;
+        thresholds.Set(1 << (planeCount - 1), layout_.Levels());
+        size_t lspCount = 0, lipCount = 0, lisCount = 0, lisKeptCount = 0;
+        Coefficient* lsp = lsp_.data();
+        Coefficient* lip = lip_.data();
+        SetEntry* lis = lis_.data();
+        SetEntry* lisKept = lisKept_.data();
+        // Lists the roots (the first or the high-high ones) from `begin`.
+        auto addRoots = [&](int32_t begin, int32_t count) {
+            lip = Room(lip_, lipCount, static_cast<size_t>(count));
+            lis = Room(lis_, lisCount, static_cast<size_t>(count));
+            for (int32_t node = begin; node < begin + count; ++node) {
+                lip[lipCount++] = {index[node], weight[node]};
+                if (childCount[node] > 0)
+                    lis[lisCount++] = {node, false};
+            }
+        };
+        addRoots(0, tree_.FirstRoots());
 
-    // The entries of each list are read in runs whose bits surely lie within
-    // the words, unchecked; near the end one entry at a time, each checked
-    // where the stream may end.
-    auto insignificant = [&](const Coefficient c, auto checked) {
-        const int t = thresholds[c.weight];
-        const int significant = in.Bit();
-        const int negative = significant ? in.Bit() : 0;
-        if constexpr (decltype(checked)::value)
-            if (in.Left() < 0)
-                return false;
-        if (significant) {
-            plane[c.index] = static_cast<int16_t>(negative ? -t : t);
-            touched.push_back(c.index);
-            if (t > 1)
-                lsp.push_back(c);
-        } else if (t > 1) {
-            lipKept.push_back(c);
-        }
-        return true;
-    };
-    auto set = [&](const SetEntry e, auto checked) {
-        constexpr bool kChecked = decltype(checked)::value;
-        const CSpatialTree::Node& node = nodes[static_cast<size_t>(e.node)];
-        if (node.childCount == 0)
-            return true;
-        const int t = thresholds[node.weight];
-        const int tc = thresholds[node.weight + 1];
-        const int32_t first = node.firstChild;
-        const int significant = in.Bit();
-        if constexpr (kChecked)
-            if (in.Left() < 0)
-                return false;
-        if (significant && !e.typeB) {
-            // The children against the next level's threshold, applied
-            // as far as their bits are complete; a four-child group
-            // that is cut applies none of them.
-            const int children = node.childCount;
-            unsigned sig = 0, neg = 0;
-            int complete = 0;
-            if (children == 4) {
-                const unsigned code = kGroupCodes.code[in.Peek(9)];
-                in.Skip(static_cast<int>(code >> 8));
-                if constexpr (kChecked)
-                    if (in.Left() < 0)
-                        return false;
-                sig = code & 15;
-                neg = code >> 4 & 15;
-                complete = 4;
-            } else {
-                for (; complete < children; ++complete) {
-                    const unsigned s = static_cast<unsigned>(in.Bit());
-                    const unsigned n = s ? static_cast<unsigned>(in.Bit()) : 0u;
+        // One entry of the list of insignificant sets. Unchecked, its bits
+        // lie within the words; checked, it stops (false) where they end.
+        auto set = [&](const SetEntry e, auto checked) {
+            constexpr bool kChecked = decltype(checked)::value;
+            const CSpatialTree::Node node = nodes[e.node];
+            if (node.childCount == 0)
+                return true;
+            const int t = thresholds[node.weight];
+            const int tc = thresholds[node.weight + 1];
+            const int32_t first = node.firstChild;
+            const int significant = in.Bit();
+            if constexpr (kChecked)
+                if (in.Left() < 0)
+                    return false;
+            if (significant && !e.typeB) {
+                // The children against the next level's threshold, applied
+                // as far as their bits are complete; a four-child group
+                // that is cut applies none of them.
+                const int children = node.childCount;
+                unsigned sig = 0, neg = 0;
+                int complete = 0;
+                if (children == 4) {
+                    const unsigned code = kGroupCodes.code[in.Peek(9)];
+                    in.Skip(static_cast<int>(code >> 8));
                     if constexpr (kChecked)
                         if (in.Left() < 0)
-                            break;
-                    sig |= s << complete;
-                    neg |= n << complete;
+                            return false;
+                    sig = code & 15;
+                    neg = code >> 4 & 15;
+                    complete = 4;
+                } else {
+                    for (; complete < children; ++complete) {
+                        const unsigned s = static_cast<unsigned>(in.Bit());
+                        const unsigned n = s ? static_cast<unsigned>(in.Bit()) : 0u;
+                        if constexpr (kChecked)
+                            if (in.Left() < 0)
+                                break;
+                        sig |= s << complete;
+                        neg |= n << complete;
+                    }
                 }
-            }
-            for (int k = 0; k < complete; ++k) {
-                const Coefficient child{index[first + k], weight[first + k]};
-                const bool childSignificant = (sig >> k) & 1;
-                if (childSignificant) {
-                    plane[child.index] = static_cast<int16_t>((neg >> k) & 1 ? -tc : tc);
-                    touched.push_back(child.index);
+                // Each child goes to the significant or the insignificant
+                // list: written to both, counted in one.
+                for (int k = 0; k < complete; ++k) {
+                    const Coefficient child{index[first + k], weight[first + k]};
+                    const unsigned s = sig >> k & 1;
+                    if (s) {
+                        plane[child.index] = static_cast<int16_t>(neg >> k & 1 ? -tc : tc);
+                        touchedData[touchedCount++] = child.index;
+                    }
+                    if (tc > 1) {
+                        lsp[lspCount] = child;
+                        lip[lipCount] = child;
+                        lspCount += s;
+                        lipCount += s ^ 1;
+                    }
                 }
-                if (tc > 1)
-                    (childSignificant ? lsp : lip).push_back(child);
+                if (complete < children)
+                    return false;
+                lis[lisCount++] = {e.node, true};
+            } else if (significant) {
+                for (int k = 0; k < node.childCount; ++k)
+                    lis[lisCount++] = {first + k, false};
+            } else if (t > 1) {
+                lisKept[lisKeptCount++] = e;
+            } else {
+                for (int k = 0; k < node.childCount; ++k)
+                    if (childCount[first + k] > 0)
+                        lisKept[lisKeptCount++] = {first + k, e.typeB};
             }
-            if (complete < children)
-                return false;
-            lis.push_back({e.node, true});
-        } else if (significant) {
-            for (int k = 0; k < node.childCount; ++k)
-                lis.push_back({first + k, false});
-        } else if (t > 1) {
-            lisKept.push_back(e);
-        } else {
-            for (int k = 0; k < node.childCount; ++k)
-                if (childCount[first + k] > 0)
-                    lisKept.push_back({first + k, e.typeB});
-        }
-        return true;
-    };
+            return true;
+        };
 
-    for (int pass = 0;; ++pass) {
-        // Refinement: one bit each, up to 32 from one Fill.
-        for (size_t i = 0; i < lsp.size();) {
-            const size_t run = std::min({lsp.size() - i, in.Safe(1), size_t{32}});
-            if (run == 0)
-                return;
-            in.Fill();
-            for (const size_t stop = i + run; i < stop; ++i) {
-                const Coefficient c = lsp[i];
-                const int t = thresholds[c.weight];
-                if (in.Bit()) {
-                    int16_t& v = plane[c.index];
-                    v = static_cast<int16_t>(v <= 0 ? v - t : v + t);
+        for (int pass = 0;; ++pass) {
+            // Refinement: one bit each, up to 32 from one Fill; the entries
+            // kept are moved up in place.
+            size_t kept = 0;
+            for (size_t i = 0; i < lspCount;) {
+                const size_t run = std::min({lspCount - i, in.Safe(1), size_t{32}});
+                if (run == 0)
+                    return;
+                in.Fill();
+                for (const size_t stop = i + run; i < stop; ++i) {
+                    const Coefficient c = lsp[i];
+                    const int t = thresholds[c.weight];
+                    if (in.Bit()) {
+                        int16_t& v = plane[c.index];
+                        v = static_cast<int16_t>(v <= 0 ? v - t : v + t);
+                    }
+                    lsp[kept] = c;
+                    kept += t > 1;
                 }
-                if (t > 1)
-                    lspKept.push_back(c);
             }
-        }
-        lsp.swap(lspKept);
-        lspKept.clear();
-        // One or two bits each, up to 16 entries from one Fill.
-        for (size_t i = 0; i < lip.size();) {
-            const size_t run = std::min({lip.size() - i, in.Safe(2), size_t{16}});
-            in.Fill();
-            if (run == 0) {
-                if (!insignificant(lip[i++], std::true_type{}))
-                    return;
-                continue;
-            }
-            for (const size_t stop = i + run; i < stop; ++i)
-                insignificant(lip[i], std::false_type{});
-        }
-        lip.swap(lipKept);
-        lipKept.clear();
-        // The list grows while it is read.
-        for (size_t i = 0; i < lis.size();) {
-            const size_t run = in.Safe(kMaxSetBits);
-            if (run == 0) {
+            lspCount = kept;
+            // One or two bits each, up to 16 entries from one Fill; the
+            // entries still insignificant are moved up in place.
+            lsp = Room(lsp_, lspCount, lipCount);
+            touchedData = Room(touched, touchedCount, lipCount);
+            kept = 0;
+            auto insignificant = [&](const Coefficient c, auto checked) {
+                const int t = thresholds[c.weight];
+                const int significant = in.Bit();
+                const int negative = significant ? in.Bit() : 0;
+                if constexpr (decltype(checked)::value)
+                    if (in.Left() < 0)
+                        return false;
+                if (significant) {
+                    plane[c.index] = static_cast<int16_t>(negative ? -t : t);
+                    touchedData[touchedCount++] = c.index;
+                    lsp[lspCount] = c;
+                    lspCount += t > 1;
+                } else {
+                    lip[kept] = c;
+                    kept += t > 1;
+                }
+                return true;
+            };
+            for (size_t i = 0; i < lipCount;) {
+                const size_t run = std::min({lipCount - i, in.Safe(2), size_t{16}});
                 in.Fill();
-                if (!set(lis[i++], std::true_type{}))
-                    return;
-                continue;
+                if (run == 0) {
+                    if (!insignificant(lip[i++], std::true_type{}))
+                        return;
+                    continue;
+                }
+                for (const size_t stop = i + run; i < stop; ++i)
+                    insignificant(lip[i], std::false_type{});
             }
-            for (const size_t stop = i + run; i < stop && i < lis.size(); ++i) {
-                in.Fill();
-                set(lis[i], std::false_type{});
+            lipCount = kept;
+            // The list grows while it is read; room is made per run.
+            for (size_t i = 0; i < lisCount;) {
+                const size_t run = std::min({lisCount - i, in.Safe(kMaxSetBits), kSetRun});
+                const size_t room = kMaxSetAdds * std::max(run, size_t{1});
+                lsp = Room(lsp_, lspCount, room);
+                lip = Room(lip_, lipCount, room);
+                lis = Room(lis_, lisCount, room);
+                lisKept = Room(lisKept_, lisKeptCount, room);
+                touchedData = Room(touched, touchedCount, room);
+                if (run == 0) {
+                    in.Fill();
+                    if (!set(lis[i++], std::true_type{}))
+                        return;
+                    continue;
+                }
+                for (const size_t stop = i + run; i < stop; ++i) {
+                    in.Fill();
+                    set(lis[i], std::false_type{});
+                }
             }
+            lis_.swap(lisKept_);
+            std::swap(lis, lisKept);
+            lisCount = lisKeptCount;
+            lisKeptCount = 0;
+            thresholds.EndPass();
+            if (pass == 0)
+                addRoots(tree_.FirstRoots(), tree_.HighHighRoots());
+            if (lspCount == 0 && lipCount == 0 && lisCount == 0)
+                return;
         }
-        lis.swap(lisKept);
-        lisKept.clear();
-        thresholds.EndPass();
-        if (pass == 0)
-            for (int i = 0; i < tree_.HighHighRoots(); ++i) {
-                const int32_t node = tree_.FirstRoots() + i;
-                lip.push_back({index[node], weight[node]});
-                if (childCount[node] > 0)
-                    lis.push_back({node, false});
-            }
-        if (lsp.empty() && lip.empty() && lis.empty())
-            return;
-    }
+    };
+    decode();
+    touched.resize(touchedCount);
 }
 
 }  // namespace lmvideo
