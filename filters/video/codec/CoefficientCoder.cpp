@@ -745,20 +745,36 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
             if (significant && !e.typeB) {
                 // The children against the next level's threshold, applied
                 // as far as their bits are complete; a four-child group
-                // that is cut applies none of them.
+                // that is cut applies none of them. Each child goes to the
+                // significant or the insignificant list: written to both,
+                // counted in one.
+                auto apply = [&](unsigned sig, unsigned neg, int complete) {
+                    for (int k = 0; k < complete; ++k) {
+                        const Coefficient child{index[first + k], weight[first + k]};
+                        const unsigned s = sig >> k & 1;
+                        if (s) {
+                            plane[child.index] = static_cast<int16_t>(neg >> k & 1 ? -tc : tc);
+                            touchedData[touchedCount++] = child.index;
+                        }
+                        if (tc > 1) {
+                            lsp[lspCount] = child;
+                            lip[lipCount] = child;
+                            lspCount += s;
+                            lipCount += s ^ 1;
+                        }
+                    }
+                };
                 const int children = node.childCount;
-                unsigned sig = 0, neg = 0;
-                int complete = 0;
                 if (children == 4) {
                     const unsigned code = kGroupCodes.code[in.Peek(9)];
                     in.Skip(static_cast<int>(code >> 8));
                     if constexpr (kChecked)
                         if (in.Left() < 0)
                             return false;
-                    sig = code & 15;
-                    neg = code >> 4 & 15;
-                    complete = 4;
+                    apply(code & 15, code >> 4 & 15, 4);
                 } else {
+                    unsigned sig = 0, neg = 0;
+                    int complete = 0;
                     for (; complete < children; ++complete) {
                         const unsigned s = static_cast<unsigned>(in.Bit());
                         const unsigned n = s ? static_cast<unsigned>(in.Bit()) : 0u;
@@ -768,25 +784,10 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                         sig |= s << complete;
                         neg |= n << complete;
                     }
+                    apply(sig, neg, complete);
+                    if (complete < children)
+                        return false;
                 }
-                // Each child goes to the significant or the insignificant
-                // list: written to both, counted in one.
-                for (int k = 0; k < complete; ++k) {
-                    const Coefficient child{index[first + k], weight[first + k]};
-                    const unsigned s = sig >> k & 1;
-                    if (s) {
-                        plane[child.index] = static_cast<int16_t>(neg >> k & 1 ? -tc : tc);
-                        touchedData[touchedCount++] = child.index;
-                    }
-                    if (tc > 1) {
-                        lsp[lspCount] = child;
-                        lip[lipCount] = child;
-                        lspCount += s;
-                        lipCount += s ^ 1;
-                    }
-                }
-                if (complete < children)
-                    return false;
                 lis[lisCount++] = {e.node, true};
             } else if (significant) {
                 for (int k = 0; k < node.childCount; ++k)
