@@ -662,13 +662,15 @@ struct GroupCodes {
 };
 constexpr GroupCodes kGroupCodes;
 
-// The decoder keeps each list in a vector used as storage, its length
-// apart: room for `more` entries after the first `used`; returns the data.
+// The decoder keeps each list in a vector used as storage, its end apart:
+// room for `more` entries after `end`; returns the end, moved with the
+// storage.
 template <class T>
-T* Room(std::vector<T>& storage, size_t used, size_t more) {
+T* Room(std::vector<T>& storage, T* end, size_t more) {
+    const size_t used = static_cast<size_t>(end - storage.data());
     if (storage.size() < used + more)
         storage.resize(std::max(2 * storage.size(), used + more));
-    return storage.data();
+    return storage.data() + used;
 }
 
 }  // namespace
@@ -676,8 +678,7 @@ T* Room(std::vector<T>& storage, size_t used, size_t more) {
 void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t* plane, int dcOffset,
                                     std::vector<int32_t>& touched) {
     // Touched is filled as storage too, and cut to what was written.
-    size_t touchedCount = 0;
-    int32_t* touchedData = nullptr;
+    int32_t* touchedEnd = touched.data();
     auto decode = [&] {
         WordBits in(words);
         const int llWidth = layout_.LowBandWidth();
@@ -686,7 +687,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
         const int lowBits = static_cast<int>(in.Bits(8));
         if (in.Left() < 0 || lowBits > 16)
             return;
-        touchedData = Room(touched, 0, static_cast<size_t>(llWidth) * llHeight);
+        touchedEnd = Room(touched, touchedEnd, static_cast<size_t>(llWidth) * llHeight);
         for (int y = 0; y < llHeight; ++y)
             for (int x = 0; x < llWidth; ++x) {
                 in.Fill();
@@ -696,7 +697,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                     return;
                 plane[static_cast<size_t>(y) * width_ + x] =
                     static_cast<int16_t>(negative ? dcOffset - magnitude : dcOffset + magnitude);
-                touchedData[touchedCount++] = y * width_ + x;
+                *touchedEnd++ = y * width_ + x;
             }
         in.Fill();
         const int planeCount = static_cast<int>(in.Bits(8));
@@ -711,19 +712,18 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
         const CSpatialTree::Node* nodes = tree_.Nodes().data();
         CLevelThresholds thresholds;
         thresholds.Set(1 << (planeCount - 1), layout_.Levels());
-        size_t lspCount = 0, lipCount = 0, lisCount = 0, lisKeptCount = 0;
-        Coefficient* lsp = lsp_.data();
-        Coefficient* lip = lip_.data();
-        SetEntry* lis = lis_.data();
-        SetEntry* lisKept = lisKept_.data();
+        Coefficient* lspEnd = lsp_.data();
+        Coefficient* lipEnd = lip_.data();
+        SetEntry* lisEnd = lis_.data();
+        SetEntry* lisKeptEnd = lisKept_.data();
         // Lists the roots (the first or the high-high ones) from `begin`.
         auto addRoots = [&](int32_t begin, int32_t count) {
-            lip = Room(lip_, lipCount, static_cast<size_t>(count));
-            lis = Room(lis_, lisCount, static_cast<size_t>(count));
+            lipEnd = Room(lip_, lipEnd, static_cast<size_t>(count));
+            lisEnd = Room(lis_, lisEnd, static_cast<size_t>(count));
             for (int32_t node = begin; node < begin + count; ++node) {
-                lip[lipCount++] = {index[node], weight[node]};
+                *lipEnd++ = {index[node], weight[node]};
                 if (childCount[node] > 0)
-                    lis[lisCount++] = {node, false};
+                    *lisEnd++ = {node, false};
             }
         };
         addRoots(0, tree_.FirstRoots());
@@ -754,13 +754,13 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                         const unsigned s = sig >> k & 1;
                         if (s) {
                             plane[child.index] = static_cast<int16_t>(neg >> k & 1 ? -tc : tc);
-                            touchedData[touchedCount++] = child.index;
+                            *touchedEnd++ = child.index;
                         }
                         if (tc > 1) {
-                            lsp[lspCount] = child;
-                            lip[lipCount] = child;
-                            lspCount += s;
-                            lipCount += s ^ 1;
+                            *lspEnd = child;
+                            *lipEnd = child;
+                            lspEnd += s;
+                            lipEnd += s ^ 1;
                         }
                     }
                 };
@@ -788,16 +788,16 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                     if (complete < children)
                         return false;
                 }
-                lis[lisCount++] = {e.node, true};
+                *lisEnd++ = {e.node, true};
             } else if (significant) {
                 for (int k = 0; k < node.childCount; ++k)
-                    lis[lisCount++] = {first + k, false};
+                    *lisEnd++ = {first + k, false};
             } else if (t > 1) {
-                lisKept[lisKeptCount++] = e;
+                *lisKeptEnd++ = e;
             } else {
                 for (int k = 0; k < node.childCount; ++k)
                     if (childCount[first + k] > 0)
-                        lisKept[lisKeptCount++] = {first + k, e.typeB};
+                        *lisKeptEnd++ = {first + k, e.typeB};
             }
             return true;
         };
@@ -805,7 +805,9 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
         for (int pass = 0;; ++pass) {
             // Refinement: one bit each, up to 32 from one Fill; the entries
             // kept are moved up in place.
-            size_t kept = 0;
+            const Coefficient* const lsp = lsp_.data();
+            const size_t lspCount = static_cast<size_t>(lspEnd - lsp);
+            lspEnd = lsp_.data();
             for (size_t i = 0; i < lspCount;) {
                 const size_t run = std::min({lspCount - i, in.Safe(1), size_t{32}});
                 if (run == 0)
@@ -818,16 +820,17 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                         int16_t& v = plane[c.index];
                         v = static_cast<int16_t>(v <= 0 ? v - t : v + t);
                     }
-                    lsp[kept] = c;
-                    kept += t > 1;
+                    *lspEnd = c;
+                    lspEnd += t > 1;
                 }
             }
-            lspCount = kept;
             // One or two bits each, up to 16 entries from one Fill; the
             // entries still insignificant are moved up in place.
-            lsp = Room(lsp_, lspCount, lipCount);
-            touchedData = Room(touched, touchedCount, lipCount);
-            kept = 0;
+            const Coefficient* const lip = lip_.data();
+            const size_t lipCount = static_cast<size_t>(lipEnd - lip);
+            lspEnd = Room(lsp_, lspEnd, lipCount);
+            touchedEnd = Room(touched, touchedEnd, lipCount);
+            lipEnd = lip_.data();
             auto insignificant = [&](const Coefficient c, auto checked) {
                 const int t = thresholds[c.weight];
                 const int significant = in.Bit();
@@ -837,12 +840,12 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                         return false;
                 if (significant) {
                     plane[c.index] = static_cast<int16_t>(negative ? -t : t);
-                    touchedData[touchedCount++] = c.index;
-                    lsp[lspCount] = c;
-                    lspCount += t > 1;
+                    *touchedEnd++ = c.index;
+                    *lspEnd = c;
+                    lspEnd += t > 1;
                 } else {
-                    lip[kept] = c;
-                    kept += t > 1;
+                    *lipEnd = c;
+                    lipEnd += t > 1;
                 }
                 return true;
             };
@@ -857,16 +860,17 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                 for (const size_t stop = i + run; i < stop; ++i)
                     insignificant(lip[i], std::false_type{});
             }
-            lipCount = kept;
             // The list grows while it is read; room is made per run.
-            for (size_t i = 0; i < lisCount;) {
-                const size_t run = std::min({lisCount - i, in.Safe(kMaxSetBits), kSetRun});
+            for (size_t i = 0; i < static_cast<size_t>(lisEnd - lis_.data());) {
+                const size_t left = static_cast<size_t>(lisEnd - lis_.data()) - i;
+                const size_t run = std::min({left, in.Safe(kMaxSetBits), kSetRun});
                 const size_t room = kMaxSetAdds * std::max(run, size_t{1});
-                lsp = Room(lsp_, lspCount, room);
-                lip = Room(lip_, lipCount, room);
-                lis = Room(lis_, lisCount, room);
-                lisKept = Room(lisKept_, lisKeptCount, room);
-                touchedData = Room(touched, touchedCount, room);
+                lspEnd = Room(lsp_, lspEnd, room);
+                lipEnd = Room(lip_, lipEnd, room);
+                lisEnd = Room(lis_, lisEnd, room);
+                lisKeptEnd = Room(lisKept_, lisKeptEnd, room);
+                touchedEnd = Room(touched, touchedEnd, room);
+                const SetEntry* const lis = lis_.data();
                 if (run == 0) {
                     in.Fill();
                     if (!set(lis[i++], std::true_type{}))
@@ -879,18 +883,17 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                 }
             }
             lis_.swap(lisKept_);
-            std::swap(lis, lisKept);
-            lisCount = lisKeptCount;
-            lisKeptCount = 0;
+            lisEnd = lisKeptEnd;
+            lisKeptEnd = lisKept_.data();
             thresholds.EndPass();
             if (pass == 0)
                 addRoots(tree_.FirstRoots(), tree_.HighHighRoots());
-            if (lspCount == 0 && lipCount == 0 && lisCount == 0)
+            if (lspEnd == lsp_.data() && lipEnd == lip_.data() && lisEnd == lis_.data())
                 return;
         }
     };
     decode();
-    touched.resize(touchedCount);
+    touched.resize(static_cast<size_t>(touchedEnd - touched.data()));
 }
 
 }  // namespace lmvideo
