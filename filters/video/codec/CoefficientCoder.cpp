@@ -756,12 +756,8 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                             plane[child.index] = static_cast<int16_t>(neg >> k & 1 ? -tc : tc);
                             *touchedEnd++ = child.index;
                         }
-                        if (tc > 1) {
-                            *lspEnd = child;
-                            *lipEnd = child;
-                            lspEnd += s;
-                            lipEnd += s ^ 1;
-                        }
+                        if (tc > 1)
+                            *(s ? lspEnd++ : lipEnd++) = child;
                     }
                 };
                 const int children = node.childCount;
