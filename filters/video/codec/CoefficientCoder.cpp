@@ -745,9 +745,8 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
             if (significant && !e.typeB) {
                 // The children against the next level's threshold, applied
                 // as far as their bits are complete; a four-child group
-                // that is cut applies none of them. Each child goes to the
-                // significant or the insignificant list: written to both,
-                // counted in one.
+                // that is cut applies none of them. Each child joins the
+                // significant or the insignificant list.
                 auto apply = [&](unsigned sig, unsigned neg, int complete) {
                     for (int k = 0; k < complete; ++k) {
                         const Coefficient child{index[first + k], weight[first + k]};
