@@ -677,8 +677,9 @@ T* Room(std::vector<T>& storage, T* end, size_t more) {
 
 void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t* plane, int dcOffset,
                                     std::vector<int32_t>& touched) {
-    // Touched is filled as storage too, and cut to what was written.
-    int32_t* touchedEnd = touched.data() + touched.size();
+    // Touched (empty: Decode clears it) is filled as storage too, and cut
+    // to what was written.
+    int32_t* touchedEnd = touched.data();
     auto decode = [&] {
         WordBits in(words);
         const int llWidth = layout_.LowBandWidth();
