@@ -660,206 +660,314 @@ bool CCoefficientCoder::Decode(int16_t* const planes[3], const uint8_t* input, s
 namespace {
 
 // Reads a plane's words from bit 31 down through a 64-bit cache. Fill
-// before each list entry or value makes at least 33 bits readable (an entry
-// reads at most 19, a low band value 17); past the end it reads 0, and
-// Exhausted tells that a read went beyond the words, so that the decoder
-// stops before applying it.
+// makes at least 33 bits readable (a set entry reads at most 19, a low band
+// value 17); past the end it reads 0, and Left turns negative once a read
+// went beyond the words, so that the decoder stops before applying it.
 class WordBits {
 public:
-    explicit WordBits(const std::vector<uint32_t>& words)
-        : next_(words.data()), end_(words.data() + words.size()), left_(int64_t{32} * static_cast<int64_t>(words.size())) {}
+    explicit WordBits(const std::vector<uint32_t>& words) : next_(words.data()), end_(words.data() + words.size()) {}
     void Fill() {
         while (available_ <= 32) {
-            const uint64_t word = next_ != end_ ? *next_++ : 0;
+            uint64_t word = 0;
+            if (next_ != end_)
+                word = *next_++;
+            else
+                padding_ += 32;
             cache_ |= word << (32 - available_);
             available_ += 32;
         }
     }
     // count: 1 to 17, within what the last Fill made readable.
-    uint32_t Bits(int count) {
-        const uint32_t value = static_cast<uint32_t>(cache_ >> (64 - count));
+    uint32_t Peek(int count) const { return static_cast<uint32_t>(cache_ >> (64 - count)); }
+    void Skip(int count) {
         cache_ <<= count;
         available_ -= count;
-        left_ -= count;
+    }
+    uint32_t Bits(int count) {
+        const uint32_t value = Peek(count);
+        Skip(count);
         return value;
     }
     int Bit() { return static_cast<int>(Bits(1)); }
-    bool Exhausted() const { return left_ < 0; }
+    // Bits of the words not read yet: negative once a read went beyond them.
+    int64_t Left() const { return available_ - padding_ + int64_t{32} * (end_ - next_); }
+    // How many entries of at most `bits` bits each surely lie within the words.
+    size_t Safe(int bits) const {
+        const int64_t left = Left();
+        return left > 0 ? static_cast<size_t>(left / bits) : 0;
+    }
 
 private:
     const uint32_t* next_;
     const uint32_t* end_;
     uint64_t cache_ = 0;  // the next bits from bit 63 down
     int available_ = 0;
-    int64_t left_;  // bits of the words not read yet
+    int64_t padding_ = 0;  // zero bits read into the cache past the end
 };
+
+// The most bits one entry of the list of insignificant sets reads: its
+// significance bit and two for each of up to nine children; so it adds at
+// most nine entries to any list.
+constexpr int kMaxSetBits = 19;
+constexpr size_t kMaxSetAdds = 9;
+// Set entries read between two checks of the lists' room.
+constexpr size_t kSetRun = 64;
+
+// A four-child group by its first nine bits: which children are significant
+// (bits 0-3), their signs (4-7) and the group's length in bits (8-11).
+struct GroupCodes {
+    std::array<uint16_t, 512> code{};
+    constexpr GroupCodes() {
+        for (unsigned p = 0; p < 512; ++p) {
+            auto bit = [p](int i) { return (p >> (8 - i)) & 1u; };
+            unsigned sig = 0, neg = 0, length = 1;
+            if (bit(0)) {
+                const unsigned only = 3 - (bit(1) << 1 | bit(2));
+                sig = 1u << only;
+                neg = bit(3) << only;
+                length = 4;
+            } else {
+                for (unsigned k = 0; k < 4; ++k) {
+                    const unsigned s = bit(static_cast<int>(length++));
+                    sig |= s << k;
+                    if (s)
+                        neg |= bit(static_cast<int>(length++)) << k;
+                }
+            }
+            code[p] = static_cast<uint16_t>(sig | neg << 4 | length << 8);
+        }
+    }
+};
+constexpr GroupCodes kGroupCodes;
+
+// The decoder keeps each list in a vector used as storage, its end apart:
+// room for `more` entries after `end`; returns the end, moved with the
+// storage.
+template <class T>
+T* Room(std::vector<T>& storage, T* end, size_t more) {
+    const size_t used = static_cast<size_t>(end - storage.data());
+    if (storage.size() < used + more)
+        storage.resize(std::max(2 * storage.size(), used + more));
+    return storage.data() + used;
+}
 
 }  // namespace
 
 void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t* plane, int dcOffset,
                                     std::vector<int32_t>& touched) {
-    WordBits in(words);
-    const int llWidth = layout_.LowBandWidth();
-    const int llHeight = layout_.LowBandHeight();
-    in.Fill();
-    const int lowBits = static_cast<int>(in.Bits(8));
-    if (in.Exhausted() || lowBits > 16)
-        return;
-    for (int y = 0; y < llHeight; ++y)
-        for (int x = 0; x < llWidth; ++x) {
-            in.Fill();
-            const int negative = in.Bit();
-            const int magnitude = lowBits > 0 ? static_cast<int>(in.Bits(lowBits)) : 0;
-            if (in.Exhausted())
-                return;
-            plane[static_cast<size_t>(y) * width_ + x] =
-                static_cast<int16_t>(negative ? dcOffset - magnitude : dcOffset + magnitude);
-            touched.push_back(y * width_ + x);
-        }
-    in.Fill();
-    const int planeCount = static_cast<int>(in.Bits(8));
-    if (in.Exhausted() || planeCount == 0 || planeCount > 15)
-        return;
+    // Touched (empty: Decode clears it) is filled as storage too, and cut
+    // to what was written.
+    int32_t* touchedEnd = touched.data();
+    auto decode = [&] {
+        WordBits in(words);
+        const int llWidth = layout_.LowBandWidth();
+        const int llHeight = layout_.LowBandHeight();
+        in.Fill();
+        const int lowBits = static_cast<int>(in.Bits(8));
+        if (in.Left() < 0 || lowBits > 16)
+            return;
+        touchedEnd = Room(touched, touchedEnd, static_cast<size_t>(llWidth) * llHeight);
+        for (int y = 0; y < llHeight; ++y)
+            for (int x = 0; x < llWidth; ++x) {
+                in.Fill();
+                const int negative = in.Bit();
+                const int magnitude = lowBits > 0 ? static_cast<int>(in.Bits(lowBits)) : 0;
+                if (in.Left() < 0)
+                    return;
+                plane[static_cast<size_t>(y) * width_ + x] =
+                    static_cast<int16_t>(negative ? dcOffset - magnitude : dcOffset + magnitude);
+                *touchedEnd++ = y * width_ + x;
+            }
+        in.Fill();
+        const int planeCount = static_cast<int>(in.Bits(8));
+        if (in.Left() < 0 || planeCount == 0 || planeCount > 15)
+            return;
 
-    // The significant and insignificant coefficients by position and weight
-    // level; the sets by tree node.
-    const int32_t* index = tree_.Indices();
-    const uint8_t* weight = tree_.Weights();
-    const int8_t* childCount = tree_.ChildCounts();
-    const std::vector<CSpatialTree::Node>& nodes = tree_.Nodes();
-    CLevelThresholds thresholds;
-    thresholds.Set(1 << (planeCount - 1), layout_.Levels());
-    std::vector<Coefficient>& lsp = lsp_;
-    std::vector<Coefficient>& lspKept = lspKept_;
-    std::vector<Coefficient>& lip = lip_;
-    std::vector<Coefficient>& lipKept = lipKept_;
-    std::vector<SetEntry>& lis = lis_;
-    std::vector<SetEntry>& lisKept = lisKept_;
-    for (auto* list : {&lsp, &lspKept, &lip, &lipKept})
-        list->clear();
-    lis.clear();
-    lisKept.clear();
-    for (int i = 0; i < tree_.FirstRoots(); ++i) {
-        lip.push_back({index[i], weight[i]});
-        if (childCount[i] > 0)
-            lis.push_back({i, false});
-    }
-    for (int pass = 0;; ++pass) {
-        for (const Coefficient c : lsp) {
-            const int t = thresholds[c.weight];
-            in.Fill();
-            const int bit = in.Bit();
-            if (in.Exhausted())
-                return;
-            if (bit) {
-                int16_t& v = plane[c.index];
-                v = static_cast<int16_t>(v <= 0 ? v - t : v + t);
+        // The significant and insignificant coefficients by position and
+        // weight level; the sets by tree node.
+        const int32_t* index = tree_.Indices();
+        const uint8_t* weight = tree_.Weights();
+        const int8_t* childCount = tree_.ChildCounts();
+        const CSpatialTree::Node* nodes = tree_.Nodes().data();
+        CLevelThresholds thresholds;
+        thresholds.Set(1 << (planeCount - 1), layout_.Levels());
+        Coefficient* lspEnd = lsp_.data();
+        Coefficient* lipEnd = lip_.data();
+        SetEntry* lisEnd = lis_.data();
+        SetEntry* lisKeptEnd = lisKept_.data();
+        // Lists the roots (the first or the high-high ones) from `begin`.
+        auto addRoots = [&](int32_t begin, int32_t count) {
+            lipEnd = Room(lip_, lipEnd, static_cast<size_t>(count));
+            lisEnd = Room(lis_, lisEnd, static_cast<size_t>(count));
+            for (int32_t node = begin; node < begin + count; ++node) {
+                *lipEnd++ = {index[node], weight[node]};
+                if (childCount[node] > 0)
+                    *lisEnd++ = {node, false};
             }
-            if (t > 1)
-                lspKept.push_back(c);
-        }
-        lsp.swap(lspKept);
-        lspKept.clear();
-        for (const Coefficient c : lip) {
-            const int t = thresholds[c.weight];
-            in.Fill();
-            const int significant = in.Bit();
-            const int negative = significant ? in.Bit() : 0;
-            if (in.Exhausted())
-                return;
-            if (significant) {
-                plane[c.index] = static_cast<int16_t>(negative ? -t : t);
-                touched.push_back(c.index);
-                if (t > 1)
-                    lsp.push_back(c);
-            } else if (t > 1) {
-                lipKept.push_back(c);
-            }
-        }
-        lip.swap(lipKept);
-        lipKept.clear();
-        for (size_t i = 0; i < lis.size(); ++i) {
-            const SetEntry e = lis[i];
-            const CSpatialTree::Node& node = nodes[static_cast<size_t>(e.node)];
+        };
+        addRoots(0, tree_.FirstRoots());
+
+        // One entry of the list of insignificant sets. Unchecked, its bits
+        // lie within the words; checked, it stops (false) where they end.
+        auto set = [&](const SetEntry e, auto checked) {
+            constexpr bool kChecked = decltype(checked)::value;
+            const CSpatialTree::Node node = nodes[e.node];
             if (node.childCount == 0)
-                continue;
+                return true;
             const int t = thresholds[node.weight];
             const int tc = thresholds[node.weight + 1];
             const int32_t first = node.firstChild;
-            in.Fill();
             const int significant = in.Bit();
-            if (in.Exhausted())
-                return;
+            if constexpr (kChecked)
+                if (in.Left() < 0)
+                    return false;
             if (significant && !e.typeB) {
                 // The children against the next level's threshold, applied
                 // as far as their bits are complete; a four-child group
-                // that is cut applies none of them.
-                const int children = node.childCount;
-                unsigned sig = 0, neg = 0;
-                int complete = 0;
-                if (children == 4) {
-                    if (in.Bit()) {
-                        const int only = 3 - static_cast<int>(in.Bits(2));
-                        sig = 1u << only;
-                        neg = static_cast<unsigned>(in.Bit()) << only;
-                    } else {
-                        for (int k = 0; k < 4; ++k) {
-                            const unsigned s = static_cast<unsigned>(in.Bit());
-                            sig |= s << k;
-                            if (s)
-                                neg |= static_cast<unsigned>(in.Bit()) << k;
+                // that is cut applies none of them. Each child joins the
+                // significant or the insignificant list.
+                auto apply = [&](unsigned sig, unsigned neg, int complete) {
+                    for (int k = 0; k < complete; ++k) {
+                        const Coefficient child{index[first + k], weight[first + k]};
+                        const unsigned s = sig >> k & 1;
+                        if (s) {
+                            plane[child.index] = static_cast<int16_t>(neg >> k & 1 ? -tc : tc);
+                            *touchedEnd++ = child.index;
                         }
+                        if (tc > 1)
+                            *(s ? lspEnd++ : lipEnd++) = child;
                     }
-                    if (in.Exhausted())
-                        return;
-                    complete = 4;
+                };
+                const int children = node.childCount;
+                if (children == 4) {
+                    const unsigned code = kGroupCodes.code[in.Peek(9)];
+                    in.Skip(static_cast<int>(code >> 8));
+                    if constexpr (kChecked)
+                        if (in.Left() < 0)
+                            return false;
+                    apply(code & 15, code >> 4 & 15, 4);
                 } else {
+                    unsigned sig = 0, neg = 0;
+                    int complete = 0;
                     for (; complete < children; ++complete) {
                         const unsigned s = static_cast<unsigned>(in.Bit());
                         const unsigned n = s ? static_cast<unsigned>(in.Bit()) : 0u;
-                        if (in.Exhausted())
-                            break;
+                        if constexpr (kChecked)
+                            if (in.Left() < 0)
+                                break;
                         sig |= s << complete;
                         neg |= n << complete;
                     }
+                    apply(sig, neg, complete);
+                    if (complete < children)
+                        return false;
                 }
-                for (int k = 0; k < complete; ++k) {
-                    const Coefficient child{index[first + k], weight[first + k]};
-                    const bool childSignificant = (sig >> k) & 1;
-                    if (childSignificant) {
-                        plane[child.index] = static_cast<int16_t>((neg >> k) & 1 ? -tc : tc);
-                        touched.push_back(child.index);
-                    }
-                    if (tc > 1)
-                        (childSignificant ? lsp : lip).push_back(child);
-                }
-                if (complete < children)
-                    return;
-                lis.push_back({e.node, true});
+                *lisEnd++ = {e.node, true};
             } else if (significant) {
                 for (int k = 0; k < node.childCount; ++k)
-                    lis.push_back({first + k, false});
+                    *lisEnd++ = {first + k, false};
             } else if (t > 1) {
-                lisKept.push_back(e);
+                *lisKeptEnd++ = e;
             } else {
                 for (int k = 0; k < node.childCount; ++k)
                     if (childCount[first + k] > 0)
-                        lisKept.push_back({first + k, e.typeB});
+                        *lisKeptEnd++ = {first + k, e.typeB};
             }
+            return true;
+        };
+
+        for (int pass = 0;; ++pass) {
+            // Refinement: one bit each, up to 32 from one Fill; the entries
+            // kept are moved up in place.
+            const Coefficient* const lsp = lsp_.data();
+            const size_t lspCount = static_cast<size_t>(lspEnd - lsp);
+            lspEnd = lsp_.data();
+            for (size_t i = 0; i < lspCount;) {
+                const size_t run = std::min({lspCount - i, in.Safe(1), size_t{32}});
+                if (run == 0)
+                    return;
+                in.Fill();
+                for (const size_t stop = i + run; i < stop; ++i) {
+                    const Coefficient c = lsp[i];
+                    const int t = thresholds[c.weight];
+                    if (in.Bit()) {
+                        int16_t& v = plane[c.index];
+                        v = static_cast<int16_t>(v <= 0 ? v - t : v + t);
+                    }
+                    *lspEnd = c;
+                    lspEnd += t > 1;
+                }
+            }
+            // One or two bits each, up to 16 entries from one Fill; the
+            // entries still insignificant are moved up in place.
+            const Coefficient* const lip = lip_.data();
+            const size_t lipCount = static_cast<size_t>(lipEnd - lip);
+            lspEnd = Room(lsp_, lspEnd, lipCount);
+            touchedEnd = Room(touched, touchedEnd, lipCount);
+            lipEnd = lip_.data();
+            auto insignificant = [&](const Coefficient c, auto checked) {
+                const int t = thresholds[c.weight];
+                const int significant = in.Bit();
+                const int negative = significant ? in.Bit() : 0;
+                if constexpr (decltype(checked)::value)
+                    if (in.Left() < 0)
+                        return false;
+                if (significant) {
+                    plane[c.index] = static_cast<int16_t>(negative ? -t : t);
+                    *touchedEnd++ = c.index;
+                    *lspEnd = c;
+                    lspEnd += t > 1;
+                } else {
+                    *lipEnd = c;
+                    lipEnd += t > 1;
+                }
+                return true;
+            };
+            for (size_t i = 0; i < lipCount;) {
+                const size_t run = std::min({lipCount - i, in.Safe(2), size_t{16}});
+                in.Fill();
+                if (run == 0) {
+                    if (!insignificant(lip[i++], std::true_type{}))
+                        return;
+                    continue;
+                }
+                for (const size_t stop = i + run; i < stop; ++i)
+                    insignificant(lip[i], std::false_type{});
+            }
+            // The list grows while it is read; room is made per run.
+            for (size_t i = 0; i < static_cast<size_t>(lisEnd - lis_.data());) {
+                const size_t left = static_cast<size_t>(lisEnd - lis_.data()) - i;
+                const size_t run = std::min({left, in.Safe(kMaxSetBits), kSetRun});
+                const size_t room = kMaxSetAdds * std::max(run, size_t{1});
+                lspEnd = Room(lsp_, lspEnd, room);
+                lipEnd = Room(lip_, lipEnd, room);
+                lisEnd = Room(lis_, lisEnd, room);
+                lisKeptEnd = Room(lisKept_, lisKeptEnd, room);
+                touchedEnd = Room(touched, touchedEnd, room);
+                const SetEntry* const lis = lis_.data();
+                if (run == 0) {
+                    in.Fill();
+                    if (!set(lis[i++], std::true_type{}))
+                        return;
+                    continue;
+                }
+                for (const size_t stop = i + run; i < stop; ++i) {
+                    in.Fill();
+                    set(lis[i], std::false_type{});
+                }
+            }
+            lis_.swap(lisKept_);
+            lisEnd = lisKeptEnd;
+            lisKeptEnd = lisKept_.data();
+            thresholds.EndPass();
+            if (pass == 0)
+                addRoots(tree_.FirstRoots(), tree_.HighHighRoots());
+            if (lspEnd == lsp_.data() && lipEnd == lip_.data() && lisEnd == lis_.data())
+                return;
         }
-        lis.swap(lisKept);
-        lisKept.clear();
-        thresholds.EndPass();
-        if (pass == 0)
-            for (int i = 0; i < tree_.HighHighRoots(); ++i) {
-                const int32_t node = tree_.FirstRoots() + i;
-                lip.push_back({index[node], weight[node]});
-                if (childCount[node] > 0)
-                    lis.push_back({node, false});
-            }
-        if (lsp.empty() && lip.empty() && lis.empty())
-            return;
-    }
+    };
+    decode();
+    touched.resize(static_cast<size_t>(touchedEnd - touched.data()));
 }
 
 }  // namespace lmvideo

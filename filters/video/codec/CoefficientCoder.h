@@ -169,13 +169,14 @@ public:
     const std::vector<int32_t>& Touched(int plane) const { return touched_[static_cast<size_t>(plane)]; }
 
 private:
+    // Both of two 32-bit fields, so that an entry moves as one 64-bit word.
     struct Coefficient {
         int32_t index;   // row * width + column
-        uint8_t weight;  // thresholds index
+        int32_t weight;  // thresholds index
     };
     struct SetEntry {
         int32_t node;
-        bool typeB;
+        int32_t typeB;  // 0 or 1
     };
     void DecodePlane(const std::vector<uint32_t>& words, int16_t* plane, int dcOffset, std::vector<int32_t>& touched);
 
@@ -186,8 +187,9 @@ private:
     std::array<std::vector<uint32_t>, 3> streamWords_;
     std::array<std::vector<int32_t>, 3> touched_;
     std::array<size_t, 3> encodedWords_{};  // each stream's words in the last Encode's output
-    // The decoder's lists, kept between pictures.
-    std::vector<Coefficient> lsp_, lspKept_, lip_, lipKept_;
+    // The decoder's lists, kept between pictures (as storage: DecodePlane
+    // counts their entries apart).
+    std::vector<Coefficient> lsp_, lip_;
     std::vector<SetEntry> lis_, lisKept_;
 };
 
