@@ -715,9 +715,9 @@ constexpr size_t kSetRun = 64;
 
 // A four-child group by its first nine bits: which children are significant
 // (bits 0-3), their signs (4-7) and the group's length in bits (8-11).
-struct GroupCodes {
+struct GroupDecodes {
     std::array<uint16_t, 512> code{};
-    constexpr GroupCodes() {
+    constexpr GroupDecodes() {
         for (unsigned p = 0; p < 512; ++p) {
             auto bit = [p](int i) { return (p >> (8 - i)) & 1u; };
             unsigned sig = 0, neg = 0, length = 1;
@@ -738,7 +738,7 @@ struct GroupCodes {
         }
     }
 };
-constexpr GroupCodes kGroupCodes;
+constexpr GroupDecodes kGroupDecodes;
 
 // The decoder keeps each list in a vector used as storage, its end apart:
 // room for `more` entries after `end`; returns the end, moved with the
@@ -840,7 +840,7 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                 };
                 const int children = node.childCount;
                 if (children == 4) {
-                    const unsigned code = kGroupCodes.code[in.Peek(9)];
+                    const unsigned code = kGroupDecodes.code[in.Peek(9)];
                     in.Skip(static_cast<int>(code >> 8));
                     if constexpr (kChecked)
                         if (in.Left() < 0)
