@@ -103,7 +103,6 @@ void CFrameCoder::Release() {
     blur_.reset();
     for (auto& p : referencePlanes_)
         std::vector<int16_t>().swap(p);
-    std::vector<int16_t>().swap(dampedRows_);
     std::vector<int16_t>().swap(prediction_);
     std::vector<uint8_t>().swap(lumaReference_);
     std::vector<uint8_t>().swap(lumaSpare_);
@@ -434,27 +433,15 @@ int32_t CFrameCoder::EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_
     const size_t limit = PictureLimit(int64_t{budget_} - 1, 1 + kPictureTail, capacity + 1);
     if (limit == 0)
         return kCodecBadArgument;
-    // Damping touches the chroma planes' rows up to the finest level's low
-    // height; they are kept, for a delta that is not sent leaves the
-    // reference undamped.
+    // The delta is coded against the reference damped between delta frames;
+    // the reference itself is damped only once the delta is sent. The
+    // delta's luma sum of squares is what showing the picture again costs,
+    // in the same terms as the error a coded delta leaves.
     const bool damp = !referenceIsKey_;
-    const CSubbandLayout layout(width_, height_);
-    const size_t dampedSamples =
-        layout.Levels() > 0 ? static_cast<size_t>(layout.Level(layout.Levels() - 1).lowHeight + 1) * width_ : 0;
-    if (damp) {
-        dampedRows_.resize(2 * dampedSamples);
-        for (int c = 1; c < 3; ++c)
-            std::copy(referencePlanes_[c].begin(), referencePlanes_[c].begin() + static_cast<ptrdiff_t>(dampedSamples),
-                      dampedRows_.begin() + static_cast<ptrdiff_t>((c - 1) * dampedSamples));
-        DampChroma(referencePlanePointers_, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(), kDeltaChromaFlags);
-    }
-    // The delta's luma sum of squares is what showing the picture again
-    // costs, in the same terms as the error a coded delta leaves.
-    const uint64_t toCurrent = imageCoder_->Prepare(referencePlanePointers_);
+    const uint64_t toCurrent = imageCoder_->Prepare(referencePlanePointers_, damp ? kDeltaChromaFlags : nullptr);
     const bool small = 8.0 * diffSize_ < kWaveletHoldBitsPerPixel * static_cast<double>(imageCoder_->Pixels());
     if (small && MayHold(static_cast<double>(toCurrent), static_cast<double>(codingError_),
                 static_cast<double>(imageCoder_->Pixels()), kWaveletHoldFactor)) {
-        RestoreDampedRows(damp, dampedSamples);
         Hold();
         return kCodecSkipped;
     }
@@ -463,22 +450,14 @@ int32_t CFrameCoder::EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_
         return n;
     const size_t coded = EndPicture(payload, n);
     imageCoder_->ReconstructCoded();
-    if (imageCoder_->CoefficientsAreZero()) {
-        // The decoder sees nothing, and damps nothing either.
-        RestoreDampedRows(damp, dampedSamples);
+    if (imageCoder_->CoefficientsAreZero())  // the decoder sees nothing, and damps nothing either
         return kCodecSkipped;
-    }
     codingError_ = imageCoder_->LumaCodingError();
+    if (damp)
+        DampChroma(referencePlanePointers_, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(), kDeltaChromaFlags);
     imageCoder_->AddCoefficients(referencePlanePointers_, false);
     *length = coded;
     return kCodecOk;
-}
-
-void CFrameCoder::RestoreDampedRows(bool damped, size_t samples) {
-    if (damped)
-        for (int c = 1; c < 3; ++c)
-            std::copy(dampedRows_.begin() + static_cast<ptrdiff_t>((c - 1) * samples),
-                      dampedRows_.begin() + static_cast<ptrdiff_t>(c * samples), referencePlanes_[c].begin());
 }
 
 int32_t CFrameCoder::EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t* length) {

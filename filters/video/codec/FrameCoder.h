@@ -110,7 +110,6 @@ private:
     uint64_t SceneChangeCap() const;
     bool MayHold(double toCurrent, double coded, double floor, double factor) const;
     void Hold();
-    void RestoreDampedRows(bool damped, size_t samples);
     void DecodedToReference(bool addPrediction);
     size_t WritePicture(const int16_t* const planes[3], ptrdiff_t stride, bool offset, bool blur, uint8_t* picture,
                         size_t pictureBytes);
@@ -152,7 +151,6 @@ private:
     std::unique_ptr<CBlurFilter> blur_;
     std::vector<int16_t> referencePlanes_[3];  // mode 0 reconstruction (wavelet domain)
     int16_t* referencePlanePointers_[3] = {};
-    std::vector<int16_t> dampedRows_;  // mode 0 encoder: the chroma rows before damping
     std::vector<int16_t> prediction_;  // mode 1: three planes
     int16_t* predictionPlanes_[3] = {};
     std::vector<uint8_t> lumaReference_;

@@ -6,28 +6,13 @@
 
 namespace lmvideo {
 
-namespace {
-
-// -32768 raised to -32767 as v + (v == -32768): a compiler keeps it in
-// packed 16-bit lanes as a compare and a subtract (a maximum with -32767
-// becomes a select of three operations).
-inline int16_t Limited(int16_t v) { return static_cast<int16_t>(v + (v == -32768)); }
-
-// p - r limited to +-32767: the 16-bit saturating difference, then -32768
-// raised.
-void SubtractLimited(int16_t* __restrict p, const int16_t* __restrict r, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        p[i] = Limited(static_cast<int16_t>(std::clamp(p[i] - r[i], -32768, 32767)));
-}
-
-}  // namespace
-
 CImageCoder::CImageCoder(int width, int height, CodecConfig config)
     : width_(width),
       height_(height),
       pixels_(static_cast<size_t>(width) * height),
       config_(config),
       transform_(width, height, RoundingOf(config)),
+      limit_(LiftKernelFor(config).limit),
       coder_(width, height),
       widths_{width, width, width},
       heights_{height, height, height} {
@@ -42,6 +27,7 @@ CImageCoder::CImageCoder(int width, int height, CodecConfig config)
         sumLevels_[c].assign(static_cast<size_t>(height), 0);
     }
     columnLevel_.assign(static_cast<size_t>(width), 0);
+    dampedRow_.resize(static_cast<size_t>(width));
     const CSubbandLayout& layout = transform_.Layout();
     for (int i = 0; i < layout.Levels(); ++i) {
         const SubbandLevel& level = layout.Level(i);
@@ -63,28 +49,42 @@ int CImageCoder::EncodeImage(const uint8_t* frame, uint8_t* output, size_t capac
     return Code(output, capacity, budget);
 }
 
-void CImageCoder::Transform(const int16_t* const reference[3]) {
+// -32768 has no magnitude in 15 bits; the coder's planes stay within +-32767.
+uint64_t CImageCoder::Transform(const int16_t* const reference[3], const int* damp, bool squares) {
+    uint64_t energy = 0;
     for (int c = 0; c < 3; ++c) {
         int16_t* p = planePointers_[c];
         transform_.ForwardPlane(p, width_);
-        // -32768 has no magnitude in 15 bits; the coder's planes stay within +-32767.
-        if (reference) {
-            SubtractLimited(p, reference[c], pixels_);
-        } else {
-            for (size_t i = 0; i < pixels_; ++i)
-                p[i] = Limited(p[i]);
+        const bool sum = squares && c == 0;
+        const int16_t* r = reference ? reference[c] : nullptr;
+        const SubbandLevel* level = r && damp ? DampedLevel(transform_.Layout(), damp[c]) : nullptr;
+        if (!level) {
+            const uint64_t e = limit_(p, r, pixels_, sum);
+            if (c == 0)
+                energy = e;
+            continue;
         }
+        // The reference as DampChroma leaves it: 0 from the low width on in
+        // the rows above the level's low height, the row there (v >> 2) * 2.
+        uint64_t e = 0;
+        const size_t w = static_cast<size_t>(width_);
+        for (int y = 0; y < level->lowHeight; ++y, p += w, r += w) {
+            e += limit_(p, r, level->lowWidth, sum);
+            e += limit_(p + level->lowWidth, nullptr, w - level->lowWidth, sum);
+        }
+        for (size_t x = 0; x < w; ++x)
+            dampedRow_[x] = static_cast<int16_t>((r[x] >> 2) * 2);
+        e += limit_(p, dampedRow_.data(), w, sum);
+        e += limit_(p + w, r + w, pixels_ - w * (level->lowHeight + 1u), sum);
+        if (c == 0)
+            energy = e;
     }
+    return energy;
 }
 
-uint64_t CImageCoder::Prepare(const int16_t* const reference[3]) {
-    Transform(reference);
-    const int16_t* y = planePointers_[0];
-    uint64_t energy = 0;
-    for (size_t i = 0; i < pixels_; ++i)
-        energy += static_cast<uint32_t>(y[i] * y[i]);
-    lumaEnergy_ = energy;
-    return energy;
+uint64_t CImageCoder::Prepare(const int16_t* const reference[3], const int* damp) {
+    lumaEnergy_ = Transform(reference, damp, true);
+    return lumaEnergy_;
 }
 
 int CImageCoder::EncodePrepared(uint8_t* output, size_t capacity, size_t budget) { return Code(output, capacity, budget); }
@@ -103,7 +103,7 @@ uint64_t CImageCoder::LumaCodingError() const {
 }
 
 int CImageCoder::EncodeResidual(uint8_t* output, size_t capacity, size_t budget) {
-    Transform(nullptr);
+    Transform(nullptr, nullptr, false);
     return Code(output, capacity, budget);
 }
 

@@ -24,9 +24,10 @@ public:
     int EncodeImage(const uint8_t* frame, uint8_t* output, size_t capacity, size_t budget,
                     const int16_t* const reference[3]);
     // EncodeImage of the work planes in two steps: Prepare transforms them
-    // and subtracts the reference planes when given, returning the sum of
-    // squares of the luma plane so made; EncodePrepared codes them.
-    uint64_t Prepare(const int16_t* const reference[3]);
+    // and subtracts the reference planes when given (as DampChroma with the
+    // flags `damp` leaves them, when given; they stay as they are), returning
+    // the sum of squares of the luma plane so made; EncodePrepared codes them.
+    uint64_t Prepare(const int16_t* const reference[3], const int* damp = nullptr);
     int EncodePrepared(uint8_t* output, size_t capacity, size_t budget);
     // The sum of squared differences between the luma plane coded last and
     // the coefficients decoded last (wavelet domain).
@@ -71,8 +72,10 @@ public:
     const int* PlaneHeights() const { return heights_; }
 
 private:
-    // Transforms the work planes and subtracts the reference planes when given.
-    void Transform(const int16_t* const reference[3]);
+    // Transforms the work planes and subtracts the reference planes when
+    // given (damped as Prepare says); returns the luma plane's sum of
+    // squares when `squares`, else 0.
+    uint64_t Transform(const int16_t* const reference[3], const int* damp, bool squares);
     int Code(uint8_t* output, size_t capacity, size_t budget);
     // Zeroes the coefficients the last decode wrote.
     void ClearDecoded();
@@ -84,6 +87,7 @@ private:
     size_t pixels_;
     CodecConfig config_;
     CWaveletTransform transform_;
+    decltype(LiftKernel::limit) limit_;
     CCoefficientCoder coder_;
     std::vector<int16_t> planes_[3];  // the encoder's work planes
     uint64_t lumaEnergy_ = 0;         // the luma work plane's sum of squares (Prepare)
@@ -97,6 +101,7 @@ private:
     // decoded coefficient; the bit of each column.
     std::vector<uint32_t> highLevels_[3];
     std::vector<uint32_t> columnLevel_;
+    std::vector<int16_t> dampedRow_;  // Transform: a reference row as DampChroma halves it
     // The same for every coefficient AddCoefficients added since its last replace.
     std::vector<int> sumFirst_[3];
     std::vector<uint32_t> sumLevels_[3];

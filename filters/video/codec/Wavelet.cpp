@@ -198,6 +198,30 @@ bool AnyNonzeroPlain(const int16_t* p, int n) {
     return any != 0;
 }
 
+// -32768 raised to -32767 as v + (v == -32768): a compiler keeps it in
+// packed 16-bit lanes as a compare and a subtract (a maximum with -32767
+// becomes a select of three operations).
+inline int16_t Limited(int16_t v) { return static_cast<int16_t>(v + (v == -32768)); }
+
+template <bool Reference, bool Squares>
+uint64_t LimitRun(int16_t* __restrict p, const int16_t* __restrict r, size_t n) {
+    uint64_t sum = 0;
+    LM_VECTORISE(8)
+    for (size_t i = 0; i < n; ++i) {
+        const int16_t v = Reference ? Limited(static_cast<int16_t>(std::clamp(p[i] - r[i], -32768, 32767))) : Limited(p[i]);
+        p[i] = v;
+        if (Squares)
+            sum += static_cast<uint32_t>(v * v);
+    }
+    return sum;
+}
+
+uint64_t LimitPlain(int16_t* p, const int16_t* r, size_t n, bool squares) {
+    if (r)
+        return squares ? LimitRun<true, true>(p, r, n) : LimitRun<true, false>(p, r, n);
+    return squares ? LimitRun<false, true>(p, r, n) : LimitRun<false, false>(p, r, n);
+}
+
 // One row pair of a column pass: high = x1 - mean of x0 and x2, low = x0 +
 // quarter of `before` (the high row above; high itself when null) and high.
 template <bool Mirror>
@@ -475,13 +499,50 @@ void InverseRowSse2(int16_t* row, int n, const int16_t* addend, int16_t* scratch
     store(last, e, _mm_add_epi16(high, LastOdd8(e)));
 }
 
+// Sixteen samples a step: two pairs of squares (each pair below 2^31) in
+// 32-bit lanes, four of them below 2^32, widened into two 64-bit sums.
+template <bool Reference, bool Squares>
+uint64_t LimitSse2(int16_t* p, const int16_t* r, size_t n) {
+    const __m128i least = _mm_set1_epi16(-32767), zero = _mm_setzero_si128();
+    __m128i sum = zero;
+    auto eight = [&](size_t i) {
+        __m128i v = Load(p + i);
+        if (Reference)
+            v = _mm_subs_epi16(v, Load(r + i));
+        v = _mm_max_epi16(v, least);
+        Store(p + i, v);
+        return v;
+    };
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = eight(i), b = eight(i + 8);
+        if (Squares) {
+            const __m128i q = _mm_add_epi32(_mm_madd_epi16(a, a), _mm_madd_epi16(b, b));
+            sum = _mm_add_epi64(sum, _mm_add_epi64(_mm_unpacklo_epi32(q, zero), _mm_unpackhi_epi32(q, zero)));
+        }
+    }
+    uint64_t total = 0;
+    if (Squares) {
+        uint64_t lanes[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sum);
+        total = lanes[0] + lanes[1];
+    }
+    return total + LimitPlain(p + i, Reference ? r + i : nullptr, n - i, Squares);
+}
+
+uint64_t LimitSse2(int16_t* p, const int16_t* r, size_t n, bool squares) {
+    if (r)
+        return squares ? LimitSse2<true, true>(p, r, n) : LimitSse2<true, false>(p, r, n);
+    return squares ? LimitSse2<false, true>(p, r, n) : LimitSse2<false, false>(p, r, n);
+}
+
 #endif
 
-const LiftKernel kLiftPlain{"plain",         ForwardRowPlain, ColumnPairPlain, nullptr,         UnpredictPlain,
-                            UnupdatePlain,   AveragePlain,    ExpandPlain,     ExpandMeanPlain, AnyNonzeroPlain};
+const LiftKernel kLiftPlain{"plain",       ForwardRowPlain, ColumnPairPlain, nullptr,         UnpredictPlain, UnupdatePlain,
+                            AveragePlain,  ExpandPlain,     ExpandMeanPlain, AnyNonzeroPlain, LimitPlain};
 #if defined(__SSE2__)
 const LiftKernel kLiftSse2{"sse2",         ForwardRowSse2, ColumnPairSse2, InverseRowSse2, InverseLiftSse2<false>,
-                           InverseLiftSse2<true>, AverageSse2, ExpandSse2,    ExpandMeanSse2, AnyNonzeroSse2};
+                           InverseLiftSse2<true>, AverageSse2, ExpandSse2, ExpandMeanSse2, AnyNonzeroSse2, LimitSse2};
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
 #else
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
@@ -799,15 +860,19 @@ int CWaveletTransform::Inverse(int16_t* buffer) {
     return Interleaved(buffer, [this](int16_t* p) { InversePlane(p, width_); });
 }
 
+const SubbandLevel* DampedLevel(const CSubbandLayout& layout, int flag) {
+    return flag > 0 && flag <= layout.Levels() ? &layout.Level(layout.Levels() - flag) : nullptr;
+}
+
 void DampChroma(int16_t* const planes[3], const int widths[3], const int heights[3], const int flags[3]) {
     for (int p = 0; p < 3; ++p) {
-        const int f = flags[p];
-        if (f <= 0 || !planes[p])
+        if (flags[p] <= 0 || !planes[p])
             continue;
         const CSubbandLayout layout(widths[p], heights[p]);
-        if (f > layout.Levels())
+        const SubbandLevel* damped = DampedLevel(layout, flags[p]);
+        if (!damped)
             continue;
-        const SubbandLevel& level = layout.Level(layout.Levels() - f);
+        const SubbandLevel& level = *damped;
         const int width = widths[p];
         int16_t* plane = planes[p];
         for (int r = 0; r < level.lowHeight; ++r)

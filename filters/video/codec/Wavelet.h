@@ -91,6 +91,10 @@ struct LiftKernel {
                        int16_t* scratch);
     // Whether any of n samples is not 0.
     bool (*anyNonzero)(const int16_t* p, int n);
+    // The coder's samples: p = p - r (16-bit saturating; p alone for a null
+    // r) with -32768 raised to -32767, over n samples. Returns the sum of
+    // squares of the results when `squares`, else 0.
+    uint64_t (*limit)(int16_t* p, const int16_t* r, size_t n, bool squares);
 };
 // The plain kernel for the older configuration, the processor's for the
 // current one; every kernel gives the plain results.
@@ -154,5 +158,8 @@ private:
 // each plane with a flag f in 1...L, the HL band rows of level L - f are
 // cleared and the row below them halved as (v >> 2) * 2.
 void DampChroma(int16_t* const planes[3], const int widths[3], const int heights[3], const int flags[3]);
+// The level DampChroma damps for flag f in a plane of that layout; null
+// when it leaves the plane alone.
+const SubbandLevel* DampedLevel(const CSubbandLayout& layout, int flag);
 
 }  // namespace lmvideo

@@ -422,6 +422,19 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
             if (n > 0 && trial % 3)
                 sparse[rng() % n] = static_cast<int16_t>(1 + rng() % 3);
             ASSERT_EQ(kernel.anyNonzero(sparse.data(), n), plain.anyNonzero(sparse.data(), n)) << kernel.name;
+            // The coder's limited samples and their squares, with extremes.
+            std::vector<int16_t> p(n + 1), r(n + 1);
+            const int16_t extremes[] = {32767, -32768, -32767, 0, 1};
+            for (auto* v : {&p, &r})
+                for (auto& s : *v)
+                    s = rng() % 3 ? static_cast<int16_t>(rng()) : extremes[rng() % 5];
+            for (const int16_t* ref : {static_cast<const int16_t*>(nullptr), static_cast<const int16_t*>(r.data())})
+                for (bool squares : {false, true}) {
+                    std::vector<int16_t> expected = p, got = p;
+                    const uint64_t sum = plain.limit(expected.data(), ref, n, squares);
+                    ASSERT_EQ(kernel.limit(got.data(), ref, n, squares), sum) << kernel.name << " n " << n;
+                    ASSERT_EQ(got, expected) << kernel.name << " n " << n;
+                }
         }
     }
 }

@@ -614,36 +614,50 @@ TEST(ImageCoder, SumOfDecodedPicturesInvertsLikeAnyPlanes) {
 }
 
 TEST(ImageCoder, PreparedCoefficientsStayWithinPlusMinus32767) {
-    // The transform less the reference, in full integers limited to
-    // +-32767; without a reference a coefficient of -32768 (the low band of
-    // a plane of -32768) is raised to -32767.
+    // The transform less the reference (as DampChroma leaves it, when damped),
+    // in full integers limited to +-32767, and the luma sum of squares;
+    // without a reference a coefficient of -32768 (the low band of a plane
+    // of -32768) is raised to -32767.
     std::mt19937 rng(11);
     const int w = 24, h = 20;
     const size_t pixels = static_cast<size_t>(w) * h;
-    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
-        CImageCoder coder(w, h, config);
-        CWaveletTransform transform(w, h, RoundingOf(config));
-        std::vector<int16_t> reference[3], expected[3];
-        const int16_t* references[3];
-        for (int c = 0; c < 3; ++c) {
-            for (size_t i = 0; i < pixels; ++i)
-                coder.Plane(c)[i] = static_cast<int16_t>(rng() % 512 - 256);
-            expected[c].assign(coder.Plane(c), coder.Plane(c) + pixels);
-            transform.ForwardPlane(expected[c].data(), w);
-            const int16_t extremes[] = {32767, -32768, -32767, 0};
-            for (size_t i = 0; i < pixels; ++i) {
-                reference[c].push_back(i % 3 ? extremes[rng() % 4] : static_cast<int16_t>(rng()));
-                expected[c][i] = static_cast<int16_t>(std::clamp(expected[c][i] - reference[c][i], -32767, 32767));
+    const int flags[3] = {0, 1, 2};
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
+        for (const int* damp : {static_cast<const int*>(nullptr), flags}) {
+            CImageCoder coder(w, h, config);
+            CWaveletTransform transform(w, h, RoundingOf(config));
+            std::vector<int16_t> reference[3], damped[3], expected[3];
+            const int16_t* references[3];
+            int16_t* dampedPointers[3];
+            for (int c = 0; c < 3; ++c) {
+                for (size_t i = 0; i < pixels; ++i)
+                    coder.Plane(c)[i] = static_cast<int16_t>(rng() % 512 - 256);
+                expected[c].assign(coder.Plane(c), coder.Plane(c) + pixels);
+                transform.ForwardPlane(expected[c].data(), w);
+                const int16_t extremes[] = {32767, -32768, -32767, 0};
+                for (size_t i = 0; i < pixels; ++i)
+                    reference[c].push_back(i % 3 ? extremes[rng() % 4] : static_cast<int16_t>(rng()));
+                damped[c] = reference[c];
+                references[c] = reference[c].data();
+                dampedPointers[c] = damped[c].data();
             }
-            references[c] = reference[c].data();
+            if (damp)
+                DampChroma(dampedPointers, coder.PlaneWidths(), coder.PlaneHeights(), damp);
+            uint64_t energy = 0;
+            for (int c = 0; c < 3; ++c)
+                for (size_t i = 0; i < pixels; ++i) {
+                    expected[c][i] = static_cast<int16_t>(std::clamp(expected[c][i] - damped[c][i], -32767, 32767));
+                    energy += c == 0 ? static_cast<uint64_t>(expected[c][i] * expected[c][i]) : 0;
+                }
+            const std::vector<int16_t> given = reference[1];
+            EXPECT_EQ(coder.Prepare(references, damp), energy);
+            EXPECT_EQ(reference[1], given);
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(std::vector<int16_t>(coder.Plane(c), coder.Plane(c) + pixels), expected[c]) << c;
+            for (int c = 0; c < 3; ++c)
+                std::fill_n(coder.Plane(c), pixels, int16_t{-32768});
+            coder.Prepare(nullptr);
+            EXPECT_EQ(coder.Plane(0)[0], -32767);
+            EXPECT_EQ(*std::min_element(coder.Plane(2), coder.Plane(2) + pixels), -32767);
         }
-        coder.Prepare(references);
-        for (int c = 0; c < 3; ++c)
-            ASSERT_EQ(std::vector<int16_t>(coder.Plane(c), coder.Plane(c) + pixels), expected[c]) << c;
-        for (int c = 0; c < 3; ++c)
-            std::fill_n(coder.Plane(c), pixels, int16_t{-32768});
-        coder.Prepare(nullptr);
-        EXPECT_EQ(coder.Plane(0)[0], -32767);
-        EXPECT_EQ(*std::min_element(coder.Plane(2), coder.Plane(2) + pixels), -32767);
-    }
 }
