@@ -24,14 +24,25 @@ void OrPairsInto(uint16_t* __restrict parent, const uint16_t* __restrict v, int 
     }
 }
 
+// |c| as 16 bits: 0x8000 for -32768, the one value above 0x7FFF, so that
+// an OR of such magnitudes limited to 0x7FFF is the OR of the limited ones.
+inline uint16_t Magnitude(int16_t c) { return static_cast<uint16_t>(c < 0 ? -c : c); }
+
 // parent[x] |= the limited magnitudes of the four children (2x, 2x + 1 in
-// two rows `stride` apart): finest-level rows straight into their parents.
-void LeafQuadsInto(uint16_t* __restrict parent, const int16_t* __restrict c, ptrdiff_t stride, int n) {
+// two rows `stride` apart): finest-level rows straight into their parents,
+// the two rows' magnitudes ORed into `v` (2n values) first.
+void LeafQuadsInto(uint16_t* __restrict parent, const int16_t* __restrict c, ptrdiff_t stride, int n,
+                   uint16_t* __restrict v) {
     const int16_t* __restrict c1 = c + stride;
+    LM_VECTORISE(8)
+    for (int x = 0; x < 2 * n; ++x)
+        v[x] = static_cast<uint16_t>(Magnitude(c[x]) | Magnitude(c1[x]));
+    LM_VECTORISE(8)
     for (int x = 0; x < n; ++x) {
-        const uint16_t top = LimitedMagnitude(c[2 * x]) | LimitedMagnitude(c[2 * x + 1]);
-        const uint16_t bottom = LimitedMagnitude(c1[2 * x]) | LimitedMagnitude(c1[2 * x + 1]);
-        parent[x] = static_cast<uint16_t>(parent[x] | top | bottom);
+        uint32_t pair;
+        std::memcpy(&pair, v + 2 * x, sizeof pair);
+        const uint16_t m = static_cast<uint16_t>(pair | pair >> 16);
+        parent[x] = static_cast<uint16_t>(parent[x] | std::min<uint16_t>(m, 0x7FFF));
     }
 }
 
@@ -58,15 +69,14 @@ void MagnitudeRowPair(uint16_t* __restrict out, const int16_t* __restrict c, uin
     const int16_t* __restrict c1 = c + stride;
     uint16_t* __restrict slot1 = slot + stride;
     for (int x = 0; x < n; ++x) {
-        uint16_t m0 = LimitedMagnitude(c[x]), m1 = LimitedMagnitude(c1[x]);
+        uint16_t m = std::min<uint16_t>(static_cast<uint16_t>(Magnitude(c[x]) | Magnitude(c1[x])), 0x7FFF);
         if constexpr (!Leaves) {
             const uint16_t d0 = static_cast<uint16_t>(slot[x] >> 1), d1 = static_cast<uint16_t>(slot1[x] >> 1);
             slot[x] = d0;
             slot1[x] = d1;
-            m0 = static_cast<uint16_t>(m0 | d0);
-            m1 = static_cast<uint16_t>(m1 | d1);
+            m = static_cast<uint16_t>(m | d0 | d1);
         }
-        out[x] = static_cast<uint16_t>(m0 | m1);
+        out[x] = m;
     }
 }
 
@@ -199,7 +209,7 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
                     if (leaves && band.width == 2 * parent.width) {
                         uint16_t* p =
                             descendant + static_cast<size_t>(parent.row + parentRow(y)) * width_ + parent.column;
-                        LeafQuadsInto(p, c, width_, parent.width);
+                        LeafQuadsInto(p, c, width_, parent.width, v);
                         ++y;
                         continue;
                     }

@@ -214,6 +214,26 @@ TEST(CoefficientCoder, EncoderReconstructionEqualsTheDecodersAtEveryCut) {
     }
 }
 
+TEST(CoefficientCoder, LargestNegativeValueCodesAsItsLimit) {
+    // -32768 has the magnitude 0x7FFF of -32767: alone or beside other
+    // children, at the finest level (pairs of rows straight into their
+    // parents) and above it, with odd band ends.
+    for (auto [w, h] : {std::pair{32, 24}, {27, 19}}) {
+        std::mt19937 rng(static_cast<unsigned>(w));
+        Planes a(w, h);
+        for (auto& v : a.data[0])
+            v = static_cast<int16_t>(rng() % 64 - 32);
+        for (int k = 0; k < 40; ++k)
+            a.data[0][rng() % a.data[0].size()] = -32768;
+        Planes b = a;
+        for (auto& v : b.data[0])
+            v = v == -32768 ? int16_t{-32767} : v;
+        CCoefficientCoder coder(w, h);
+        for (size_t budget : {size_t{64}, size_t{4000}})
+            EXPECT_EQ(Encode(coder, a, budget), Encode(coder, b, budget)) << w << " budget " << budget;
+    }
+}
+
 TEST(CoefficientCoder, OverLongCountsOnlyCapWhatIsRead) {
     CCoefficientCoder coder(32, 24);
     Planes planes = TexturedPlanes(32, 24, 5);
