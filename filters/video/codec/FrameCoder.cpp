@@ -231,7 +231,6 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         }
         const size_t pixels = static_cast<size_t>(width_) * height_;
         const bool offset = UseOffsetForm();
-        const ForwardKernel& forward = ForwardKernelFor(config_);
 
         bool key = keyRequest_ || driftKeyDue_;
         int64_t keyBudget = keySize_;
@@ -268,13 +267,17 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             if (limit == 0)
                 return kCodecBadArgument;
             // On a scene change the frame is converted already: in the key
-            // picture's form unless the deltas take the offset form.
+            // picture's form unless the deltas take the offset form. Else it
+            // is converted here, with the luma bytes in the same pass.
             int n;
-            if (converted && !offset) {
+            if (offset) {
+                n = imageCoder_->EncodeImage(source, payload, payloadCapacity - kPictureTail, limit, nullptr);
+            } else {
+                if (!converted)
+                    ConvertRgbToYCbCrWithLuma(config_, false, imageCoder_->Planes(), lumaSpare_.data(), source, pixels);
+                converted = true;
                 imageCoder_->Prepare(nullptr);
                 n = imageCoder_->EncodePrepared(payload, payloadCapacity - kPictureTail, limit);
-            } else {
-                n = imageCoder_->EncodeImage(source, payload, payloadCapacity - kPictureTail, limit, nullptr);
             }
             if (n < 0)
                 return n;
@@ -291,7 +294,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
                 if (converted)  // the same bytes, in either form
                     lumaReference_.swap(lumaSpare_);
                 else
-                    (offset ? forward.lumaOffset : forward.luma)(lumaReference_.data(), source, pixels);
+                    ForwardKernelFor(config_).lumaOffset(lumaReference_.data(), source, pixels);
             }
             output[0] = 0x00;
         } else {
