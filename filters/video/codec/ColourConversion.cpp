@@ -86,12 +86,26 @@ constexpr bool FitsSixteenBits(int k0, int k1, int k2) {
 // with H the sum of h c (within 16 bits signed) and L that of l c (within 16
 // bits unsigned), and its floor over 2^Shift that of (H + (L >> 8)) over
 // 2^(Shift - 8).
+template <int Shift>
+inline int16_t RowOfParts(uint16_t high, uint16_t low) {
+    return static_cast<int16_t>(static_cast<int16_t>(static_cast<uint16_t>(high + (low >> 8))) >> (Shift - 8));
+}
+
+template <int K0, int K1, int K2>
+inline uint16_t HighPart(uint16_t c0, uint16_t c1, uint16_t c2) {
+    static_assert(FitsSixteenBits(K0, K1, K2));
+    return static_cast<uint16_t>((K0 >> 8) * c0 + (K1 >> 8) * c1 + (K2 >> 8) * c2);
+}
+
+template <int K0, int K1, int K2>
+inline uint16_t LowPart(uint16_t c0, uint16_t c1, uint16_t c2) {
+    return static_cast<uint16_t>((K0 & 255) * c0 + (K1 & 255) * c1 + (K2 & 255) * c2);
+}
+
 template <int K0, int K1, int K2, int Shift>
 inline int16_t Row(uint16_t c0, uint16_t c1, uint16_t c2) {
-    static_assert(FitsSixteenBits(K0, K1, K2) && Shift >= 8);
-    const auto high = static_cast<uint16_t>((K0 >> 8) * c0 + (K1 >> 8) * c1 + (K2 >> 8) * c2);
-    const auto low = static_cast<uint16_t>((K0 & 255) * c0 + (K1 & 255) * c1 + (K2 & 255) * c2);
-    return static_cast<int16_t>(static_cast<int16_t>(static_cast<uint16_t>(high + (low >> 8))) >> (Shift - 8));
+    static_assert(Shift >= 8);
+    return RowOfParts<Shift>(HighPart<K0, K1, K2>(c0, c1, c2), LowPart<K0, K1, K2>(c0, c1, c2));
 }
 
 // The forms: plain rows; the packed form's rows; the offset form (plain rows,
@@ -114,14 +128,19 @@ void ForwardPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_
         LM_VECTORISE(16)
         for (size_t i = 0; i < n; ++i) {
             const uint16_t c0 = channels[i], c1 = channels[kRunPixels + i], c2 = channels[2 * kRunPixels + i];
-            const int16_t packed = Row<9797, 19234, 3735, 15>(c0, c1, c2);
+            // The plain Y row's parts are the packed row's, with c0 + c1
+            // more in the low part.
+            const uint16_t high = HighPart<9797, 19234, 3735>(c0, c1, c2), low = LowPart<9797, 19234, 3735>(c0, c1, c2);
+            static_assert(9798 >> 8 == 9797 >> 8 && (9798 & 255) == (9797 & 255) + 1 && 19235 >> 8 == 19234 >> 8 &&
+                          (19235 & 255) == (19234 & 255) + 1);
+            const int16_t packed = RowOfParts<15>(high, low);
             if (WithPlanes) {
                 if (F == Form::Packed) {
                     y[i] = packed;
                     cb[i] = Row<-5527, -10856, 16384, 15>(c0, c1, c2);
                     cr[i] = Row<16384, -13719, -2664, 15>(c0, c1, c2);
                 } else {
-                    y[i] = static_cast<int16_t>(Row<9798, 19235, 3735, 15>(c0, c1, c2) + kYOffset);
+                    y[i] = static_cast<int16_t>(RowOfParts<15>(high, static_cast<uint16_t>(low + c0 + c1)) + kYOffset);
                     cb[i] = static_cast<int16_t>(Row<-5527, -10857, 16384, kChromaShift>(c0, c1, c2) + kChromaOffset);
                     cr[i] = static_cast<int16_t>(Row<16384, -13719, -2665, kChromaShift>(c0, c1, c2) + kChromaOffset);
                 }
