@@ -34,7 +34,7 @@ inline uint16_t Magnitude(int16_t c) { return static_cast<uint16_t>(c < 0 ? -c :
 void LeafQuadsInto(uint16_t* __restrict parent, const int16_t* __restrict c, ptrdiff_t stride, int n,
                    uint16_t* __restrict v) {
     const int16_t* __restrict c1 = c + stride;
-    LM_VECTORISE(8)
+    LM_VECTORISE_ONCE(16)
     for (int x = 0; x < 2 * n; ++x)
         v[x] = static_cast<uint16_t>(Magnitude(c[x]) | Magnitude(c1[x]));
     LM_VECTORISE(8)

@@ -26,11 +26,15 @@ void ForceSearchLevel(int level);
 // Asks the compiler to vectorise the next loop n samples wide where its own
 // choice is narrower and slower (clang release builds; other compilers and
 // debug builds choose themselves).
+// LM_VECTORISE_ONCE keeps one vector per step where the compiler would
+// interleave more and run out of registers.
 #define LM_PRAGMA(x) _Pragma(#x)
 #if defined(__clang__) && defined(NDEBUG)
 #define LM_VECTORISE(n) LM_PRAGMA(clang loop vectorize_width(n))
+#define LM_VECTORISE_ONCE(n) LM_PRAGMA(clang loop vectorize_width(n) interleave_count(1))
 #else
 #define LM_VECTORISE(n)
+#define LM_VECTORISE_ONCE(n)
 #endif
 
 // A kernel table: the plain kernel, and the SSE2 one where the build has it

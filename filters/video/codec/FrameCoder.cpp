@@ -336,7 +336,7 @@ template <bool Shift>
 void RowErrors(const int16_t* __restrict picture, const uint8_t* __restrict previous,
                const uint8_t* __restrict current, int n, uint32_t* toPrevious, uint32_t* toCurrent) {
     uint32_t sumPrevious = 0, sumCurrent = 0;
-    LM_VECTORISE(8)
+    LM_VECTORISE_ONCE(16)
     for (int x = 0; x < n; ++x) {
         int16_t r = std::clamp<int16_t>(picture[x], 0, 255);
         if constexpr (Shift)

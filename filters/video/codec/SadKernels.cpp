@@ -84,7 +84,7 @@ SceneSums SceneSumsPlain(const uint8_t* a, const uint8_t* b, size_t n) {
         uint32_t runAbsolute = 0, runSquares = 0;
         // |a - b| as a byte, its square as a product of 16-bit values: the
         // forms compilers pack.
-        LM_VECTORISE(16)
+        LM_VECTORISE_ONCE(16)
         for (size_t i = start, end = std::min(n, start + kRun); i < end; ++i) {
             const uint8_t d = static_cast<uint8_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
             runAbsolute += d;
