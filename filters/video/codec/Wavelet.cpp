@@ -104,6 +104,7 @@ inline void ForwardSteps(int16_t* out, const int16_t* x, const int16_t* a, const
     for (int i = 0; i < kBlock; ++i)
         last[i] = step(x[from + i], a[from + i], b[from + i]);
     const int whole = n & ~(kBlock - 1);
+    LM_VECTORISE(16)
     for (int i = 0; i < whole; ++i)
         out[i] = step(x[i], a[i], b[i]);
     std::memcpy(out + whole, last + (whole - from), sizeof(int16_t) * static_cast<size_t>(n - whole));
@@ -131,6 +132,7 @@ void UnupdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16
 // a compiler splits in wide lanes.
 static_assert(std::endian::native == std::endian::little);
 void SplitPlain(const int16_t* run, int16_t* __restrict even, int16_t* __restrict odd, int pairs) {
+    LM_VECTORISE(16)
     for (int j = 0; j < pairs; ++j) {
         uint32_t pair;
         std::memcpy(&pair, run + 2 * j, sizeof pair);
