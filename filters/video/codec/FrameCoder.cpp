@@ -504,11 +504,13 @@ int32_t CFrameCoder::EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t
     int16_t* const* planes = imageCoder_->Planes();  // the frame, converted with the scene test's luma
     const int16_t* converted = planes[0];
     uint8_t* luma = lumaReference_.data();
+    LM_VECTORISE(32)
     for (size_t i = 0; i < pixels; ++i)
         luma[i] = static_cast<uint8_t>(std::clamp<int16_t>(converted[i], 0, 255));
     for (int c = 0; c < 3; ++c) {
         int16_t* p = planes[c];
         const int16_t* q = predictionPlanes_[c];
+        LM_VECTORISE(16)
         for (size_t i = 0; i < pixels; ++i)
             p[i] = static_cast<int16_t>(p[i] - q[i]);
     }
