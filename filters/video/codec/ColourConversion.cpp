@@ -113,7 +113,7 @@ inline int16_t Row(uint16_t c0, uint16_t c1, uint16_t c2) {
 // or (offset form) min(y + 64, 255).
 enum class Form { Plain, Packed, Offset };
 
-template <Form F, bool WithPlanes, bool WithLuma>
+template <Form F, bool WithPlanes, bool WithLuma, bool LumaOffset = F == Form::Offset>
 void ForwardPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
     constexpr int kChromaShift = F == Form::Offset ? 14 : 15;
     constexpr int kYOffset = F == Form::Offset ? 64 : 0, kChromaOffset = F == Form::Offset ? 32 : 0;
@@ -146,7 +146,7 @@ void ForwardPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_
                 }
             }
             if (WithLuma)
-                l[i] = static_cast<uint8_t>(F == Form::Offset ? std::min<int16_t>(packed + 64, 255) : packed);
+                l[i] = static_cast<uint8_t>(LumaOffset ? std::min<int16_t>(packed + 64, 255) : packed);
         }
     }
 }
@@ -281,8 +281,9 @@ inline __m128i Narrow(__m128i low, __m128i high) {
 // is the channel itself added after a shift by 14 (floor(floor(x / 2^14) / 2)
 // = floor(x / 2^15) for the packed form's 15 bits), so that a chroma sample
 // takes one pair's products.
-template <bool Offset, bool WithPlanes, bool WithLuma>
+template <bool Offset, bool WithPlanes, bool WithLuma, bool LumaOffset = Offset>
 void ForwardSse2(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
+    static_assert(LumaOffset || !Offset);
     const __m128i kY01 = Offset ? Pair(9798, 19235) : Pair(9797, 19234), kY2 = Pair(0, 3735);
     const __m128i kLuma01 = Pair(9797, 19234);
     const __m128i kB01 = Offset ? Pair(-5527, -10857) : Pair(-5527, -10856);
@@ -317,9 +318,10 @@ void ForwardSse2(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t
                     Store(cr + at, _mm_srai_epi16(r, 1));
                 }
             }
-            if (WithLuma && Offset) {  // y + 64 saturates at 255 exactly from y = 192 on
-                const __m128i packed = Narrow<15>(_mm_add_epi32(_mm_madd_epi16(p.p01[0], kLuma01), z0),
-                                                  _mm_add_epi32(_mm_madd_epi16(p.p01[1], kLuma01), z1));
+            if (WithLuma && LumaOffset) {  // y + 64 saturates at 255 exactly from y = 192 on
+                const __m128i packed = Offset ? Narrow<15>(_mm_add_epi32(_mm_madd_epi16(p.p01[0], kLuma01), z0),
+                                                           _mm_add_epi32(_mm_madd_epi16(p.p01[1], kLuma01), z1))
+                                              : yv;
                 lumaWords[half] = _mm_add_epi16(packed, _mm_set1_epi16(64));
             } else if (WithLuma) {
                 lumaWords[half] = yv;
@@ -329,8 +331,8 @@ void ForwardSse2(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t
             Store(luma + i, _mm_packus_epi16(lumaWords[0], lumaWords[1]));
     }
     int16_t* const rest[3] = {y ? y + i : nullptr, cb ? cb + i : nullptr, cr ? cr + i : nullptr};
-    ForwardPlain<Offset ? Form::Offset : Form::Packed, WithPlanes, WithLuma>(rest, luma ? luma + i : nullptr, in,
-                                                                              pixels - i);
+    ForwardPlain<Offset ? Form::Offset : Form::Packed, WithPlanes, WithLuma, LumaOffset>(rest, luma ? luma + i : nullptr,
+                                                                                          in, pixels - i);
 }
 
 template <bool Offset>
@@ -442,12 +444,18 @@ const ForwardKernel kForwardPlain{"plain",
                                   ExtractLuma,
                                   ExtractLumaOffset,
                                   ForwardPlain<Form::Packed, true, true>,
-                                  ForwardPlain<Form::Offset, true, true>};
+                                  ForwardPlain<Form::Offset, true, true>,
+                                  ForwardPlain<Form::Packed, true, true, true>};
 const InverseKernel kInversePlain{"plain", ConvertYCbCrToRgb, ConvertYCbCrOffsetToRgb};
 #if defined(__SSE2__)
-const ForwardKernel kForwardSse2{"sse2",          PlanesSse2<false>,              PlanesSse2<true>,
-                                 LumaSse2<false>, LumaSse2<true>,                 ForwardSse2<false, true, true>,
-                                 ForwardSse2<true, true, true>};
+const ForwardKernel kForwardSse2{"sse2",
+                                 PlanesSse2<false>,
+                                 PlanesSse2<true>,
+                                 LumaSse2<false>,
+                                 LumaSse2<true>,
+                                 ForwardSse2<false, true, true>,
+                                 ForwardSse2<true, true, true>,
+                                 ForwardSse2<false, true, true, true>};
 const KernelSet<ForwardKernel> kForwardKernels{kForwardPlain, &kForwardSse2};
 const InverseKernel kInverseSse2{"sse2", InverseSse2<false>, InverseSse2<true>};
 const KernelSet<InverseKernel> kInverseKernels{kInversePlain, &kInverseSse2};
@@ -478,6 +486,14 @@ void ConvertRgbToYCbCrWithLuma(CodecConfig config, bool offset, int16_t* const o
         kernel.packedWithLuma(out, luma, in, pixels);
     else
         ForwardPlain<Form::Plain, true, true>(out, luma, in, pixels);
+}
+
+void ConvertRgbToYCbCrWithLumaOffset(CodecConfig config, int16_t* const out[3], uint8_t* luma, const uint8_t* in,
+                                     size_t pixels) {
+    if (config == CodecConfig::Current && DetectCpuFeatures().mmx)
+        ForwardKernelFor(config).packedWithLumaOffset(out, luma, in, pixels);
+    else
+        ForwardPlain<Form::Plain, true, true, true>(out, luma, in, pixels);
 }
 
 const InverseKernel& InverseKernelFor(CodecConfig config) { return kInverseKernels.For(config); }

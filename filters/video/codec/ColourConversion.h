@@ -35,9 +35,10 @@ struct ForwardKernel {
     LumaFunction luma;        // ExtractLuma
     LumaFunction lumaOffset;  // ExtractLumaOffset
     // Both at once, in one pass over the frame: packed and ExtractLuma,
-    // offset and ExtractLumaOffset.
+    // offset and ExtractLumaOffset, packed and ExtractLumaOffset.
     ForwardLumaFunction packedWithLuma;
     ForwardLumaFunction offsetWithLuma;
+    ForwardLumaFunction packedWithLumaOffset;
 };
 const ForwardKernel& ForwardKernelFor(CodecConfig config);
 int ForwardKernelCount();
@@ -51,6 +52,9 @@ void ConvertRgbToYCbCr(CodecConfig config, int16_t* const out[3], const uint8_t*
 // (ExtractLuma, or ExtractLumaOffset), in one pass.
 void ConvertRgbToYCbCrWithLuma(CodecConfig config, bool offset, int16_t* const out[3], uint8_t* luma, const uint8_t* in,
                                size_t pixels);
+// ConvertRgbToYCbCr and ExtractLumaOffset in one pass.
+void ConvertRgbToYCbCrWithLumaOffset(CodecConfig config, int16_t* const out[3], uint8_t* luma, const uint8_t* in,
+                                     size_t pixels);
 
 // Inverse conversions (decoder) of `pixels` samples of the planes in[0..2],
 // clamped to 0...255 per byte.

@@ -268,14 +268,16 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
                 return kCodecBadArgument;
             // On a scene change the frame is converted already: in the key
             // picture's form unless the deltas take the offset form. Else it
-            // is converted here, with the luma bytes in the same pass.
+            // is converted here, with the deltas' luma bytes in the same pass.
             int n;
-            if (offset) {
+            if (converted && offset) {
                 n = imageCoder_->EncodeImage(source, payload, payloadCapacity - kPictureTail, limit, nullptr);
             } else {
-                if (!converted)
-                    ConvertRgbToYCbCrWithLuma(config_, false, imageCoder_->Planes(), lumaSpare_.data(), source, pixels);
-                converted = true;
+                int16_t* const* planes = imageCoder_->Planes();
+                if (!converted && offset)
+                    ConvertRgbToYCbCrWithLumaOffset(config_, planes, lumaSpare_.data(), source, pixels);
+                else if (!converted)
+                    ConvertRgbToYCbCrWithLuma(config_, false, planes, lumaSpare_.data(), source, pixels);
                 imageCoder_->Prepare(nullptr);
                 n = imageCoder_->EncodePrepared(payload, payloadCapacity - kPictureTail, limit);
             }
@@ -291,10 +293,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
                 keyRequest_ = true;
             } else {
                 KeepKeyReference();
-                if (converted)  // the same bytes, in either form
-                    lumaReference_.swap(lumaSpare_);
-                else
-                    ForwardKernelFor(config_).lumaOffset(lumaReference_.data(), source, pixels);
+                lumaReference_.swap(lumaSpare_);  // the deltas' luma bytes
             }
             output[0] = 0x00;
         } else {

@@ -141,12 +141,19 @@ TEST(ColourConversion, EveryForwardKernelGivesThePlainSamples) {
                 ASSERT_EQ(got, expected) << kernel.name;
             }
             // Conversion and luma in one pass: the two of them.
-            for (bool offset : {false, true}) {
+            const struct {
+                ForwardFunction planes;
+                LumaFunction luma;
+                ForwardLumaFunction both;
+            } passes[] = {{ConvertRgbToYCbCrPacked, ExtractLuma, kernel.packedWithLuma},
+                          {ConvertRgbToYCbCrOffset, ExtractLumaOffset, kernel.offsetWithLuma},
+                          {ConvertRgbToYCbCrPacked, ExtractLumaOffset, kernel.packedWithLumaOffset}};
+            for (const auto& pass : passes) {
                 Planes expected(pixels), got(pixels);
                 std::vector<uint8_t> expectedLuma(pixels), gotLuma(pixels);
-                (offset ? ConvertRgbToYCbCrOffset : ConvertRgbToYCbCrPacked)(expected.At().data(), rgb.data(), pixels);
-                (offset ? ExtractLumaOffset : ExtractLuma)(expectedLuma.data(), rgb.data(), pixels);
-                (offset ? kernel.offsetWithLuma : kernel.packedWithLuma)(got.At().data(), gotLuma.data(), rgb.data(), pixels);
+                pass.planes(expected.At().data(), rgb.data(), pixels);
+                pass.luma(expectedLuma.data(), rgb.data(), pixels);
+                pass.both(got.At().data(), gotLuma.data(), rgb.data(), pixels);
                 ASSERT_EQ(got.plane, expected.plane) << kernel.name;
                 ASSERT_EQ(gotLuma, expectedLuma) << kernel.name;
             }
@@ -165,6 +172,10 @@ TEST(ColourConversion, PlainConversionWithLumaMatchesPixelFormulas) {
         Planes plain(pixels), offset(pixels);
         std::vector<uint8_t> luma(pixels), lumaOffset(pixels), lumaAlone(pixels), lumaOffsetAlone(pixels);
         ConvertRgbToYCbCrWithLuma(CodecConfig::Older, false, plain.At().data(), luma.data(), rgb.data(), pixels);
+        Planes plainWith(pixels);
+        std::vector<uint8_t> lumaOffsetWith(pixels);
+        ConvertRgbToYCbCrWithLumaOffset(CodecConfig::Older, plainWith.At().data(), lumaOffsetWith.data(), rgb.data(), pixels);
+        EXPECT_EQ(plainWith.plane, plain.plane);
         ForwardKernelAt(0).offsetWithLuma(offset.At().data(), lumaOffset.data(), rgb.data(), pixels);
         ExtractLuma(lumaAlone.data(), rgb.data(), pixels);
         ExtractLumaOffset(lumaOffsetAlone.data(), rgb.data(), pixels);
@@ -184,6 +195,7 @@ TEST(ColourConversion, PlainConversionWithLumaMatchesPixelFormulas) {
             ASSERT_EQ(lumaAlone[i], packed);
             ASSERT_EQ(lumaOffset[i], std::min(packed + 64, 255));
             ASSERT_EQ(lumaOffsetAlone[i], std::min(packed + 64, 255));
+            ASSERT_EQ(lumaOffsetWith[i], std::min(packed + 64, 255));
         }
     }
 }
