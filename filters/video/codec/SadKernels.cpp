@@ -141,9 +141,10 @@ uint32_t Sad8x8Sse2(const uint8_t* current, ptrdiff_t currentStride, const uint8
     return BlockSse2Cost(current, currentStride)(reference, referenceStride, best);
 }
 
-// Sixteen bytes a step: packed SADs for |a - b|, the differences as 16-bit
-// values squared and summed in pairs; the 32-bit square sums are emptied
-// into 64 bits every 1024 steps, before they could overflow.
+// Sixteen bytes a step: packed SADs for |a - b|, the bytes |a - b| (the
+// two saturating differences ORed) as 16-bit values squared and summed in
+// pairs; the 32-bit square sums are emptied into 64 bits every 1024 steps,
+// before they could overflow.
 SceneSums SceneSumsSse2(const uint8_t* a, const uint8_t* b, size_t n) {
     const __m128i zero = _mm_setzero_si128();
     __m128i absolute = zero;
@@ -155,8 +156,8 @@ SceneSums SceneSumsSse2(const uint8_t* a, const uint8_t* b, size_t n) {
             const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
             const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
             absolute = _mm_add_epi64(absolute, _mm_sad_epu8(va, vb));
-            const __m128i low = _mm_sub_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
-            const __m128i high = _mm_sub_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+            const __m128i d = _mm_or_si128(_mm_subs_epu8(va, vb), _mm_subs_epu8(vb, va));
+            const __m128i low = _mm_unpacklo_epi8(d, zero), high = _mm_unpackhi_epi8(d, zero);
             squares = _mm_add_epi32(squares, _mm_add_epi32(_mm_madd_epi16(low, low), _mm_madd_epi16(high, high)));
         }
         alignas(16) uint32_t lanes[4];
