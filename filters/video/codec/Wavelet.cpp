@@ -207,18 +207,28 @@ inline int16_t Limited(int16_t v) { return static_cast<int16_t>(v + (v == -32768
 
 template <bool Reference, bool Squares>
 uint64_t LimitRun(int16_t* __restrict p, const int16_t* __restrict r, size_t n) {
+    LM_VECTORISE_ONCE(16)
+    for (size_t i = 0; i < n; ++i)
+        p[i] = Reference ? Limited(static_cast<int16_t>(std::clamp(p[i] - r[i], -32768, 32767))) : Limited(p[i]);
+    if (!Squares)
+        return 0;
+    // The squares apart, two at a time (their sum is below 2^31): the form
+    // a compiler turns into packed multiply-adds.
     uint64_t sum = 0;
-    LM_VECTORISE(8)
-    for (size_t i = 0; i < n; ++i) {
-        const int16_t v = Reference ? Limited(static_cast<int16_t>(std::clamp(p[i] - r[i], -32768, 32767))) : Limited(p[i]);
-        p[i] = v;
-        if (Squares)
-            sum += static_cast<uint32_t>(v * v);
+    const size_t pairs = n / 2;
+    LM_VECTORISE(16)
+    for (size_t j = 0; j < pairs; ++j) {
+        const int a = p[2 * j], b = p[2 * j + 1];
+        sum += static_cast<uint32_t>(a * a + b * b);
     }
+    if (n & 1)
+        sum += static_cast<uint32_t>(p[n - 1] * p[n - 1]);
     return sum;
 }
 
-uint64_t LimitPlain(int16_t* p, const int16_t* r, size_t n, bool squares) {
+// Kept out of line: inlined into the SSE2 kernel for its last samples it
+// slows that kernel's loop.
+[[gnu::noinline]] uint64_t LimitPlain(int16_t* p, const int16_t* r, size_t n, bool squares) {
     if (r)
         return squares ? LimitRun<true, true>(p, r, n) : LimitRun<true, false>(p, r, n);
     return squares ? LimitRun<false, true>(p, r, n) : LimitRun<false, false>(p, r, n);
@@ -529,7 +539,7 @@ uint64_t LimitSse2(int16_t* p, const int16_t* r, size_t n) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sum);
         total = lanes[0] + lanes[1];
     }
-    return total + LimitPlain(p + i, Reference ? r + i : nullptr, n - i, Squares);
+    return i < n ? total + LimitPlain(p + i, Reference ? r + i : nullptr, n - i, Squares) : total;
 }
 
 uint64_t LimitSse2(int16_t* p, const int16_t* r, size_t n, bool squares) {

@@ -444,6 +444,15 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
                 for (bool squares : {false, true}) {
                     std::vector<int16_t> expected = p, got = p;
                     const uint64_t sum = plain.limit(expected.data(), ref, n, squares);
+                    if (k == 0) {  // the plain samples and sum against full integers
+                        uint64_t full = 0;
+                        for (int i = 0; i < n; ++i) {
+                            const int v = std::clamp(p[i] - (ref ? ref[i] : 0), -32767, 32767);
+                            ASSERT_EQ(expected[i], v) << "n " << n;
+                            full += static_cast<uint64_t>(int64_t{v} * v);
+                        }
+                        ASSERT_EQ(sum, squares ? full : 0) << "n " << n;
+                    }
                     ASSERT_EQ(kernel.limit(got.data(), ref, n, squares), sum) << kernel.name << " n " << n;
                     ASSERT_EQ(got, expected) << kernel.name << " n " << n;
                 }
