@@ -239,6 +239,7 @@ uint64_t LimitRun(int16_t* __restrict p, const int16_t* __restrict r, size_t n) 
 template <bool Mirror>
 void ColumnPairPlain(int16_t* __restrict low, int16_t* __restrict high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
                      const int16_t* before, int n) {
+    LM_VECTORISE(16)
     for (int i = 0; i < n; ++i) {
         const int16_t h = static_cast<int16_t>(x1[i] - FloorHalfSum(x0[i], x2[i]));
         high[i] = h;
@@ -246,8 +247,10 @@ void ColumnPairPlain(int16_t* __restrict low, int16_t* __restrict high, const in
     }
 }
 
-void ColumnPairPlain(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
-                     const int16_t* before, int n) {
+// Kept out of line: inlined into the SSE2 kernel for short rows it slows
+// that kernel.
+[[gnu::noinline]] void ColumnPairPlain(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+                                       const int16_t* before, int n) {
     if (before)
         ColumnPairPlain<false>(low, high, x0, x1, x2, before, n);
     else
