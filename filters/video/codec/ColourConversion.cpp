@@ -154,18 +154,59 @@ void ExtractLumaOffset(uint8_t* out, const uint8_t* in, size_t pixels) {
     ForwardPlain<Form::Offset, false, true>(nullptr, out, in, pixels);
 }
 
-void ConvertYCbCrToRgb(const int16_t* const in[3], uint8_t* out, size_t pixels) {
-    const int16_t *y = in[0], *cb = in[1], *cr = in[2];
-    LM_VECTORISE(16)
-    for (size_t i = 0; i < pixels; ++i, out += 3)
-        InversePixel(y[i], cb[i], cr[i], out);
+namespace {
+
+// (v * k) >> 14 for -8192 <= v < 8192 as the high half of (4v * k), in 16 bits.
+template <int K>
+inline int16_t NarrowProduct(int16_t v) {
+    return static_cast<int16_t>((static_cast<int32_t>(static_cast<int16_t>(v * 4)) * K) >> 16);
 }
 
+// The plain inverse loops take runs of up to 128 pixels; a run whose samples
+// (the offset form's brought to the plain form's range) all lie within
+// -8192...8191, as decoded pictures' do, is worked in 16-bit arithmetic.
+template <bool Offset>
+void InversePlain(const int16_t* const in[3], uint8_t* out, size_t pixels) {
+    alignas(16) int16_t planes[3][kRunPixels];
+    for (size_t start = 0; start < pixels; start += kRunPixels, out += kRunBytes) {
+        const size_t n = std::min(kRunPixels, pixels - start);
+        const int16_t *y = in[0] + start, *cb = in[1] + start, *cr = in[2] + start;
+        if (Offset) {
+            LM_VECTORISE(16)
+            for (size_t i = 0; i < n; ++i) {
+                planes[0][i] = static_cast<int16_t>(y[i] - 64);
+                planes[1][i] = static_cast<int16_t>((cb[i] >> 1) - 16);
+                planes[2][i] = static_cast<int16_t>((cr[i] >> 1) - 16);
+            }
+            y = planes[0];
+            cb = planes[1];
+            cr = planes[2];
+        }
+        uint16_t spread = 0;
+        LM_VECTORISE(16)
+        for (size_t i = 0; i < n; ++i)
+            spread |= static_cast<uint16_t>(static_cast<uint16_t>(y[i] + 0x2000) | static_cast<uint16_t>(cb[i] + 0x2000) |
+                                             static_cast<uint16_t>(cr[i] + 0x2000));
+        if (spread & 0xC000) {
+            for (size_t i = 0; i < n; ++i)
+                InversePixel(y[i], cb[i], cr[i], out + 3 * i);
+            continue;
+        }
+        LM_VECTORISE(16)
+        for (size_t i = 0; i < n; ++i) {
+            out[3 * i] = Clamp255(static_cast<int16_t>(y[i] + NarrowProduct<22970>(cr[i])));
+            out[3 * i + 1] = Clamp255(static_cast<int16_t>(y[i] + ((-5638 * cb[i] - 11700 * cr[i]) >> 14)));
+            out[3 * i + 2] = Clamp255(static_cast<int16_t>(y[i] + NarrowProduct<29032>(cb[i])));
+        }
+    }
+}
+
+}  // namespace
+
+void ConvertYCbCrToRgb(const int16_t* const in[3], uint8_t* out, size_t pixels) { InversePlain<false>(in, out, pixels); }
+
 void ConvertYCbCrOffsetToRgb(const int16_t* const in[3], uint8_t* out, size_t pixels) {
-    const int16_t *y = in[0], *cb = in[1], *cr = in[2];
-    LM_VECTORISE(16)
-    for (size_t i = 0; i < pixels; ++i, out += 3)
-        InverseOffsetPixel(y[i], cb[i], cr[i], out);
+    InversePlain<true>(in, out, pixels);
 }
 
 void ConvertYCbCrToRgb565(const int16_t* const in[3], uint8_t* out, size_t pixels) {
