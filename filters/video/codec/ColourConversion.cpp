@@ -252,20 +252,41 @@ inline void Deinterleave(const uint8_t* in, __m128i& c0, __m128i& c1, __m128i& c
     c2 = c;
 }
 
-// The way back: four inverse shuffles (even bytes, then odd bytes).
-inline void Interleave(__m128i a, __m128i b, __m128i c, uint8_t* out) {
-    const __m128i low = _mm_set1_epi16(0x00FF);
-    for (int stage = 0; stage < 4; ++stage) {
-        const __m128i na = _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
-        const __m128i nb = _mm_packus_epi16(_mm_and_si128(c, low), _mm_srli_epi16(a, 8));
-        const __m128i nc = _mm_packus_epi16(_mm_srli_epi16(b, 8), _mm_srli_epi16(c, 8));
-        a = na;
-        b = nb;
-        c = nc;
+// One step of the way back: three runs a, b, c of elements of Bits bits, two
+// to a lane of twice the width, into three runs of lanes read in turn:
+// (a0 b0), (c0 a1), (b1 c1) for each lane's pair.
+template <int Bits>
+inline void Riffle3(__m128i& a, __m128i& b, __m128i& c) {
+    __m128i low, up, down;
+    if constexpr (Bits == 8) {
+        low = _mm_set1_epi16(0x00FF);
+        up = _mm_slli_epi16(b, 8);
+        down = _mm_srli_epi16(b, 8);
+    } else if constexpr (Bits == 16) {
+        low = _mm_set1_epi32(0xFFFF);
+        up = _mm_slli_epi32(b, 16);
+        down = _mm_srli_epi32(b, 16);
+    } else {
+        low = _mm_set1_epi64x(0xFFFFFFFF);
+        up = _mm_slli_epi64(b, 32);
+        down = _mm_srli_epi64(b, 32);
     }
-    Store(out, a);
-    Store(out + 16, b);
-    Store(out + 32, c);
+    const __m128i na = _mm_or_si128(_mm_and_si128(a, low), up);
+    const __m128i nb = _mm_or_si128(_mm_and_si128(c, low), _mm_andnot_si128(low, a));
+    c = _mm_or_si128(down, _mm_andnot_si128(low, c));
+    a = na;
+    b = nb;
+}
+
+// The way back: bytes paired into words, words into double words, those
+// into quad words, and the three runs of two quad words laid out in turn.
+inline void Interleave(__m128i a, __m128i b, __m128i c, uint8_t* out) {
+    Riffle3<8>(a, b, c);
+    Riffle3<16>(a, b, c);
+    Riffle3<32>(a, b, c);
+    Store(out, _mm_unpacklo_epi64(a, b));
+    Store(out + 16, _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(a), _mm_castsi128_pd(c))));
+    Store(out + 32, _mm_unpackhi_epi64(b, c));
 }
 
 // Eight pixels of one half of the 16: c0 and c2 as 16-bit values, and the
