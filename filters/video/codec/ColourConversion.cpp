@@ -4,6 +4,7 @@
 #include "codec/CpuFeatures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -156,18 +157,35 @@ void ExtractLumaOffset(uint8_t* out, const uint8_t* in, size_t pixels) {
 
 namespace {
 
+// Three runs a, b, c of elements of Bits bits, two to a lane of twice the
+// width, into three runs of lanes to be read in turn: (a0 b0), (c0 a1),
+// (b1 c1) for each lane's pair.
+template <int Bits>
+inline void Riffle3(uint64_t& a, uint64_t& b, uint64_t& c) {
+    constexpr uint64_t kLow = Bits == 8 ? 0x00FF00FF00FF00FFu : Bits == 16 ? 0x0000FFFF0000FFFFu : 0x00000000FFFFFFFFu;
+    const uint64_t na = (a & kLow) | ((b << Bits) & ~kLow);
+    const uint64_t nb = (c & kLow) | (a & ~kLow);
+    c = ((b >> Bits) & kLow) | (c & ~kLow);
+    a = na;
+    b = nb;
+}
+
 // (v * k) >> 14 for -8192 <= v < 8192 as the high half of (4v * k), in 16 bits.
 template <int K>
 inline int16_t NarrowProduct(int16_t v) {
     return static_cast<int16_t>((static_cast<int32_t>(static_cast<int16_t>(v * 4)) * K) >> 16);
 }
 
-// The plain inverse loops take runs of up to 128 pixels; a run whose samples
+// The plain inverse loops take runs of up to 128 pixels. A run whose samples
 // (the offset form's brought to the plain form's range) all lie within
-// -8192...8191, as decoded pictures' do, is worked in 16-bit arithmetic.
+// -8192...8191, as decoded pictures' do, is worked in 16-bit arithmetic. The
+// run's three channels are then laid out eight pixels at a time, as 64-bit
+// words of bytes paired, pairs paired and those paired again.
+static_assert(std::endian::native == std::endian::little);
 template <bool Offset>
 void InversePlain(const int16_t* const in[3], uint8_t* out, size_t pixels) {
     alignas(16) int16_t planes[3][kRunPixels];
+    alignas(16) uint8_t channels[3][kRunPixels];
     for (size_t start = 0; start < pixels; start += kRunPixels, out += kRunBytes) {
         const size_t n = std::min(kRunPixels, pixels - start);
         const int16_t *y = in[0] + start, *cb = in[1] + start, *cr = in[2] + start;
@@ -188,16 +206,37 @@ void InversePlain(const int16_t* const in[3], uint8_t* out, size_t pixels) {
             spread |= static_cast<uint16_t>(static_cast<uint16_t>(y[i] + 0x2000) | static_cast<uint16_t>(cb[i] + 0x2000) |
                                              static_cast<uint16_t>(cr[i] + 0x2000));
         if (spread & 0xC000) {
-            for (size_t i = 0; i < n; ++i)
-                InversePixel(y[i], cb[i], cr[i], out + 3 * i);
-            continue;
+            for (size_t i = 0; i < n; ++i) {
+                uint8_t c[3];
+                InversePixel(y[i], cb[i], cr[i], c);
+                for (int k = 0; k < 3; ++k)
+                    channels[k][i] = c[k];
+            }
+        } else {
+            LM_VECTORISE(16)
+            for (size_t i = 0; i < n; ++i) {
+                channels[0][i] = Clamp255(static_cast<int16_t>(y[i] + NarrowProduct<22970>(cr[i])));
+                channels[1][i] = Clamp255(static_cast<int16_t>(y[i] + ((-5638 * cb[i] - 11700 * cr[i]) >> 14)));
+                channels[2][i] = Clamp255(static_cast<int16_t>(y[i] + NarrowProduct<29032>(cb[i])));
+            }
         }
-        LM_VECTORISE(16)
-        for (size_t i = 0; i < n; ++i) {
-            out[3 * i] = Clamp255(static_cast<int16_t>(y[i] + NarrowProduct<22970>(cr[i])));
-            out[3 * i + 1] = Clamp255(static_cast<int16_t>(y[i] + ((-5638 * cb[i] - 11700 * cr[i]) >> 14)));
-            out[3 * i + 2] = Clamp255(static_cast<int16_t>(y[i] + NarrowProduct<29032>(cb[i])));
+        const size_t whole = n & ~size_t{7};
+        LM_VECTORISE(2)
+        for (size_t j = 0; j < whole; j += 8) {
+            uint64_t a, b, c;
+            std::memcpy(&a, channels[0] + j, 8);
+            std::memcpy(&b, channels[1] + j, 8);
+            std::memcpy(&c, channels[2] + j, 8);
+            Riffle3<8>(a, b, c);
+            Riffle3<16>(a, b, c);
+            Riffle3<32>(a, b, c);
+            std::memcpy(out + 3 * j, &a, 8);
+            std::memcpy(out + 3 * j + 8, &b, 8);
+            std::memcpy(out + 3 * j + 16, &c, 8);
         }
+        for (size_t i = whole; i < n; ++i)
+            for (int k = 0; k < 3; ++k)
+                out[3 * i + k] = channels[k][i];
     }
 }
 
@@ -252,9 +291,7 @@ inline void Deinterleave(const uint8_t* in, __m128i& c0, __m128i& c1, __m128i& c
     c2 = c;
 }
 
-// One step of the way back: three runs a, b, c of elements of Bits bits, two
-// to a lane of twice the width, into three runs of lanes read in turn:
-// (a0 b0), (c0 a1), (b1 c1) for each lane's pair.
+// One step of the way back, as the plain Riffle3 over 64-bit lanes.
 template <int Bits>
 inline void Riffle3(__m128i& a, __m128i& b, __m128i& c) {
     __m128i low, up, down;
