@@ -161,12 +161,24 @@ void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
         out[i] = FloorHalfSum(a[i], b[i]);
 }
 
-void ExpandRunPlain(const int16_t* __restrict low, int16_t* __restrict run, int pairs, const int16_t* addend) {
+// The pairs of a run of `samples` low samples but the last: each sample and
+// the mean of it and the next.
+inline void ExpandPairs(const int16_t* __restrict low, int16_t* __restrict run, int samples) {
     // Whole vectors of eight pairs (left to itself the compiler takes four).
     LM_VECTORISE(8)
-    for (int j = 0; j + 1 < pairs; ++j) {
+    for (int j = 0; j + 1 < samples; ++j) {
         run[2 * j] = low[j];
         run[2 * j + 1] = FloorHalfSum(low[j], low[j + 1]);
+    }
+}
+
+void ExpandRunPlain(const int16_t* __restrict low, int16_t* __restrict run, int pairs, const int16_t* addend) {
+    // The pairs past the last eight are worked as the last eight again.
+    const int inner = pairs - 1, whole = inner & ~7;
+    ExpandPairs(low, run, whole + 1);
+    if (whole != inner) {
+        const int from = inner >= 8 ? inner - 8 : whole;
+        ExpandPairs(low + from, run + 2 * from, pairs - from);
     }
     run[2 * pairs - 2] = run[2 * pairs - 1] = low[pairs - 1];
     if (addend)
