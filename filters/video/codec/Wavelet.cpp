@@ -114,8 +114,7 @@ void PredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_
 }
 
 void UnpredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(x[i] + FloorHalfSum(a[i], b[i]));
+    ForwardSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v + FloorHalfSum(l, r)); });
 }
 
 void UpdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
@@ -123,8 +122,7 @@ void UpdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t
 }
 
 void UnupdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(x[i] - RoundedQuarterSum(a[i], b[i]));
+    ForwardSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v - RoundedQuarterSum(l, r)); });
 }
 
 // Each pair read as one 32-bit word, its first sample in the low half, which
