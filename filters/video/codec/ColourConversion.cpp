@@ -176,50 +176,38 @@ inline int16_t NarrowProduct(int16_t v) {
     return static_cast<int16_t>((static_cast<int32_t>(static_cast<int16_t>(v * 4)) * K) >> 16);
 }
 
-// The plain inverse loops take runs of up to 128 pixels. A run whose samples
-// (the offset form's brought to the plain form's range) all lie within
-// -8192...8191, as decoded pictures' do, is worked in 16-bit arithmetic. The
-// run's three channels are then laid out eight pixels at a time, as 64-bit
-// words of bytes paired, pairs paired and those paired again.
+// The plain inverse loops take runs of up to 128 pixels, worked in 16-bit
+// arithmetic, which holds while the samples (the offset form's brought to
+// the plain form's range) lie within -8192...8191, as decoded pictures' do; a
+// run with a sample outside is worked again in full. The run's three
+// channels are then laid out eight pixels at a time, as 64-bit words of
+// bytes paired, pairs paired and those paired again.
 static_assert(std::endian::native == std::endian::little);
 template <bool Offset>
 void InversePlain(const int16_t* const in[3], uint8_t* out, size_t pixels) {
-    alignas(16) int16_t planes[3][kRunPixels];
     alignas(16) uint8_t channels[3][kRunPixels];
     for (size_t start = 0; start < pixels; start += kRunPixels, out += kRunBytes) {
         const size_t n = std::min(kRunPixels, pixels - start);
         const int16_t *y = in[0] + start, *cb = in[1] + start, *cr = in[2] + start;
-        if (Offset) {
-            LM_VECTORISE(16)
-            for (size_t i = 0; i < n; ++i) {
-                planes[0][i] = static_cast<int16_t>(y[i] - 64);
-                planes[1][i] = static_cast<int16_t>((cb[i] >> 1) - 16);
-                planes[2][i] = static_cast<int16_t>((cr[i] >> 1) - 16);
-            }
-            y = planes[0];
-            cb = planes[1];
-            cr = planes[2];
-        }
         uint16_t spread = 0;
         LM_VECTORISE(16)
-        for (size_t i = 0; i < n; ++i)
-            spread |= static_cast<uint16_t>(static_cast<uint16_t>(y[i] + 0x2000) | static_cast<uint16_t>(cb[i] + 0x2000) |
-                                             static_cast<uint16_t>(cr[i] + 0x2000));
-        if (spread & 0xC000) {
+        for (size_t i = 0; i < n; ++i) {
+            const auto l = static_cast<int16_t>(Offset ? y[i] - 64 : y[i]);
+            const auto b = static_cast<int16_t>(Offset ? (cb[i] >> 1) - 16 : cb[i]);
+            const auto r = static_cast<int16_t>(Offset ? (cr[i] >> 1) - 16 : cr[i]);
+            spread |= static_cast<uint16_t>(static_cast<uint16_t>(l + 0x2000) | static_cast<uint16_t>(b + 0x2000) |
+                                            static_cast<uint16_t>(r + 0x2000));
+            channels[0][i] = Clamp255(static_cast<int16_t>(l + NarrowProduct<22970>(r)));
+            channels[1][i] = Clamp255(static_cast<int16_t>(l + ((-5638 * b - 11700 * r) >> 14)));
+            channels[2][i] = Clamp255(static_cast<int16_t>(l + NarrowProduct<29032>(b)));
+        }
+        if (spread & 0xC000)  // worked again in full
             for (size_t i = 0; i < n; ++i) {
                 uint8_t c[3];
-                InversePixel(y[i], cb[i], cr[i], c);
+                (Offset ? InverseOffsetPixel : InversePixel)(y[i], cb[i], cr[i], c);
                 for (int k = 0; k < 3; ++k)
                     channels[k][i] = c[k];
             }
-        } else {
-            LM_VECTORISE(16)
-            for (size_t i = 0; i < n; ++i) {
-                channels[0][i] = Clamp255(static_cast<int16_t>(y[i] + NarrowProduct<22970>(cr[i])));
-                channels[1][i] = Clamp255(static_cast<int16_t>(y[i] + ((-5638 * cb[i] - 11700 * cr[i]) >> 14)));
-                channels[2][i] = Clamp255(static_cast<int16_t>(y[i] + NarrowProduct<29032>(cb[i])));
-            }
-        }
         const size_t whole = n & ~size_t{7};
         LM_VECTORISE(2)
         for (size_t j = 0; j < whole; j += 8) {
