@@ -170,10 +170,16 @@ inline void Riffle3(uint64_t& a, uint64_t& b, uint64_t& c) {
     b = nb;
 }
 
-// (v * k) >> 14 for -8192 <= v < 8192 as the high half of (4v * k), in 16 bits.
+// (v * k) >> 14 for -8192 <= v < 8192 as the high half of (4v * k), in 16
+// bits; the same for a sum of two products.
 template <int K>
 inline int16_t NarrowProduct(int16_t v) {
     return static_cast<int16_t>((static_cast<int32_t>(static_cast<int16_t>(v * 4)) * K) >> 16);
+}
+
+template <int K0, int K1>
+inline int16_t NarrowProducts(int16_t v0, int16_t v1) {
+    return static_cast<int16_t>((K0 * static_cast<int16_t>(v0 * 4) + K1 * static_cast<int16_t>(v1 * 4)) >> 16);
 }
 
 // The plain inverse loops take runs of up to 128 pixels, worked in 16-bit
@@ -198,7 +204,7 @@ void InversePlain(const int16_t* const in[3], uint8_t* out, size_t pixels) {
             spread |= static_cast<uint16_t>(static_cast<uint16_t>(l + 0x2000) | static_cast<uint16_t>(b + 0x2000) |
                                             static_cast<uint16_t>(r + 0x2000));
             channels[0][i] = Clamp255(static_cast<int16_t>(l + NarrowProduct<22970>(r)));
-            channels[1][i] = Clamp255(static_cast<int16_t>(l + ((-5638 * b - 11700 * r) >> 14)));
+            channels[1][i] = Clamp255(static_cast<int16_t>(l + NarrowProducts<-5638, -11700>(b, r)));
             channels[2][i] = Clamp255(static_cast<int16_t>(l + NarrowProduct<29032>(b)));
         }
         if (spread & 0xC000)  // worked again in full
