@@ -4,6 +4,7 @@
 #include "codec/CpuFeatures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -173,18 +174,91 @@ void ExtractLumaOffset(uint8_t* out, const uint8_t* in, size_t pixels) {
     ForwardPlain<Form::Offset, false, true>(nullptr, out, in, pixels);
 }
 
-void ConvertYCbCrToRgb(const int16_t* const in[3], uint8_t* out, size_t pixels) {
-    const int16_t *y = in[0], *cb = in[1], *cr = in[2];
-    LM_VECTORISE(16)
-    for (size_t i = 0; i < pixels; ++i, out += 3)
-        InversePixel(y[i], cb[i], cr[i], out);
+namespace {
+
+// Three runs a, b, c of elements of Bits bits, two to a lane of twice the
+// width, into three runs of lanes to be read in turn: (a0 b0), (c0 a1),
+// (b1 c1) for each lane's pair.
+template <int Bits>
+inline void Riffle3(uint64_t& a, uint64_t& b, uint64_t& c) {
+    constexpr uint64_t kLow = Bits == 8 ? 0x00FF00FF00FF00FFu : Bits == 16 ? 0x0000FFFF0000FFFFu : 0x00000000FFFFFFFFu;
+    const uint64_t na = (a & kLow) | ((b << Bits) & ~kLow);
+    const uint64_t nb = (c & kLow) | (a & ~kLow);
+    c = ((b >> Bits) & kLow) | (c & ~kLow);
+    a = na;
+    b = nb;
 }
 
+// (v * k) >> 14 for -8192 <= v < 8192 as the high half of (4v * k), in 16
+// bits; the same for a sum of two products.
+template <int K>
+inline int16_t NarrowProduct(int16_t v) {
+    return static_cast<int16_t>((static_cast<int32_t>(static_cast<int16_t>(v * 4)) * K) >> 16);
+}
+
+template <int K0, int K1>
+inline int16_t NarrowProducts(int16_t v0, int16_t v1) {
+    return static_cast<int16_t>((K0 * static_cast<int16_t>(v0 * 4) + K1 * static_cast<int16_t>(v1 * 4)) >> 16);
+}
+
+// The plain inverse loops take runs of up to 128 pixels, worked in 16-bit
+// arithmetic, which holds while the samples (the offset form's brought to
+// the plain form's range) lie within -8192...8191, as decoded pictures' do; a
+// run with a sample outside is worked again in full. The run's three
+// channels are then laid out eight pixels at a time, as 64-bit words of
+// bytes paired, pairs paired and those paired again.
+static_assert(std::endian::native == std::endian::little);
+template <bool Offset>
+void InversePlain(const int16_t* const in[3], uint8_t* out, size_t pixels) {
+    alignas(16) uint8_t channels[3][kRunPixels];
+    for (size_t start = 0; start < pixels; start += kRunPixels, out += kRunBytes) {
+        const size_t n = std::min(kRunPixels, pixels - start);
+        const int16_t *y = in[0] + start, *cb = in[1] + start, *cr = in[2] + start;
+        uint16_t spread = 0;
+        LM_VECTORISE(16)
+        for (size_t i = 0; i < n; ++i) {
+            const auto l = static_cast<int16_t>(Offset ? y[i] - 64 : y[i]);
+            const auto b = static_cast<int16_t>(Offset ? (cb[i] >> 1) - 16 : cb[i]);
+            const auto r = static_cast<int16_t>(Offset ? (cr[i] >> 1) - 16 : cr[i]);
+            spread |= static_cast<uint16_t>(static_cast<uint16_t>(l + 0x2000) | static_cast<uint16_t>(b + 0x2000) |
+                                            static_cast<uint16_t>(r + 0x2000));
+            channels[0][i] = Clamp255(static_cast<int16_t>(l + NarrowProduct<22970>(r)));
+            channels[1][i] = Clamp255(static_cast<int16_t>(l + NarrowProducts<-5638, -11700>(b, r)));
+            channels[2][i] = Clamp255(static_cast<int16_t>(l + NarrowProduct<29032>(b)));
+        }
+        if (spread & 0xC000)  // worked again in full
+            for (size_t i = 0; i < n; ++i) {
+                uint8_t c[3];
+                (Offset ? InverseOffsetPixel : InversePixel)(y[i], cb[i], cr[i], c);
+                for (int k = 0; k < 3; ++k)
+                    channels[k][i] = c[k];
+            }
+        const size_t whole = n & ~size_t{7};
+        LM_VECTORISE(2)
+        for (size_t j = 0; j < whole; j += 8) {
+            uint64_t a, b, c;
+            std::memcpy(&a, channels[0] + j, 8);
+            std::memcpy(&b, channels[1] + j, 8);
+            std::memcpy(&c, channels[2] + j, 8);
+            Riffle3<8>(a, b, c);
+            Riffle3<16>(a, b, c);
+            Riffle3<32>(a, b, c);
+            std::memcpy(out + 3 * j, &a, 8);
+            std::memcpy(out + 3 * j + 8, &b, 8);
+            std::memcpy(out + 3 * j + 16, &c, 8);
+        }
+        for (size_t i = whole; i < n; ++i)
+            for (int k = 0; k < 3; ++k)
+                out[3 * i + k] = channels[k][i];
+    }
+}
+
+}  // namespace
+
+void ConvertYCbCrToRgb(const int16_t* const in[3], uint8_t* out, size_t pixels) { InversePlain<false>(in, out, pixels); }
+
 void ConvertYCbCrOffsetToRgb(const int16_t* const in[3], uint8_t* out, size_t pixels) {
-    const int16_t *y = in[0], *cb = in[1], *cr = in[2];
-    LM_VECTORISE(16)
-    for (size_t i = 0; i < pixels; ++i, out += 3)
-        InverseOffsetPixel(y[i], cb[i], cr[i], out);
+    InversePlain<true>(in, out, pixels);
 }
 
 void ConvertYCbCrToRgb565(const int16_t* const in[3], uint8_t* out, size_t pixels) {
@@ -230,20 +304,39 @@ inline void Deinterleave(const uint8_t* in, __m128i& c0, __m128i& c1, __m128i& c
     c2 = c;
 }
 
-// The way back: four inverse shuffles (even bytes, then odd bytes).
-inline void Interleave(__m128i a, __m128i b, __m128i c, uint8_t* out) {
-    const __m128i low = _mm_set1_epi16(0x00FF);
-    for (int stage = 0; stage < 4; ++stage) {
-        const __m128i na = _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
-        const __m128i nb = _mm_packus_epi16(_mm_and_si128(c, low), _mm_srli_epi16(a, 8));
-        const __m128i nc = _mm_packus_epi16(_mm_srli_epi16(b, 8), _mm_srli_epi16(c, 8));
-        a = na;
-        b = nb;
-        c = nc;
+// One step of the way back, as the plain Riffle3 over 64-bit lanes.
+template <int Bits>
+inline void Riffle3(__m128i& a, __m128i& b, __m128i& c) {
+    __m128i low, up, down;
+    if constexpr (Bits == 8) {
+        low = _mm_set1_epi16(0x00FF);
+        up = _mm_slli_epi16(b, 8);
+        down = _mm_srli_epi16(b, 8);
+    } else if constexpr (Bits == 16) {
+        low = _mm_set1_epi32(0xFFFF);
+        up = _mm_slli_epi32(b, 16);
+        down = _mm_srli_epi32(b, 16);
+    } else {
+        low = _mm_set1_epi64x(0xFFFFFFFF);
+        up = _mm_slli_epi64(b, 32);
+        down = _mm_srli_epi64(b, 32);
     }
-    Store(out, a);
-    Store(out + 16, b);
-    Store(out + 32, c);
+    const __m128i na = _mm_or_si128(_mm_and_si128(a, low), up);
+    const __m128i nb = _mm_or_si128(_mm_and_si128(c, low), _mm_andnot_si128(low, a));
+    c = _mm_or_si128(down, _mm_andnot_si128(low, c));
+    a = na;
+    b = nb;
+}
+
+// The way back: bytes paired into words, words into double words, those
+// into quad words, and the three runs of two quad words laid out in turn.
+inline void Interleave(__m128i a, __m128i b, __m128i c, uint8_t* out) {
+    Riffle3<8>(a, b, c);
+    Riffle3<16>(a, b, c);
+    Riffle3<32>(a, b, c);
+    Store(out, _mm_unpacklo_epi64(a, b));
+    Store(out + 16, _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(a), _mm_castsi128_pd(c))));
+    Store(out + 32, _mm_unpackhi_epi64(b, c));
 }
 
 // Eight pixels of one half of the 16: c0 and c2 as 16-bit values, and the

@@ -115,8 +115,7 @@ void PredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_
 }
 
 void UnpredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(x[i] + FloorHalfSum(a[i], b[i]));
+    ForwardSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v + FloorHalfSum(l, r)); });
 }
 
 void UpdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
@@ -124,8 +123,7 @@ void UpdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t
 }
 
 void UnupdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(x[i] - RoundedQuarterSum(a[i], b[i]));
+    ForwardSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v - RoundedQuarterSum(l, r)); });
 }
 
 // Each pair read as one 32-bit word, its first sample in the low half, which
@@ -163,12 +161,24 @@ void AveragePlain(int16_t* out, const int16_t* a, const int16_t* b, int n) {
         out[i] = FloorHalfSum(a[i], b[i]);
 }
 
-void ExpandRunPlain(const int16_t* __restrict low, int16_t* __restrict run, int pairs, const int16_t* addend) {
+// The pairs of a run of `samples` low samples but the last: each sample and
+// the mean of it and the next.
+inline void ExpandPairs(const int16_t* __restrict low, int16_t* __restrict run, int samples) {
     // Whole vectors of eight pairs (left to itself the compiler takes four).
     LM_VECTORISE(8)
-    for (int j = 0; j + 1 < pairs; ++j) {
+    for (int j = 0; j + 1 < samples; ++j) {
         run[2 * j] = low[j];
         run[2 * j + 1] = FloorHalfSum(low[j], low[j + 1]);
+    }
+}
+
+void ExpandRunPlain(const int16_t* __restrict low, int16_t* __restrict run, int pairs, const int16_t* addend) {
+    // The pairs past the last eight are worked as the last eight again.
+    const int inner = pairs - 1, whole = inner & ~7;
+    ExpandPairs(low, run, whole + 1);
+    if (whole != inner) {
+        const int from = inner >= 8 ? inner - 8 : whole;
+        ExpandPairs(low + from, run + 2 * from, pairs - from);
     }
     run[2 * pairs - 2] = run[2 * pairs - 1] = low[pairs - 1];
     if (addend)

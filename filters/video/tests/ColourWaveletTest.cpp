@@ -94,18 +94,21 @@ TEST(ColourConversion, InverseClampsAndPacks565) {
 }
 
 TEST(ColourConversion, EveryInverseKernelGivesThePlainBytes) {
-    // Samples over the whole 16-bit range and near the usual values, pixel
-    // counts with and without a tail.
+    // Samples over the whole 16-bit range, near the usual values, and near
+    // them but for one sample; pixel counts with and without a tail, some
+    // over several runs of the plain loops.
     std::mt19937 rng(33);
     EXPECT_STREQ(InverseKernelFor(CodecConfig::Older).name, "plain");
     for (int k = 0; k < InverseKernelCount(); ++k) {
         const InverseKernel& kernel = InverseKernelAt(k);
         for (int trial = 0; trial < 300; ++trial) {
-            const size_t pixels = 1 + rng() % 40;
+            const size_t pixels = 1 + rng() % (trial % 10 == 0 ? 400 : 40);
             Planes samples(pixels);
             for (auto& p : samples.plane)
                 for (auto& v : p)
-                    v = static_cast<int16_t>(trial % 2 ? rng() : rng() % 700 - 200);
+                    v = static_cast<int16_t>(trial % 3 == 0 ? rng() : rng() % 700 - 200);
+            if (trial % 3 == 2)
+                samples.plane[rng() % 3][rng() % pixels] = static_cast<int16_t>(rng() % 2 ? 8192 : -8193);
             for (bool offset : {false, true}) {
                 std::vector<uint8_t> expected(3 * pixels), got(3 * pixels);
                 (offset ? ConvertYCbCrOffsetToRgb : ConvertYCbCrToRgb)(samples.At().data(), expected.data(), pixels);
