@@ -1,6 +1,7 @@
 #include "codec/VectorCoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -29,10 +30,33 @@ void CBitWriter::WriteBit(int bit) {
     ++bitsWritten_;
 }
 
-void CBitWriter::WriteByte(int value) {
-    for (int mask = 0x80; mask; mask >>= 1)
-        WriteBit(value & mask);
+void CBitWriter::WriteBits(uint32_t value, int n) {
+    if (n <= 0)
+        return;
+    if (bitsWritten_ + static_cast<size_t>(n) > capacityBits_) {
+        for (int i = n - 1; i >= 0; --i)
+            WriteBit((value >> i) & 1);
+        return;
+    }
+    const unsigned offset = bitsWritten_ & 31;
+    if (offset == 0)
+        words_.push_back(0);
+    // The bits placed from bit 63 - offset down; the first word takes the top half.
+    const uint64_t placed = (static_cast<uint64_t>(value) << (64 - n)) >> offset;
+    words_.back() |= static_cast<uint32_t>(placed >> 32);
+    if (offset + static_cast<unsigned>(n) > 32)
+        words_.push_back(static_cast<uint32_t>(placed));
+    bitsWritten_ += static_cast<size_t>(n);
 }
+
+void CBitWriter::WriteRun(int bit, int count) {
+    const uint32_t ones = bit ? ~0u : 0u;
+    for (; count > 32; count -= 32)
+        WriteBits(ones, 32);
+    WriteBits(ones, count);
+}
+
+void CBitWriter::WriteByte(int value) { WriteBits(static_cast<uint32_t>(value), 8); }
 
 size_t CBitWriter::OutputSize() const {
     const size_t n = (bitsWritten_ + 31) & ~size_t{31};
@@ -75,21 +99,29 @@ size_t CBitReader::Load(const uint8_t* source, size_t length) {
     const uint64_t available = length > 4 ? length - 4 : 0;
     const uint64_t capacityBytes = (capacityBits_ + 7) / 8;
     const size_t copied = static_cast<size_t>(std::min({dataBytes, available, capacityBytes}));
-    words_.assign((copied + 3) / 4, 0);
+    words_.assign((copied + 3) / 4 + 1, 0);
     for (size_t i = 0; i < copied; ++i)
         words_[i / 4] |= static_cast<uint32_t>(source[4 + i]) << (8 * (i % 4));
     bitCount_ = static_cast<size_t>(std::min<uint64_t>(n, copied * 8));
+    // Bits past the count read as 0.
+    const size_t full = bitCount_ >> 5;
+    const unsigned rest = bitCount_ & 31;
+    if (rest)
+        words_[full] &= ~0u << (32 - rest);
+    std::fill(words_.begin() + static_cast<ptrdiff_t>(full + (rest ? 1 : 0)), words_.end(), 0u);
     const uint64_t consumed = 4 + dataBytes;
     return consumed > std::numeric_limits<size_t>::max() ? std::numeric_limits<size_t>::max()
                                                          : static_cast<size_t>(consumed);
 }
 
-int CBitReader::ReadBit() {
+uint32_t CBitReader::ReadBits(int n) {
     if (position_ >= bitCount_)
         return 0;
-    const int bit = (words_[position_ >> 5] >> (31 - (position_ & 31))) & 1;
-    ++position_;
-    return bit;
+    const size_t w = position_ >> 5;
+    const uint64_t window = (static_cast<uint64_t>(words_[w]) << 32) | words_[w + 1];
+    const unsigned offset = position_ & 31;
+    position_ += static_cast<size_t>(n);
+    return static_cast<uint32_t>((window << offset) >> (64 - n));
 }
 
 // ------------------------------------------------------------- context model
@@ -172,6 +204,7 @@ void CContextModel::SetUp() {
 // clearing the scoreboard after every symbol is one increment.
 void CContextModel::ClearScoreboard() {
     marked_ = false;
+    excludedCount_ = 0;
     if (++generation_ == 0) {
         scoreboard_.fill(0);
         generation_ = 1;
@@ -189,17 +222,42 @@ void CContextModel::Table::Recount() {
 
 // Entry i's range is [sum - before(i + 1), sum - before(i)) of the scale,
 // the escape's [sum, scale); `max` counts excluded entries too.
-CContextModel::Totals CContextModel::Totalise(int table) {
+[[gnu::always_inline]] inline CContextModel::Totals CContextModel::Totalise(int table) {
     Table& t = tables_[table];
-    // Exclusions only follow an escape; the control table has none.
-    const bool excluding = Excluding();
     for (;;) {
-        const int sum = excluding ? CountsBefore(t, t.last + 1, true) : t.sum;
+        // Exclusions only follow an escape; the control table has none.
+        const int sum = Excluding() ? t.sum - ExcludedCounts(t) : t.sum;
         const int scale = t.max == 0 ? 1 : ((256 - t.last) * t.last / 256) / t.max + 1 + sum;
-        if (scale < kMaximumScale)
+        if (scale < kMaximumScale) [[likely]]
             return {scale, sum};
         Rescale(table);
     }
+}
+
+int CContextModel::ExcludedCounts(const Table& t) const {
+    int total = 0;
+    for (int j = 0; j < excludedCount_; ++j) {
+        const int i = t.Find(excluded_[static_cast<size_t>(j)]);
+        if (i >= 0)
+            total += t.count[static_cast<size_t>(i)];
+    }
+    return total;
+}
+
+template <bool excluding>
+int CContextModel::FindCount(const Table& t, int count, int top, Range& range) const {
+    for (int e = 0; e <= t.last; ++e) {
+        const int n = excluding && scoreboard_[t.symbol[static_cast<size_t>(e)]] == generation_
+                          ? 0
+                          : t.count[static_cast<size_t>(e)];
+        if (top - n <= count) {
+            range.high = top;
+            range.low = top - n;
+            return e;
+        }
+        top -= n;
+    }
+    return -1;
 }
 
 int CContextModel::CountsBefore(const Table& t, int entry, bool excluding) const {
@@ -219,9 +277,13 @@ int CContextModel::CountsBefore(const Table& t, int entry, bool excluding) const
 // but its last entry, are excluded from the lower orders.
 void CContextModel::Exclude(int table) {
     const Table& t = tables_[table];
-    for (int i = 0; i < t.last; ++i)
-        if (t.count[i] != 0)
-            scoreboard_[t.symbol[i]] = generation_;
+    for (int i = 0; i < t.last; ++i) {
+        const uint8_t s = t.symbol[static_cast<size_t>(i)];
+        if (t.count[static_cast<size_t>(i)] != 0 && scoreboard_[s] != generation_) {
+            scoreboard_[s] = generation_;
+            excluded_[static_cast<size_t>(excludedCount_++)] = s;
+        }
+    }
     marked_ = true;
 }
 
@@ -246,7 +308,8 @@ bool CContextModel::SymbolRange(int symbol, Range& range) {
     if (i >= 0 && t.count[static_cast<size_t>(i)] != 0) {
         const bool excluding = Excluding();
         range.high = totals.sum - CountsBefore(t, i, excluding);
-        range.low = totals.sum - CountsBefore(t, i + 1, excluding);
+        const bool out = excluding && scoreboard_[t.symbol[static_cast<size_t>(i)]] == generation_;
+        range.low = range.high - (out ? 0 : t.count[static_cast<size_t>(i)]);
         codedIndex_ = i;
         return true;
     }
@@ -257,7 +320,7 @@ bool CContextModel::SymbolRange(int symbol, Range& range) {
     return false;
 }
 
-void CContextModel::UpdateTable(int table, int symbol, int hint) {
+[[gnu::always_inline]] inline void CContextModel::UpdateTable(int table, int symbol, int hint) {
     Table& t = tables_[table];
     int index = hint >= 0 && hint <= t.last && t.symbol[hint] == symbol ? hint : t.Find(symbol);
     if (index < 0) {
@@ -285,7 +348,7 @@ void CContextModel::UpdateTable(int table, int symbol, int hint) {
         Rescale(table);
 }
 
-void CContextModel::UpdateModel(int symbol) {
+[[gnu::always_inline]] inline void CContextModel::UpdateModel(int symbol) {
     // The table the symbol was coded in knows where it stands.
     if (symbol >= 0)
         for (int order = std::max(currentOrder_, 0); order <= kMaxOrder; ++order)
@@ -349,24 +412,42 @@ void CContextModel::Narrow(const Range& range) {
     low_ = low_ + width * static_cast<uint32_t>(range.low) / static_cast<uint32_t>(range.scale);
 }
 
+// Low and high share their leading bits up to the first that differs; after
+// those, while low reads 01... and high 10..., the second bit is taken out
+// (underflow). Neither run can follow the other again: low starts with 0 and
+// high with 1 after an underflow bit.
+CContextModel::Shifts CContextModel::Renormalise() {
+    if (((low_ ^ high_) & 0x8000) && !(low_ & ~high_ & 0x4000))
+        return {0, 0};
+    const int settled = std::countl_zero(static_cast<uint16_t>(low_ ^ high_));
+    low_ = (low_ << settled) & 0xFFFF;
+    high_ = ((high_ << settled) | ((1u << settled) - 1)) & 0xFFFF;
+    const int underflow = std::countl_one(static_cast<uint16_t>((low_ & ~high_) << 1));
+    if (underflow) {
+        low_ = (low_ << underflow) & 0x7FFF;
+        high_ = (((high_ << underflow) | ((1u << underflow) - 1)) & 0x7FFF) | 0x8000;
+    }
+    return {settled, underflow};
+}
+
 void CContextModel::EncodeRange(const Range& range, CBitWriter& writer) {
     Narrow(range);
-    for (;;) {
-        if ((high_ & 0x8000) == (low_ & 0x8000)) {
-            const int bit = (high_ & 0x8000) ? 1 : 0;
-            writer.WriteBit(bit);
-            for (; underflow_ > 0; --underflow_)
-                writer.WriteBit(!bit);
-        } else if ((low_ & 0x4000) && !(high_ & 0x4000)) {
-            ++underflow_;
-            low_ &= 0x3FFF;
-            high_ |= 0x4000;
+    const uint32_t high = high_;
+    const Shifts shifts = Renormalise();
+    if (const int n = shifts.settled) {
+        // The pending underflow bits follow the first settled bit, inverted.
+        const uint32_t bits = high >> (16 - n);
+        if (underflow_) {
+            const int first = static_cast<int>(bits >> (n - 1));
+            writer.WriteBits(bits >> (n - 1), 1);
+            writer.WriteRun(!first, underflow_);
+            writer.WriteBits(bits, n - 1);
+            underflow_ = 0;
         } else {
-            return;
+            writer.WriteBits(bits, n);
         }
-        low_ = (low_ << 1) & 0xFFFF;
-        high_ = ((high_ << 1) | 1) & 0xFFFF;
     }
+    underflow_ += shifts.underflow;
 }
 
 void CContextModel::EncodeBytes(const uint8_t* bytes, size_t length, CBitWriter& writer) {
@@ -399,10 +480,8 @@ void CContextModel::EncodeBytes(const uint8_t* bytes, size_t length, CBitWriter&
     }
     const int bit = (low_ & 0x4000) ? 1 : 0;
     writer.WriteBit(bit);
-    for (int i = 0; i < underflow_ + 1; ++i)
-        writer.WriteBit(!bit);
-    for (int i = 0; i < 16; ++i)
-        writer.WriteBit(0);
+    writer.WriteRun(!bit, underflow_ + 1);
+    writer.WriteBits(0, 16);
     tables_.clear();
 }
 
@@ -411,8 +490,7 @@ size_t CContextModel::DecodeBytes(CBitReader& reader, size_t maxLength, uint8_t*
     low_ = 0;
     high_ = 0xFFFF;
     code_ = 0;
-    for (int i = 0; i < 16; ++i)
-        code_ = (code_ << 1) | static_cast<uint32_t>(reader.ReadBit());
+    code_ = reader.ReadBits(16);
     size_t stored = 0;
     // The encoder inserts at most one FLUSH per 255 symbols; more can only come
     // from a damaged array, which could otherwise loop without storing a byte.
@@ -426,63 +504,39 @@ size_t CContextModel::DecodeBytes(CBitReader& reader, size_t maxLength, uint8_t*
             const uint32_t width = high_ - low_ + 1;
             const int count = static_cast<int>(((code_ - low_ + 1) * static_cast<uint32_t>(scale) - 1) / width);
             const Table& t = tables_[table];
-            // c: 1 for the escape, entry + 2 for an entry whose range holds
-            // the count, 0 or more than last + 2 when none does.
             Range range;
             range.scale = scale;
-            int c;
-            if (count >= scale) {
-                c = 0;
-            } else if (count >= totals.sum) {
-                c = 1;
+            if (count >= totals.sum) {
+                // A count past the scale or an escape below the control
+                // table can only come from a damaged array.
+                if (count >= scale || currentOrder_ == -2) {
+                    tables_.clear();
+                    return stored;
+                }
                 range.high = scale;
                 range.low = totals.sum;
-            } else {
-                // The entries' ranges run down from the sum; walk to the one
-                // whose bottom the count reaches.
-                const bool excluding = Excluding();
-                int top = totals.sum;
-                c = t.last + 3;
-                for (int e = 0; e <= t.last; ++e) {
-                    const int n = excluding && scoreboard_[t.symbol[static_cast<size_t>(e)]] == generation_
-                                      ? 0
-                                      : t.count[static_cast<size_t>(e)];
-                    if (top - n <= count) {
-                        c = e + 2;
-                        range.high = top;
-                        range.low = top - n;
-                        break;
-                    }
-                    top -= n;
-                }
-            }
-            // A count outside the table's totals or an escape below the
-            // control table can only come from a damaged array.
-            if (c < 1 || c > t.last + 2 || (c == 1 && currentOrder_ == -2)) {
-                tables_.clear();
-                return stored;
-            }
-            if (c == 1) {
                 Exclude(table);
                 --currentOrder_;
                 symbol = kEscape;
             } else {
-                symbol = currentOrder_ == -2 ? -t.symbol[c - 2] : t.symbol[c - 2];
-                codedIndex_ = c - 2;
+                // The entries' ranges run down from the sum; walk to the one
+                // whose bottom the count reaches. None does for a damaged array.
+                const int e = Excluding() ? FindCount<true>(t, count, totals.sum, range)
+                                          : FindCount<false>(t, count, totals.sum, range);
+                if (e < 0) {
+                    tables_.clear();
+                    return stored;
+                }
+                symbol = currentOrder_ == -2 ? -t.symbol[static_cast<size_t>(e)] : t.symbol[static_cast<size_t>(e)];
+                codedIndex_ = e;
             }
             Narrow(range);
-            for (;;) {
-                if ((high_ & 0x8000) == (low_ & 0x8000)) {
-                } else if ((low_ & 0x4000) && !(high_ & 0x4000)) {
-                    code_ ^= 0x4000;
-                    low_ &= 0x3FFF;
-                    high_ |= 0x4000;
-                } else {
-                    break;
-                }
-                low_ = (low_ << 1) & 0xFFFF;
-                high_ = ((high_ << 1) | 1) & 0xFFFF;
-                code_ = ((code_ << 1) | static_cast<uint32_t>(reader.ReadBit())) & 0xFFFF;
+            const Shifts shifts = Renormalise();
+            if (const int n = shifts.settled + shifts.underflow) {
+                code_ = ((code_ << n) | reader.ReadBits(n)) & 0xFFFF;
+                // Each underflow bit inverts the code's second bit before the shift.
+                if (shifts.underflow)
+                    code_ ^= 0x8000;
             }
             if (symbol != kEscape)
                 break;

@@ -17,6 +17,10 @@ public:
 
     void Reset();
     void WriteBit(int bit);
+    // The low n bits of value (n at most 32), the highest first.
+    void WriteBits(uint32_t value, int n);
+    // count copies of bit.
+    void WriteRun(int bit, int count);
     void WriteByte(int value);
     size_t BitsWritten() const { return bitsWritten_; }
     // True once a bit did not fit the capacity (it was dropped).
@@ -43,11 +47,12 @@ public:
     // bytes the form occupies (4 + (N + 8) / 8), which may exceed `length` for
     // a cut or damaged block; bits that are not there read as 0.
     size_t Load(const uint8_t* source, size_t length);
-    int ReadBit();
+    // The next n bits (1 to 32), the first the highest.
+    uint32_t ReadBits(int n);
 
 private:
     size_t capacityBits_;
-    std::vector<uint32_t> words_;
+    std::vector<uint32_t> words_;  // one word more than the bits fill; bits past the count are 0
     size_t bitCount_ = 0;
     size_t position_ = 0;
 };
@@ -115,6 +120,12 @@ private:
         int sum;
     };
     Totals Totalise(int table);
+    // Counts of the table's entries whose symbols are excluded.
+    int ExcludedCounts(const Table& t) const;
+    // The entry whose range holds `count` (ranges running down from `top`),
+    // with that range; -1 when none does.
+    template <bool excluding>
+    int FindCount(const Table& t, int count, int top, Range& range) const;
     bool Excluding() const { return marked_ && currentOrder_ != -2; }
     // Counts of entries before `entry` that are not excluded.
     int CountsBefore(const Table& t, int entry, bool excluding) const;
@@ -124,6 +135,13 @@ private:
     bool CheckCompression(size_t inputIndex, const CBitWriter& writer);
 
     void Narrow(const Range& range);
+    // Shifts the settled leading bits out of [low, high], then the run of
+    // underflow bits (low 01..., high 10...), and returns their numbers.
+    struct Shifts {
+        int settled;
+        int underflow;
+    };
+    Shifts Renormalise();
     void EncodeRange(const Range& range, CBitWriter& writer);
 
     std::vector<Table> tables_;
@@ -131,6 +149,8 @@ private:
     int currentOrder_ = kMaxOrder;
     std::array<uint32_t, 256> scoreboard_{};  // excluded: the current generation
     uint32_t generation_ = 0;
+    std::array<uint8_t, 256> excluded_{};  // the symbols marked in this generation
+    int excludedCount_ = 0;
     bool marked_ = false;  // a symbol is excluded
     int codedIndex_ = -1;  // entry of the last symbol coded in its table
     std::array<int, 256> contextTables_{};  // top-order table by context byte, or kNone

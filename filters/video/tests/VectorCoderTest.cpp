@@ -56,6 +56,38 @@ TEST(VectorCoder, FortyBitStreamTakesTwoWordsAndAZeroByte) {
     EXPECT_EQ(writer.Output(form.data(), 8), 0u);  // 4 + 5 bytes do not fit 8: refused
 }
 
+TEST(VectorCoder, BitGroupsMatchSingleBits) {
+    std::mt19937 rng(3);
+    for (const size_t capacity : {size_t{4000}, size_t{1000}}) {  // the second overflows
+        CBitWriter groups(capacity), single(capacity);
+        for (int step = 0; step < 300; ++step) {
+            const int n = static_cast<int>(rng() % 33);
+            const uint32_t value = rng();
+            if (rng() % 4 == 0) {
+                groups.WriteRun(value & 1, n + 30);
+                for (int i = 0; i < n + 30; ++i)
+                    single.WriteBit(value & 1);
+                continue;
+            }
+            groups.WriteBits(value, n);
+            for (int i = n - 1; i >= 0; --i)
+                single.WriteBit((value >> i) & 1);
+        }
+        EXPECT_EQ(groups.BitsWritten(), single.BitsWritten());
+        EXPECT_EQ(groups.Overflowed(), single.Overflowed());
+        std::vector<uint8_t> a(groups.OutputSize()), b(single.OutputSize());
+        EXPECT_EQ(groups.Output(a.data(), a.size()), single.Output(b.data(), b.size()));
+        EXPECT_EQ(a, b);
+    }
+    // Bits past the count read as 0, though the fifth byte (bits 56 to 63) is set.
+    const std::vector<uint8_t> form = {36, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    CBitReader reader(1 << 10);
+    reader.Load(form.data(), form.size());
+    EXPECT_EQ(reader.ReadBits(30), (1u << 30) - 1);
+    EXPECT_EQ(reader.ReadBits(2), 3u);
+    EXPECT_EQ(reader.ReadBits(32), 0u);
+}
+
 TEST(VectorCoder, RoundTrips) {
     std::mt19937 rng(11);
     auto vectors = [&](size_t n) {
