@@ -266,17 +266,21 @@ size_t CMotionUnit::DecodeVectors(const uint8_t* input, size_t length) {
     // Values the array does not deliver keep those of the previous frame.
     model_.DecodeBytes(reader_, vectorBytes_.size(), vectorBytes_.data());
     const size_t n = blocks_.size();
-    for (size_t i = 0; i < n; ++i) {
-        CBlockRecord& b = blocks_[i];
-        if (config_ == CodecConfig::Older) {
-            b.rdx = static_cast<int8_t>(vectorBytes_[i]);
-            b.rdy = static_cast<int8_t>(vectorBytes_[n + i]);
+    const uint8_t* bytesX = vectorBytes_.data();
+    const uint8_t* bytesY = bytesX + n;
+    if (config_ == CodecConfig::Older) {
+        for (size_t i = 0; i < n; ++i) {
+            CBlockRecord& b = blocks_[i];
+            b.rdx = static_cast<int8_t>(bytesX[i]);
+            b.rdy = static_cast<int8_t>(bytesY[i]);
             PredictBlockVector(static_cast<int>(i), b.pdx, b.pdy);
             b.dx = ClampVector(static_cast<int8_t>(b.pdx + b.rdx));
             b.dy = ClampVector(static_cast<int8_t>(b.pdy + b.rdy));
-        } else {
-            b.dx = ClampVector(static_cast<int8_t>(vectorBytes_[i]));
-            b.dy = ClampVector(static_cast<int8_t>(vectorBytes_[n + i]));
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            blocks_[i].dx = ClampVector(static_cast<int8_t>(bytesX[i]));
+            blocks_[i].dy = ClampVector(static_cast<int8_t>(bytesY[i]));
         }
     }
     return consumed;

@@ -227,7 +227,11 @@ void CContextModel::Table::Recount() {
     for (;;) {
         // Exclusions only follow an escape; the control table has none.
         const int sum = Excluding() ? t.sum - ExcludedCounts(t) : t.sum;
-        const int scale = t.max == 0 ? 1 : ((256 - t.last) * t.last / 256) / t.max + 1 + sum;
+        // A table with a count has entries: last is 0 to 255 and the product not negative.
+        const int share = t.max == 0 ? 1
+                                     : static_cast<int>(static_cast<unsigned>((256 - t.last) * t.last) / 256u /
+                                                        static_cast<unsigned>(t.max)) + 1;
+        const int scale = share + sum;
         if (scale < kMaximumScale) [[likely]]
             return {scale, sum};
         Rescale(table);
@@ -299,7 +303,7 @@ void CContextModel::Rescale(int table) {
     t.Recount();
 }
 
-bool CContextModel::SymbolRange(int symbol, Range& range) {
+[[gnu::always_inline]] inline bool CContextModel::SymbolRange(int symbol, Range& range) {
     const int table = context_[currentOrder_ + 2];
     const Totals totals = Totalise(table);
     range.scale = totals.scale;
@@ -430,7 +434,7 @@ CContextModel::Shifts CContextModel::Renormalise() {
     return {settled, underflow};
 }
 
-void CContextModel::EncodeRange(const Range& range, CBitWriter& writer) {
+[[gnu::always_inline]] inline void CContextModel::EncodeRange(const Range& range, CBitWriter& writer) {
     Narrow(range);
     const uint32_t high = high_;
     const Shifts shifts = Renormalise();
