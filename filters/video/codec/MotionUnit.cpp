@@ -251,10 +251,18 @@ void CMotionUnit::Search() {
 
 size_t CMotionUnit::EncodeVectors(uint8_t* output, size_t capacity) {
     const size_t n = blocks_.size();
-    const bool older = config_ == CodecConfig::Older;
-    for (size_t i = 0; i < n; ++i) {
-        vectorBytes_[i] = static_cast<uint8_t>(older ? blocks_[i].rdx : blocks_[i].dx);
-        vectorBytes_[n + i] = static_cast<uint8_t>(older ? blocks_[i].rdy : blocks_[i].dy);
+    uint8_t* bytesX = vectorBytes_.data();
+    uint8_t* bytesY = bytesX + n;
+    if (config_ == CodecConfig::Older) {
+        for (size_t i = 0; i < n; ++i) {
+            bytesX[i] = static_cast<uint8_t>(blocks_[i].rdx);
+            bytesY[i] = static_cast<uint8_t>(blocks_[i].rdy);
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            bytesX[i] = static_cast<uint8_t>(blocks_[i].dx);
+            bytesY[i] = static_cast<uint8_t>(blocks_[i].dy);
+        }
     }
     writer_.Reset();
     model_.EncodeBytes(vectorBytes_.data(), vectorBytes_.size(), writer_);

@@ -314,7 +314,6 @@ void CContextModel::Rescale(int table) {
         range.high = totals.sum - CountsBefore(t, i, excluding);
         const bool out = excluding && scoreboard_[t.symbol[static_cast<size_t>(i)]] == generation_;
         range.low = range.high - (out ? 0 : t.count[static_cast<size_t>(i)]);
-        codedIndex_ = i;
         return true;
     }
     range.low = totals.sum;
@@ -324,9 +323,9 @@ void CContextModel::Rescale(int table) {
     return false;
 }
 
-[[gnu::always_inline]] inline void CContextModel::UpdateTable(int table, int symbol, int hint) {
+[[gnu::always_inline]] inline void CContextModel::UpdateTable(int table, int symbol) {
     Table& t = tables_[table];
-    int index = hint >= 0 && hint <= t.last && t.symbol[hint] == symbol ? hint : t.Find(symbol);
+    int index = t.Find(symbol);
     if (index < 0) {
         index = ++t.last;
         t.Place(index, symbol);
@@ -353,10 +352,9 @@ void CContextModel::Rescale(int table) {
 }
 
 [[gnu::always_inline]] inline void CContextModel::UpdateModel(int symbol) {
-    // The table the symbol was coded in knows where it stands.
     if (symbol >= 0)
         for (int order = std::max(currentOrder_, 0); order <= kMaxOrder; ++order)
-            UpdateTable(context_[order + 2], symbol, order == currentOrder_ ? codedIndex_ : -1);
+            UpdateTable(context_[order + 2], symbol);
     currentOrder_ = kMaxOrder;
     ClearScoreboard();
 }
@@ -532,7 +530,6 @@ size_t CContextModel::DecodeBytes(CBitReader& reader, size_t maxLength, uint8_t*
                     return stored;
                 }
                 symbol = currentOrder_ == -2 ? -t.symbol[static_cast<size_t>(e)] : t.symbol[static_cast<size_t>(e)];
-                codedIndex_ = e;
             }
             Narrow(range);
             const Shifts shifts = Renormalise();

@@ -109,7 +109,7 @@ private:
     int ShiftToNextContext(int table, int symbol, int order);
     void AddToContext(int symbol);
     void UpdateModel(int symbol);
-    void UpdateTable(int table, int symbol, int hint);
+    void UpdateTable(int table, int symbol);
     void Rescale(int table);
     void FlushModel();
     void FlushTable(int table);
@@ -152,7 +152,6 @@ private:
     std::array<uint8_t, 256> excluded_{};  // the symbols marked in this generation
     int excludedCount_ = 0;
     bool marked_ = false;  // a symbol is excluded
-    int codedIndex_ = -1;  // entry of the last symbol coded in its table
     std::array<int, 256> contextTables_{};  // top-order table by context byte, or kNone
 
     uint32_t low_ = 0;
