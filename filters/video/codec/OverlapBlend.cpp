@@ -13,29 +13,34 @@ namespace {
 // The weights are separable: a window row's three sources are weighted by
 // the column weights and summed, then weighted by that row's weight. Window
 // rows that weigh nothing on a block row (at most two weigh something) are
-// passed by.
+// passed by. The left and right windows share one product, as their weights
+// do not overlap: the left's sources in positions 0...3, the right's in
+// 4...7, under their summed weights. Fixed widths of 8 the compiler works in
+// packed lanes.
 void BlendPlain(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff_t sourceStride,
                 const OverlapBlock& block) {
-    int16_t w0[8], w1[8], w2[8];
+    int16_t sides[8], own[8];
     for (int u = 0; u < 8; ++u) {
-        w0[u] = block.columnWeights[u];
-        w1[u] = block.columnWeights[8 + u];
-        w2[u] = block.columnWeights[16 + u];
+        sides[u] = static_cast<int16_t>(block.columnWeights[u] + block.columnWeights[16 + u]);
+        own[u] = block.columnWeights[8 + u];
     }
     for (int v = 0; v < 8; ++v, out += outStride, origin += sourceStride) {
         int16_t acc[8] = {};
         for (int j = 0; j < 3; ++j) {
-            const int16_t* rowWeight = block.rowSplats + 8 * (8 * j + v);
-            if (rowWeight[0] == 0)
+            const int16_t rowWeight = block.rowWeights[8 * j + v];
+            if (rowWeight == 0)
                 continue;
             const int16_t* s0 = origin + block.offset[j][0];
             const int16_t* s1 = origin + block.offset[j][1];
             const int16_t* s2 = origin + block.offset[j][2];
+            int16_t outer[8];
+            for (int u = 0; u < 4; ++u) {
+                outer[u] = s0[u];
+                outer[4 + u] = s2[4 + u];
+            }
             for (int u = 0; u < 8; ++u) {
-                int16_t inner = static_cast<int16_t>(w0[u] * s0[u]);
-                inner = static_cast<int16_t>(inner + w1[u] * s1[u]);
-                inner = static_cast<int16_t>(inner + w2[u] * s2[u]);
-                acc[u] = static_cast<int16_t>(acc[u] + rowWeight[u] * inner);
+                const int16_t inner = static_cast<int16_t>(sides[u] * outer[u] + own[u] * s1[u]);
+                acc[u] = static_cast<int16_t>(acc[u] + rowWeight * inner);
             }
         }
         for (int u = 0; u < 8; ++u)
@@ -43,10 +48,13 @@ void BlendPlain(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdif
     }
 }
 
-void WholePlain(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride, int width) {
+// Eight samples at a time, as many as the width holds.
+void WholePlain(int16_t* __restrict out, ptrdiff_t outStride, const int16_t* __restrict source, ptrdiff_t sourceStride,
+                int width) {
     for (int v = 0; v < 8; ++v, out += outStride, source += sourceStride)
-        for (int u = 0; u < width; ++u)
-            out[u] = static_cast<int16_t>(static_cast<int16_t>(source[u] * 64) >> 6);
+        for (int u = 0; u < width; u += 8)
+            for (int k = 0; k < 8; ++k)
+                out[u + k] = static_cast<int16_t>(static_cast<int16_t>(source[u + k] * 64) >> 6);
 }
 
 #if defined(__SSE2__)

@@ -35,7 +35,7 @@ struct OverlapBlock {
 using OverlapFunction = void (*)(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff_t sourceStride,
                                  const OverlapBlock& block);
 // One vector over whole blocks, 8 rows of `width` samples (a multiple of 8):
-// out = (64 x source) >> 6 in 16 bits.
+// out = (64 x source) >> 6 in 16 bits; `out` overlaps no source.
 using WholeFunction = void (*)(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride,
                                int width);
 
