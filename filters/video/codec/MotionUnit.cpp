@@ -325,9 +325,15 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
         for (int c = 0; c < columns_;) {
             const CBlockRecord& b = blocks_[static_cast<size_t>(r * columns_ + c)];
             if (whole(r, c)) {
+                // The next block is whole with the same vector when the
+                // column after it holds that vector too.
+                const ptrdiff_t v = grid[at(r, c)];
                 int run = 1;
-                while (c + run < columns_ && grid[at(r, c + run)] == grid[at(r, c)] && whole(r, c + run))
-                    ++run;
+                for (; c + run < columns_; ++run) {
+                    const ptrdiff_t* after = grid + at(r, c + run + 1);
+                    if (((after[-gridStride] ^ v) | (after[0] ^ v) | (after[gridStride] ^ v)) != 0)
+                        break;
+                }
                 for (int k = 0; k < 3; ++k)
                     overlap_.whole(prediction[k] + stride * b.y + b.x, stride,
                                    referencePlanes_[k] + stride_ * (b.y + b.dy) + b.x + b.dx, stride_, kBlockSize * run);
