@@ -353,9 +353,11 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
                     block.offset[j][i] = g[i];
                 block.uniform[j] = g[0] == g[1] && g[1] == g[2];
             }
-            for (int k = 0; k < 3; ++k)
-                overlap_.blend(prediction[k] + stride * b.y + b.x, stride, referencePlanes_[k] + stride_ * b.y + b.x,
-                               stride_, block);
+            int16_t* const out[3] = {prediction[0] + stride * b.y + b.x, prediction[1] + stride * b.y + b.x,
+                                     prediction[2] + stride * b.y + b.x};
+            const ptrdiff_t at = stride_ * b.y + b.x;
+            const int16_t* const origin[3] = {referencePlanes_[0] + at, referencePlanes_[1] + at, referencePlanes_[2] + at};
+            overlap_.blend(out, stride, origin, stride_, block);
             ++c;
         }
 }
