@@ -321,14 +321,14 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
         for (int c = -1; c <= columns_; ++c) {
             const CBlockRecord& b =
                 blocks_[static_cast<size_t>(std::clamp(r, 0, rows_ - 1) * columns_ + std::clamp(c, 0, columns_ - 1))];
-            vectorGrid_[at(r, c)] = static_cast<uint16_t>(static_cast<uint8_t>(b.dx) | static_cast<uint8_t>(b.dy) << 8);
+            vectorGrid_[at(r, c)] = stride_ * b.dy + b.dx;
         }
-    const uint16_t* grid = vectorGrid_.data();
+    const ptrdiff_t* grid = vectorGrid_.data();
     auto whole = [&](int r, int c) {
-        const uint16_t* g = grid + at(r, c);
-        const uint16_t v = *g;
-        const uint16_t* above = g - gridStride;
-        const uint16_t* below = g + gridStride;
+        const ptrdiff_t* g = grid + at(r, c);
+        const ptrdiff_t v = *g;
+        const ptrdiff_t* above = g - gridStride;
+        const ptrdiff_t* below = g + gridStride;
         return ((above[-1] ^ v) | (above[0] ^ v) | (above[1] ^ v) | (g[-1] ^ v) | (g[1] ^ v) | (below[-1] ^ v) |
                 (below[0] ^ v) | (below[1] ^ v)) == 0;
     };
@@ -337,9 +337,15 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
         for (int c = 0; c < columns_;) {
             const CBlockRecord& b = blocks_[static_cast<size_t>(r * columns_ + c)];
             if (whole(r, c)) {
+                // The next block is whole with the same vector when the
+                // column after it holds that vector too.
+                const ptrdiff_t v = grid[at(r, c)];
                 int run = 1;
-                while (c + run < columns_ && grid[at(r, c + run)] == grid[at(r, c)] && whole(r, c + run))
-                    ++run;
+                for (; c + run < columns_; ++run) {
+                    const ptrdiff_t* after = grid + at(r, c + run + 1);
+                    if (((after[-gridStride] ^ v) | (after[0] ^ v) | (after[gridStride] ^ v)) != 0)
+                        break;
+                }
                 for (int k = 0; k < 3; ++k)
                     overlap_.whole(prediction[k] + stride * b.y + b.x, stride,
                                    referencePlanes_[k] + stride_ * (b.y + b.dy) + b.x + b.dx, stride_, kBlockSize * run);
@@ -354,14 +360,16 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
             block.rowSplats = rowSplats_.data() + 192 * rowClass;
             block.columnWeights = columnWeights_.data() + 24 * columnClass_[static_cast<size_t>(c)];
             for (int j = 0; j < 3; ++j) {
-                const uint16_t* g = grid + at(r + j - 1, c - 1);
+                const ptrdiff_t* g = grid + at(r + j - 1, c - 1);
                 for (int i = 0; i < 3; ++i)
-                    block.offset[j][i] = stride_ * static_cast<int8_t>(g[i] >> 8) + static_cast<int8_t>(g[i] & 0xFF);
+                    block.offset[j][i] = g[i];
                 block.uniform[j] = g[0] == g[1] && g[1] == g[2];
             }
-            for (int k = 0; k < 3; ++k)
-                overlap_.blend(prediction[k] + stride * b.y + b.x, stride, referencePlanes_[k] + stride_ * b.y + b.x,
-                               stride_, block);
+            int16_t* const out[3] = {prediction[0] + stride * b.y + b.x, prediction[1] + stride * b.y + b.x,
+                                     prediction[2] + stride * b.y + b.x};
+            const ptrdiff_t at = stride_ * b.y + b.x;
+            const int16_t* const origin[3] = {referencePlanes_[0] + at, referencePlanes_[1] + at, referencePlanes_[2] + at};
+            overlap_.blend(out, stride, origin, stride_, block);
             ++c;
         }
 }

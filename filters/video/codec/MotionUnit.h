@@ -106,7 +106,9 @@ private:
     std::vector<int16_t> rowWeights_;
     std::vector<int16_t> rowSplats_;  // each row weight repeated 8 times
     std::vector<ptrdiff_t> spiralOffsets_;  // the search's positions in the padded luma
-    std::vector<uint16_t> vectorGrid_;  // Predict: the blocks' vectors, edges repeated
+    // Predict: the blocks' vectors as offsets in the reference planes (one
+    // per vector), edges repeated.
+    std::vector<ptrdiff_t> vectorGrid_;
     std::vector<uint8_t> vectorBytes_;  // all dx (or rdx) then all dy (or rdy)
     CBitWriter writer_;
     CBitReader reader_;

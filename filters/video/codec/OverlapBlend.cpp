@@ -13,40 +13,52 @@ namespace {
 // The weights are separable: a window row's three sources are weighted by
 // the column weights and summed, then weighted by that row's weight. Window
 // rows that weigh nothing on a block row (at most two weigh something) are
-// passed by.
-void BlendPlain(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff_t sourceStride,
-                const OverlapBlock& block) {
-    int16_t w0[8], w1[8], w2[8];
+// passed by. The left and right windows share one product, as their weights
+// do not overlap: the left's sources in positions 0...3, the right's in
+// 4...7, under their summed weights. Fixed widths of 8 the compiler works in
+// packed lanes, plane by plane.
+void BlendPlain(int16_t* const planeOut[3], ptrdiff_t outStride, const int16_t* const planeOrigin[3],
+                ptrdiff_t sourceStride, const OverlapBlock& block) {
+    int16_t sides[8], own[8];
     for (int u = 0; u < 8; ++u) {
-        w0[u] = block.columnWeights[u];
-        w1[u] = block.columnWeights[8 + u];
-        w2[u] = block.columnWeights[16 + u];
+        sides[u] = static_cast<int16_t>(block.columnWeights[u] + block.columnWeights[16 + u]);
+        own[u] = block.columnWeights[8 + u];
     }
-    for (int v = 0; v < 8; ++v, out += outStride, origin += sourceStride) {
-        int16_t acc[8] = {};
-        for (int j = 0; j < 3; ++j) {
-            const int16_t* rowWeight = block.rowSplats + 8 * (8 * j + v);
-            if (rowWeight[0] == 0)
-                continue;
-            const int16_t* s0 = origin + block.offset[j][0];
-            const int16_t* s1 = origin + block.offset[j][1];
-            const int16_t* s2 = origin + block.offset[j][2];
-            for (int u = 0; u < 8; ++u) {
-                int16_t inner = static_cast<int16_t>(w0[u] * s0[u]);
-                inner = static_cast<int16_t>(inner + w1[u] * s1[u]);
-                inner = static_cast<int16_t>(inner + w2[u] * s2[u]);
-                acc[u] = static_cast<int16_t>(acc[u] + rowWeight[u] * inner);
+    for (int k = 0; k < 3; ++k) {
+        int16_t* out = planeOut[k];
+        const int16_t* origin = planeOrigin[k];
+        for (int v = 0; v < 8; ++v, out += outStride, origin += sourceStride) {
+            int16_t acc[8] = {};
+            for (int j = 0; j < 3; ++j) {
+                const int16_t rowWeight = block.rowWeights[8 * j + v];
+                if (rowWeight == 0)
+                    continue;
+                const int16_t* s0 = origin + block.offset[j][0];
+                const int16_t* s1 = origin + block.offset[j][1];
+                const int16_t* s2 = origin + block.offset[j][2];
+                int16_t outer[8];
+                for (int u = 0; u < 4; ++u) {
+                    outer[u] = s0[u];
+                    outer[4 + u] = s2[4 + u];
+                }
+                for (int u = 0; u < 8; ++u) {
+                    const int16_t inner = static_cast<int16_t>(sides[u] * outer[u] + own[u] * s1[u]);
+                    acc[u] = static_cast<int16_t>(acc[u] + rowWeight * inner);
+                }
             }
+            for (int u = 0; u < 8; ++u)
+                out[u] = static_cast<int16_t>(acc[u] >> 6);
         }
-        for (int u = 0; u < 8; ++u)
-            out[u] = static_cast<int16_t>(acc[u] >> 6);
     }
 }
 
-void WholePlain(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride, int width) {
+// Eight samples at a time, as many as the width holds.
+void WholePlain(int16_t* __restrict out, ptrdiff_t outStride, const int16_t* __restrict source, ptrdiff_t sourceStride,
+                int width) {
     for (int v = 0; v < 8; ++v, out += outStride, source += sourceStride)
-        for (int u = 0; u < width; ++u)
-            out[u] = static_cast<int16_t>(static_cast<int16_t>(source[u] * 64) >> 6);
+        for (int u = 0; u < width; u += 8)
+            for (int k = 0; k < 8; ++k)
+                out[u + k] = static_cast<int16_t>(static_cast<int16_t>(source[u + k] * 64) >> 6);
 }
 
 #if defined(__SSE2__)
@@ -56,38 +68,38 @@ inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m
 
 // The low 16 bits of a product and of a sum do not depend on the bits above
 // them: 16-bit lanes give the wrap-around sums exactly.
-void BlendSse2(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff_t sourceStride,
+void BlendSse2(int16_t* const out[3], ptrdiff_t outStride, const int16_t* const origin[3], ptrdiff_t sourceStride,
                const OverlapBlock& block) {
     // The left and right windows share one product: the left's sources in
     // positions 0...3, the right's in 4...7, under their summed weights.
     const __m128i sides = _mm_add_epi16(Load(block.columnWeights), Load(block.columnWeights + 16));
     const __m128i own = Load(block.columnWeights + 8);
-    const int16_t* sources[3][3];
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i)
-            sources[j][i] = origin + block.offset[j][i];
-    for (ptrdiff_t v = 0, row = 0; v < 8; ++v, out += outStride, row += sourceStride) {
-        __m128i acc = _mm_setzero_si128();
+    for (ptrdiff_t v = 0; v < 8; ++v) {
+        __m128i acc[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
         const auto add = [&](int j) {
-            const int16_t rowWeight = block.rowWeights[8 * j + v];
-            if (rowWeight == 0)
+            if (block.rowWeights[8 * j + v] == 0)
                 return;
-            const int16_t* const* s = sources[j];
-            __m128i inner;
-            if (block.uniform[j]) {
-                inner = _mm_slli_epi16(Load(s[1] + row), 3);
-            } else {
-                const __m128i outer = _mm_castpd_si128(_mm_loadh_pd(
-                    _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s[0] + row))),
-                    reinterpret_cast<const double*>(s[2] + row + 4)));
-                inner = _mm_add_epi16(_mm_mullo_epi16(sides, outer), _mm_mullo_epi16(own, Load(s[1] + row)));
+            const __m128i rowWeight = Load(block.rowSplats + 8 * (8 * j + v));
+            const ptrdiff_t* offset = block.offset[j];
+            for (int k = 0; k < 3; ++k) {
+                const int16_t* row = origin[k] + sourceStride * v;
+                __m128i inner;
+                if (block.uniform[j]) {
+                    inner = _mm_slli_epi16(Load(row + offset[1]), 3);
+                } else {
+                    const __m128i outer = _mm_castpd_si128(_mm_loadh_pd(
+                        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[0]))),
+                        reinterpret_cast<const double*>(row + offset[2] + 4)));
+                    inner = _mm_add_epi16(_mm_mullo_epi16(sides, outer), _mm_mullo_epi16(own, Load(row + offset[1])));
+                }
+                acc[k] = _mm_add_epi16(acc[k], _mm_mullo_epi16(rowWeight, inner));
             }
-            acc = _mm_add_epi16(acc, _mm_mullo_epi16(Load(block.rowSplats + 8 * (8 * j + v)), inner));
         };
         add(0);
         add(1);
         add(2);
-        Store(out, _mm_srai_epi16(acc, 6));
+        for (int k = 0; k < 3; ++k)
+            Store(out[k] + outStride * v, _mm_srai_epi16(acc[k], 6));
     }
 }
 

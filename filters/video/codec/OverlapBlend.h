@@ -1,5 +1,5 @@
 #pragma once
-// The sums of overlapped-block prediction for one 8 x 8 block of one plane,
+// The sums of overlapped-block prediction for one 8 x 8 block of three planes,
 // behind a table chosen once by the processor's flags. Products and sums are
 // taken in 16-bit wrap-around arithmetic, which is how the prediction's sums
 // are defined, so the order of the windows does not matter and every kernel
@@ -29,13 +29,14 @@ struct OverlapBlock {
     bool uniform[3];
 };
 
-// out = (sum over the windows of weight x source) >> 6, per sample; `origin`
-// is the block's first reference sample, the rows of `out` and of the
-// reference lie `outStride` and `sourceStride` apart.
-using OverlapFunction = void (*)(int16_t* out, ptrdiff_t outStride, const int16_t* origin, ptrdiff_t sourceStride,
-                                 const OverlapBlock& block);
+// For each of the three planes, out = (sum over the windows of weight x
+// source) >> 6, per sample; `origin` is the block's first reference sample,
+// the rows of `out` and of the reference lie `outStride` and `sourceStride`
+// apart.
+using OverlapFunction = void (*)(int16_t* const out[3], ptrdiff_t outStride, const int16_t* const origin[3],
+                                 ptrdiff_t sourceStride, const OverlapBlock& block);
 // One vector over whole blocks, 8 rows of `width` samples (a multiple of 8):
-// out = (64 x source) >> 6 in 16 bits.
+// out = (64 x source) >> 6 in 16 bits; `out` overlaps no source.
 using WholeFunction = void (*)(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride,
                                int width);
 

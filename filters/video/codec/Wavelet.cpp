@@ -88,11 +88,11 @@ inline int16_t RoundedQuarterSum(int16_t a, int16_t b) {
     return static_cast<int16_t>(q - (q >> 1));
 }
 
-// A forward step over n positions: whole blocks of 16, which a compiler
+// A lifting step over n positions: whole blocks of 16, which a compiler
 // works in packed lanes, and the positions after them taken from the last 16
 // positions, worked out first (`out` may be `x`).
 template <typename Step>
-inline void ForwardSteps(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n, Step step) {
+inline void LiftSteps(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n, Step step) {
     constexpr int kBlock = 16;
     if (n < kBlock) {
         for (int i = 0; i < n; ++i)
@@ -111,19 +111,19 @@ inline void ForwardSteps(int16_t* out, const int16_t* x, const int16_t* a, const
 }
 
 void PredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    ForwardSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v - FloorHalfSum(l, r)); });
+    LiftSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v - FloorHalfSum(l, r)); });
 }
 
 void UnpredictPlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    ForwardSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v + FloorHalfSum(l, r)); });
+    LiftSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v + FloorHalfSum(l, r)); });
 }
 
 void UpdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    ForwardSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v + RoundedQuarterSum(l, r)); });
+    LiftSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v + RoundedQuarterSum(l, r)); });
 }
 
 void UnupdatePlain(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    ForwardSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v - RoundedQuarterSum(l, r)); });
+    LiftSteps(out, x, a, b, n, [](int16_t v, int16_t l, int16_t r) { return static_cast<int16_t>(v - RoundedQuarterSum(l, r)); });
 }
 
 // Each pair read as one 32-bit word, its first sample in the low half, which

@@ -217,19 +217,26 @@ TEST(OverlapKernels, EveryKernelGivesTheSumsOfTheNineWindows) {
                                              ? block.offset[j][0]
                                              : stride * (static_cast<int>(rng() % 15) - 7) + static_cast<int>(rng() % 15) - 7;
             }
-            const int16_t* origin = reference.data() + stride * 8 + 12;
-            std::vector<int16_t> expected(8 * 10, 7), got(8 * 10, 7);
-            for (int v = 0; v < 8; ++v)
-                for (int u = 0; u < 8; ++u) {
-                    int16_t sum = 0;
-                    for (int j = 0; j < 3; ++j)
-                        for (int i = 0; i < 3; ++i)
-                            sum = static_cast<int16_t>(sum + static_cast<int16_t>(rowWeights[8 * j + v] * columnWeights[8 * i + u]) *
-                                                                 origin[block.offset[j][i] + stride * v + u]);
-                    expected[static_cast<size_t>(10 * v + u)] = static_cast<int16_t>(sum >> 6);
-                }
-            kernel.blend(got.data(), 10, origin, stride, block);
+            // Three planes: blocks at three places of the reference.
+            const int16_t* const planeOrigin[3] = {reference.data() + stride * 8 + 12, reference.data() + stride * 8 + 13,
+                                                   reference.data() + stride * 9 + 12};
+            std::vector<int16_t> expected(3 * 8 * 10, 7), got(3 * 8 * 10, 7);
+            for (int k = 0; k < 3; ++k)
+                for (int v = 0; v < 8; ++v)
+                    for (int u = 0; u < 8; ++u) {
+                        int16_t sum = 0;
+                        for (int j = 0; j < 3; ++j)
+                            for (int i = 0; i < 3; ++i)
+                                sum = static_cast<int16_t>(sum + static_cast<int16_t>(rowWeights[8 * j + v] * columnWeights[8 * i + u]) *
+                                                                     planeOrigin[k][block.offset[j][i] + stride * v + u]);
+                        expected[static_cast<size_t>(80 * k + 10 * v + u)] = static_cast<int16_t>(sum >> 6);
+                    }
+            int16_t* const planeOut[3] = {got.data(), got.data() + 80, got.data() + 160};
+            kernel.blend(planeOut, 10, planeOrigin, stride, block);
             ASSERT_EQ(got, expected) << kernel.name << " trial " << trial;
+            const int16_t* origin = planeOrigin[0];
+            expected.assign(8 * 10, 7);
+            got.assign(8 * 10, 7);
             for (int v = 0; v < 8; ++v)
                 for (int u = 0; u < 8; ++u)
                     expected[static_cast<size_t>(10 * v + u)] =
