@@ -65,7 +65,7 @@ uint64_t CImageCoder::Transform(const int16_t* const reference[3], const int* da
             continue;
         }
         // The reference as DampChroma leaves it: 0 from the low width on in
-        // the rows above the level's low height, the row there (v >> 2) * 2.
+        // the rows above the level's low height, the row there halved.
         uint64_t e = 0;
         const size_t w = static_cast<size_t>(width_);
         for (int y = 0; y < level->lowHeight; ++y, p += w, r += w) {
@@ -73,7 +73,7 @@ uint64_t CImageCoder::Transform(const int16_t* const reference[3], const int* da
             e += limit_(p + level->lowWidth, nullptr, w - level->lowWidth, sum);
         }
         for (size_t x = 0; x < w; ++x)
-            dampedRow_[x] = static_cast<int16_t>((r[x] >> 2) * 2);
+            dampedRow_[x] = DampedSample(r[x]);
         e += limit_(p, dampedRow_.data(), w, sum);
         e += limit_(p + w, r + w, pixels_ - w * (level->lowHeight + 1u), sum);
         if (c == 0)

@@ -38,7 +38,6 @@ public:
     // Samples around the reference pictures that repeat their edges: more
     // than a vector's reach (7) beyond the picture is never read.
     static constexpr int kPadding = 16;
-    static constexpr int kMargin = 3;  // windows overlap their neighbours by this
 
     // width and height are multiples of 8, at least 16 each; windows overlap
     // their neighbours by 3 pixels.
@@ -95,9 +94,7 @@ private:
     std::vector<int16_t> paddedPicture_;  // three padded planes
     int16_t* referencePlanes_[3] = {};    // their picture's first samples
     const uint8_t* currentLuma_ = nullptr;
-    // Window weights along one dimension at the 8 positions of a block, of
-    // the block before it, itself and the block after it: per block column,
-    // then per block row.
+    // The weight class of each block column, then of each block row.
     std::vector<int> columnClass_;
     std::vector<int> rowClass_;
     // By class, the window weights along that dimension: of the block

@@ -203,7 +203,6 @@ void CContextModel::SetUp() {
 // A symbol is excluded while its mark equals the current generation, so that
 // clearing the scoreboard after every symbol is one increment.
 void CContextModel::ClearScoreboard() {
-    marked_ = false;
     excludedCount_ = 0;
     if (++generation_ == 0) {
         scoreboard_.fill(0);
@@ -288,7 +287,6 @@ void CContextModel::Exclude(int table) {
             excluded_[static_cast<size_t>(excludedCount_++)] = s;
         }
     }
-    marked_ = true;
 }
 
 void CContextModel::Rescale(int table) {

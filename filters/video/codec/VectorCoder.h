@@ -126,7 +126,7 @@ private:
     // with that range; -1 when none does.
     template <bool excluding>
     int FindCount(const Table& t, int count, int top, Range& range) const;
-    bool Excluding() const { return marked_ && currentOrder_ != -2; }
+    bool Excluding() const { return excludedCount_ != 0 && currentOrder_ != -2; }
     // Counts of entries before `entry` that are not excluded.
     int CountsBefore(const Table& t, int entry, bool excluding) const;
     void Exclude(int table);
@@ -151,7 +151,6 @@ private:
     uint32_t generation_ = 0;
     std::array<uint8_t, 256> excluded_{};  // the symbols marked in this generation
     int excludedCount_ = 0;
-    bool marked_ = false;  // a symbol is excluded
     std::array<int, 256> contextTables_{};  // top-order table by context byte, or kNone
 
     uint32_t low_ = 0;

@@ -471,14 +471,10 @@ bool AnyNonzeroSse2(const int16_t* p, int n) {
 void MergeSse2(const int16_t* even, const int16_t* odd, int16_t* run, int pairs, const int16_t* addend) {
     int j = 0;
     for (; j + 8 <= pairs; j += 8) {
-        const __m128i e = Load(even + j), o = Load(odd + j);
-        __m128i r0 = _mm_unpacklo_epi16(e, o), r1 = _mm_unpackhi_epi16(e, o);
-        if (addend) {
-            r0 = _mm_add_epi16(r0, Load(addend + 2 * j));
-            r1 = _mm_add_epi16(r1, Load(addend + 2 * j + 8));
-        }
-        Store(run + 2 * j, r0);
-        Store(run + 2 * j + 8, r1);
+        if (addend)
+            ExpandEight<true>(Load(even + j), Load(odd + j), run, addend, 2 * j);
+        else
+            ExpandEight<false>(Load(even + j), Load(odd + j), run, nullptr, 2 * j);
     }
     MergePlain(even + j, odd + j, run + 2 * j, pairs - j, addend ? addend + 2 * j : nullptr);
 }
@@ -563,8 +559,13 @@ uint64_t LimitSse2(int16_t* p, const int16_t* r, size_t n, bool squares) {
 
 #endif
 
-const LiftKernel kLiftPlain{"plain",       ForwardRowPlain, ColumnPairPlain, nullptr,         UnpredictPlain, UnupdatePlain,
-                            AveragePlain,  ExpandPlain,     ExpandMeanPlain, AnyNonzeroPlain, LimitPlain};
+void InverseRowPlain(int16_t* row, int n, const int16_t* addend, int16_t* scratch) {
+    const int low = (n + 1) / 2;
+    InverseRowSteps(row, n / 2, low, (row[low] + 1) >> 1, addend, scratch, UnupdatePlain, UnpredictPlain, MergePlain);
+}
+
+const LiftKernel kLiftPlain{"plain",      ForwardRowPlain, ColumnPairPlain, InverseRowPlain, UnpredictPlain, UnupdatePlain,
+                            AveragePlain, ExpandPlain,     ExpandMeanPlain, AnyNonzeroPlain, LimitPlain};
 #if defined(__SSE2__)
 const LiftKernel kLiftSse2{"sse2",         ForwardRowSse2, ColumnPairSse2, InverseRowSse2, InverseLiftSse2<false>,
                            InverseLiftSse2<true>, AverageSse2, ExpandSse2, ExpandMeanSse2, AnyNonzeroSse2, LimitSse2};
@@ -621,14 +622,9 @@ void CWaveletTransform::InverseRows(int16_t* plane, ptrdiff_t stride, int c, int
         const int16_t pass = p[half];
         const int16_t* add = addend ? addend + static_cast<size_t>(c) * r : nullptr;
         if (zeroHigh ? !zeroHigh[r] : kernel_.anyNonzero(high, half)) {
-            if (!kernel_.inverseRow) {
-                InverseRowSteps(p, half, low, FirstUpdate(high[0], rounding_), add, run_.data(), kernel_.unupdate,
-                                kernel_.unpredict, MergePlain);
-            } else {
-                if (rounding_ == LiftRounding::Older)  // the first update h >> 1: (h + 1) >> 1 less the low bit of h
-                    p[0] = static_cast<int16_t>(p[0] + (high[0] & 1));
-                kernel_.inverseRow(p, c, add, run_.data());
-            }
+            if (rounding_ == LiftRounding::Older)  // the first update h >> 1: (h + 1) >> 1 less the low bit of h
+                p[0] = static_cast<int16_t>(p[0] + (high[0] & 1));
+            kernel_.inverseRow(p, c, add, run_.data());
         } else {
             kernel_.expand(p, p, half, add, run_.data());
         }
@@ -699,8 +695,8 @@ bool CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
     }
     if (allZero) {
         // Bottom up, every row is made from low rows above the rows made so far.
-        auto copy = [&](int16_t* o, int r, int j) {
-            spans(wholeRow(r), [&](int from, int to) {
+        auto copy = [&](int16_t* o, int j) {
+            spans(true, [&](int from, int to) {
                 if (lowRow(j, from) != o + from)
                     std::memcpy(o + from, lowRow(j, from), sizeof(int16_t) * (to - from));
             });
@@ -734,7 +730,7 @@ bool CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
             else if (mean)
                 spans(true, [&](int from, int to) { kernel_.average(o + from, lowRow(j, from), lowRow(j + 1, from), to - from); });
             else
-                copy(o, r, j);
+                copy(o, j);
         };
         if (d & 1)
             make(d - 1, half, false);
@@ -905,7 +901,7 @@ void DampChroma(int16_t* const planes[3], const int widths[3], const int heights
                       int16_t{0});
         int16_t* row = plane + static_cast<size_t>(level.lowHeight) * width;
         for (int x = 0; x < width; ++x)
-            row[x] = static_cast<int16_t>((row[x] >> 2) * 2);
+            row[x] = DampedSample(row[x]);
     }
 }
 

@@ -73,8 +73,7 @@ struct LiftKernel {
     // The inverse of forwardRow in place: row[2j] and row[2j + 1] the even
     // and odd samples, plus addend[i] at row[i] when an addend is given; an
     // odd row's last sample is left to the caller. `scratch` holds n + 16
-    // samples. Null in the plain kernel: the transform takes the steps below
-    // one by one.
+    // samples.
     void (*inverseRow)(int16_t* row, int n, const int16_t* addend, int16_t* scratch);
     // out = x + ((a + b) >> 1), out = x - ((a + b + 2) >> 2)
     void (*unpredict)(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n);
@@ -161,5 +160,7 @@ void DampChroma(int16_t* const planes[3], const int widths[3], const int heights
 // The level DampChroma damps for flag f in a plane of that layout; null
 // when it leaves the plane alone.
 const SubbandLevel* DampedLevel(const CSubbandLayout& layout, int flag);
+// A sample of the row DampChroma halves, as it leaves it.
+inline int16_t DampedSample(int16_t v) { return static_cast<int16_t>((v >> 2) * 2); }
 
 }  // namespace lmvideo

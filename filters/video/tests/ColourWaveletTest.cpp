@@ -112,6 +112,23 @@ TEST(ColourConversion, EveryInverseKernelGivesThePlainBytes) {
             for (bool offset : {false, true}) {
                 std::vector<uint8_t> expected(3 * pixels), got(3 * pixels);
                 (offset ? ConvertYCbCrOffsetToRgb : ConvertYCbCrToRgb)(samples.At().data(), expected.data(), pixels);
+                if (k == 0) {
+                    // The plain bytes follow the inverse formulas pixel by pixel.
+                    auto clamp = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
+                    std::vector<uint8_t> formula(3 * pixels);
+                    for (size_t i = 0; i < pixels; ++i) {
+                        int y = samples.plane[0][i], cb = samples.plane[1][i], cr = samples.plane[2][i];
+                        if (offset) {
+                            y = static_cast<int16_t>(y - 64);
+                            cb = (cb - 32) >> 1;
+                            cr = (cr - 32) >> 1;
+                        }
+                        formula[3 * i] = clamp(y + ((22970 * cr) >> 14));
+                        formula[3 * i + 1] = clamp(y + ((-5638 * cb - 11700 * cr) >> 14));
+                        formula[3 * i + 2] = clamp(y + ((29032 * cb) >> 14));
+                    }
+                    ASSERT_EQ(expected, formula) << (offset ? "offset" : "plain") << " formula, " << pixels << " pixels";
+                }
                 (offset ? kernel.offset : kernel.plain)(samples.At().data(), got.data(), pixels);
                 ASSERT_EQ(got, expected) << kernel.name << (offset ? " offset" : "");
             }
@@ -484,8 +501,6 @@ TEST(Wavelet, EveryRowAndColumnKernelLiftsLikeThePlainSums) {
                     ASSERT_EQ(row[low + j], run[2 * j + 1]) << kernel.name << " n " << n << " high " << j;
                 }
                 // And back in place, with an addend and without.
-                if (!kernel.inverseRow)
-                    continue;
                 std::vector<int16_t> addend(n), lifted = row, back(n + 16);
                 for (auto& s : addend)
                     s = static_cast<int16_t>(rng());
