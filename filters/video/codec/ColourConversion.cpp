@@ -304,39 +304,33 @@ inline void Deinterleave(const uint8_t* in, __m128i& c0, __m128i& c1, __m128i& c
     c2 = c;
 }
 
-// One step of the way back, as the plain Riffle3 over 64-bit lanes.
+// One step of the way back, as the plain Riffle3 over 64-bit lanes (8 or
+// 16 bits), with one mask.
 template <int Bits>
 inline void Riffle3(__m128i& a, __m128i& b, __m128i& c) {
-    __m128i low, up, down;
-    if constexpr (Bits == 8) {
-        low = _mm_set1_epi16(0x00FF);
-        up = _mm_slli_epi16(b, 8);
-        down = _mm_srli_epi16(b, 8);
-    } else if constexpr (Bits == 16) {
-        low = _mm_set1_epi32(0xFFFF);
-        up = _mm_slli_epi32(b, 16);
-        down = _mm_srli_epi32(b, 16);
-    } else {
-        low = _mm_set1_epi64x(0xFFFFFFFF);
-        up = _mm_slli_epi64(b, 32);
-        down = _mm_srli_epi64(b, 32);
-    }
-    const __m128i na = _mm_or_si128(_mm_and_si128(a, low), up);
-    const __m128i nb = _mm_or_si128(_mm_and_si128(c, low), _mm_andnot_si128(low, a));
-    c = _mm_or_si128(down, _mm_andnot_si128(low, c));
-    a = na;
-    b = nb;
+    static_assert(Bits == 8 || Bits == 16);
+    const __m128i low = Bits == 8 ? _mm_set1_epi16(0x00FF) : _mm_set1_epi32(0xFFFF);
+    const __m128i up = Bits == 8 ? _mm_slli_epi16(b, 8) : _mm_slli_epi32(b, 16);
+    const __m128i down = Bits == 8 ? _mm_srli_epi16(b, 8) : _mm_srli_epi32(b, 16);
+    const __m128i al = _mm_and_si128(a, low), cl = _mm_and_si128(c, low);
+    b = _mm_or_si128(cl, _mm_xor_si128(a, al));
+    c = _mm_or_si128(down, _mm_xor_si128(c, cl));
+    a = _mm_or_si128(al, up);
 }
 
-// The way back: bytes paired into words, words into double words, those
-// into quad words, and the three runs of two quad words laid out in turn.
+// The way back: bytes paired into words, words into double words (e, f, g:
+// double words 3k, 3k + 1, 3k + 2 of the 48 bytes), and those dealt in turn
+// by two rounds of two-register shuffles.
 inline void Interleave(__m128i a, __m128i b, __m128i c, uint8_t* out) {
     Riffle3<8>(a, b, c);
     Riffle3<16>(a, b, c);
-    Riffle3<32>(a, b, c);
-    Store(out, _mm_unpacklo_epi64(a, b));
-    Store(out + 16, _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(a), _mm_castsi128_pd(c))));
-    Store(out + 32, _mm_unpackhi_epi64(b, c));
+    const __m128 e = _mm_castsi128_ps(a), f = _mm_castsi128_ps(b), g = _mm_castsi128_ps(c);
+    const __m128 ef = _mm_shuffle_ps(e, f, _MM_SHUFFLE(2, 0, 2, 0));  // e0 e2 f0 f2
+    const __m128 ge = _mm_shuffle_ps(g, e, _MM_SHUFFLE(3, 1, 2, 0));  // g0 g2 e1 e3
+    const __m128 fg = _mm_shuffle_ps(f, g, _MM_SHUFFLE(3, 1, 3, 1));  // f1 f3 g1 g3
+    Store(out, _mm_castps_si128(_mm_shuffle_ps(ef, ge, _MM_SHUFFLE(2, 0, 2, 0))));
+    Store(out + 16, _mm_castps_si128(_mm_shuffle_ps(fg, ef, _MM_SHUFFLE(3, 1, 2, 0))));
+    Store(out + 32, _mm_castps_si128(_mm_shuffle_ps(ge, fg, _MM_SHUFFLE(3, 1, 3, 1))));
 }
 
 // Eight pixels of one half of the 16: c0 and c2 as 16-bit values, and the
@@ -484,42 +478,78 @@ inline void InverseEight(const int16_t* yp, const int16_t* cbp, const int16_t* c
     o2 = AddWide(y, low, high);
 }
 
-// Eight pixels whose samples all lie within -8192...8191 (as decoded
-// pictures do): the products of c0 and c2 are taken as 16-bit high halves of
-// the sample times 4 ((4v * k) >> 16 = (v * k) >> 14), every sum fits 16 bits,
-// and only c1's two products need 32 bits.
+// The chroma of eight pixels (the offset form's brought to the plain form's
+// range) as v = 2c + 16384, and flags whose word sign bits are all clear when
+// every c lies within -8192...8191, where v lies within 0...32766.
 template <bool Offset>
-inline bool InverseEightNarrow(const int16_t* yp, const int16_t* cbp, const int16_t* crp, __m128i& o0, __m128i& o1,
-                               __m128i& o2) {
-    __m128i y, cb, cr;
-    LoadEight<Offset>(yp, cbp, crp, y, cb, cr);
-    const __m128i bias = _mm_set1_epi16(0x2000);
-    const __m128i outside = _mm_and_si128(
-        _mm_or_si128(_mm_or_si128(_mm_add_epi16(y, bias), _mm_add_epi16(cb, bias)), _mm_add_epi16(cr, bias)),
-        _mm_set1_epi16(static_cast<int16_t>(0xC000)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) != 0xFFFF)
-        return false;
-    const __m128i kCbCr1 = _mm_setr_epi16(-5638, -11700, -5638, -11700, -5638, -11700, -5638, -11700);
-    o0 = _mm_add_epi16(y, _mm_mulhi_epi16(_mm_slli_epi16(cr, 2), _mm_set1_epi16(22970)));
-    o2 = _mm_add_epi16(y, _mm_mulhi_epi16(_mm_slli_epi16(cb, 2), _mm_set1_epi16(29032)));
-    const __m128i low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), kCbCr1), 14);
-    const __m128i high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), kCbCr1), 14);
-    o1 = _mm_add_epi16(y, _mm_packs_epi32(low, high));
-    return true;
+inline __m128i BiasedChroma(const int16_t* p, __m128i& v) {
+    if (Offset) {  // (c >> 1) - 16 within range <=> c + 16352 within 0...32767
+        const __m128i t = _mm_add_epi16(Load(p), _mm_set1_epi16(16352));
+        v = _mm_and_si128(t, _mm_set1_epi16(-2));
+        return t;
+    }
+    const __m128i t = _mm_add_epi16(Load(p), _mm_set1_epi16(8192));  // within 0...16383
+    v = _mm_add_epi16(t, t);
+    return _mm_or_si128(t, v);
 }
 
-// Sixteen pixels a step, straight from the planes, written back interleaved.
+// Eight pixels of chroma within range, from v: (k c) >> 14 is the unsigned
+// high half of 2k v less k / 2, and c1's sum (k1 cb + k2 cr) >> 14 that of
+// (k1 vb + k2 vr) >> 15 plus (k1 + k2) / -2, each exact in 16 bits; y is
+// added with saturation, which keeps every clamped byte.
+template <bool Offset>
+inline void InverseEightNarrow(const int16_t* yp, __m128i vb, __m128i vr, __m128i& o0, __m128i& o1, __m128i& o2) {
+    constexpr int kCr0 = 22970, kCb1 = -5638, kCr1 = -11700, kCb2 = 29032;
+    static_assert(kCr0 % 2 == 0 && kCb2 % 2 == 0 && (kCb1 + kCr1) % 2 == 0);
+    __m128i y = Load(yp);
+    if (Offset)
+        y = _mm_sub_epi16(y, _mm_set1_epi16(64));
+    const __m128i p0 = _mm_sub_epi16(_mm_mulhi_epu16(vr, _mm_set1_epi16(static_cast<int16_t>(2 * kCr0))),
+                                     _mm_set1_epi16(kCr0 / 2));
+    const __m128i p2 = _mm_sub_epi16(_mm_mulhi_epu16(vb, _mm_set1_epi16(static_cast<int16_t>(2 * kCb2))),
+                                     _mm_set1_epi16(kCb2 / 2));
+    const __m128i k1 = Pair(kCb1, kCr1);
+    const __m128i low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(vb, vr), k1), 15);
+    const __m128i high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(vb, vr), k1), 15);
+    const __m128i p1 = _mm_sub_epi16(_mm_packs_epi32(low, high), _mm_set1_epi16((kCb1 + kCr1) / 2));
+    o0 = _mm_adds_epi16(y, p0);
+    o1 = _mm_adds_epi16(y, p1);
+    o2 = _mm_adds_epi16(y, p2);
+}
+
+// Sixteen pixels in 32 bits, kept apart from the narrow loop's registers.
+template <bool Offset>
+[[gnu::noinline]] void InverseSixteenWide(const int16_t* y, const int16_t* cb, const int16_t* cr, uint8_t* out) {
+    __m128i a0, a1, a2, b0, b1, b2;
+    InverseEight<Offset>(y, cb, cr, a0, a1, a2);
+    InverseEight<Offset>(y + 8, cb + 8, cr + 8, b0, b1, b2);
+    Interleave(_mm_packus_epi16(a0, b0), _mm_packus_epi16(a1, b1), _mm_packus_epi16(a2, b2), out);
+}
+
+// Sixteen pixels a step, straight from the planes, written back interleaved;
+// a step with chroma out of range leaves the narrow loop for one wide step.
 template <bool Offset>
 void InverseSse2(const int16_t* const in[3], uint8_t* out, size_t pixels) {
     const int16_t *y = in[0], *cb = in[1], *cr = in[2];
     size_t i = 0;
-    for (; i + 16 <= pixels; i += 16, out += 48) {
-        __m128i a0, a1, a2, b0, b1, b2;
-        if (!InverseEightNarrow<Offset>(y + i, cb + i, cr + i, a0, a1, a2))
-            InverseEight<Offset>(y + i, cb + i, cr + i, a0, a1, a2);
-        if (!InverseEightNarrow<Offset>(y + i + 8, cb + i + 8, cr + i + 8, b0, b1, b2))
-            InverseEight<Offset>(y + i + 8, cb + i + 8, cr + i + 8, b0, b1, b2);
-        Interleave(_mm_packus_epi16(a0, b0), _mm_packus_epi16(a1, b1), _mm_packus_epi16(a2, b2), out);
+    while (i + 16 <= pixels) {
+        for (; i + 16 <= pixels; i += 16, out += 48) {
+            __m128i vb[2], vr[2];
+            const __m128i flags0 = _mm_or_si128(BiasedChroma<Offset>(cb + i, vb[0]), BiasedChroma<Offset>(cr + i, vr[0]));
+            const __m128i flags1 =
+                _mm_or_si128(BiasedChroma<Offset>(cb + i + 8, vb[1]), BiasedChroma<Offset>(cr + i + 8, vr[1]));
+            if (_mm_movemask_epi8(_mm_or_si128(flags0, flags1)) & 0xAAAA)
+                break;
+            __m128i a0, a1, a2, b0, b1, b2;
+            InverseEightNarrow<Offset>(y + i, vb[0], vr[0], a0, a1, a2);
+            InverseEightNarrow<Offset>(y + i + 8, vb[1], vr[1], b0, b1, b2);
+            Interleave(_mm_packus_epi16(a0, b0), _mm_packus_epi16(a1, b1), _mm_packus_epi16(a2, b2), out);
+        }
+        if (i + 16 <= pixels) {
+            InverseSixteenWide<Offset>(y + i, cb + i, cr + i, out);
+            i += 16;
+            out += 48;
+        }
     }
     const int16_t* const rest[3] = {y + i, cb + i, cr + i};
     (Offset ? ConvertYCbCrOffsetToRgb : ConvertYCbCrToRgb)(rest, out, pixels - i);
