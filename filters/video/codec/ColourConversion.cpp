@@ -176,14 +176,15 @@ void ExtractLumaOffset(uint8_t* out, const uint8_t* in, size_t pixels) {
 
 namespace {
 
-// Three runs a, b, c of elements of Bits bits, two to a lane of twice the
-// width, into three runs of lanes to be read in turn: (a0 b0), (c0 a1),
-// (b1 c1) for each lane's pair.
+// Three runs a, b, c of elements of Bits bits (8 or 16), two to a lane of
+// twice the width, into three runs of lanes to be read in turn: (a0 b0),
+// (c0 a1), (b1 c1) for each lane's pair.
 template <int Bits>
-inline void Riffle3(uint64_t& a, uint64_t& b, uint64_t& c) {
-    constexpr uint64_t kLow = Bits == 8 ? 0x00FF00FF00FF00FFu : Bits == 16 ? 0x0000FFFF0000FFFFu : 0x00000000FFFFFFFFu;
-    const uint64_t na = (a & kLow) | ((b << Bits) & ~kLow);
-    const uint64_t nb = (c & kLow) | (a & ~kLow);
+inline void Riffle3(uint32_t& a, uint32_t& b, uint32_t& c) {
+    static_assert(Bits == 8 || Bits == 16);
+    constexpr uint32_t kLow = Bits == 8 ? 0x00FF00FFu : 0x0000FFFFu;
+    const uint32_t na = (a & kLow) | ((b << Bits) & ~kLow);
+    const uint32_t nb = (c & kLow) | (a & ~kLow);
     c = ((b >> Bits) & kLow) | (c & ~kLow);
     a = na;
     b = nb;
@@ -201,18 +202,22 @@ inline int16_t NarrowProducts(int16_t v0, int16_t v1) {
     return static_cast<int16_t>((K0 * static_cast<int16_t>(v0 * 4) + K1 * static_cast<int16_t>(v1 * 4)) >> 16);
 }
 
-// The plain inverse loops take runs of up to 128 pixels, worked in 16-bit
-// arithmetic, which holds while the samples (the offset form's brought to
-// the plain form's range) lie within -8192...8191, as decoded pictures' do; a
-// run with a sample outside is worked again in full. The run's three
-// channels are then laid out eight pixels at a time, as 64-bit words of
-// bytes paired, pairs paired and those paired again.
+// a + b clamped to 16 bits: the clamp to 0...255 that follows is that of a + b.
+inline int16_t SaturatingSum(int16_t a, int16_t b) { return static_cast<int16_t>(std::clamp(a + b, -32768, 32767)); }
+
+// The plain inverse loops take runs of up to 512 pixels, worked in 16-bit
+// arithmetic, which holds while the chroma samples (the offset form's
+// brought to the plain form's range) lie within -8192...8191, as decoded
+// pictures' do (luma is added with saturation); a run with a sample outside
+// is worked again in full. The run's three channels are then laid out four
+// pixels at a time, as 32-bit words of bytes paired and pairs paired.
 static_assert(std::endian::native == std::endian::little);
 template <bool Offset>
 void InversePlain(const int16_t* const in[3], uint8_t* out, size_t pixels) {
-    alignas(16) uint8_t channels[3][kRunPixels];
-    for (size_t start = 0; start < pixels; start += kRunPixels, out += kRunBytes) {
-        const size_t n = std::min(kRunPixels, pixels - start);
+    constexpr size_t kRun = 512;
+    alignas(16) uint8_t channels[3][kRun];
+    for (size_t start = 0; start < pixels; start += kRun, out += 3 * kRun) {
+        const size_t n = std::min(kRun, pixels - start);
         const int16_t *y = in[0] + start, *cb = in[1] + start, *cr = in[2] + start;
         uint16_t spread = 0;
         LM_VECTORISE(16)
@@ -220,11 +225,10 @@ void InversePlain(const int16_t* const in[3], uint8_t* out, size_t pixels) {
             const auto l = static_cast<int16_t>(Offset ? y[i] - 64 : y[i]);
             const auto b = static_cast<int16_t>(Offset ? (cb[i] >> 1) - 16 : cb[i]);
             const auto r = static_cast<int16_t>(Offset ? (cr[i] >> 1) - 16 : cr[i]);
-            spread |= static_cast<uint16_t>(static_cast<uint16_t>(l + 0x2000) | static_cast<uint16_t>(b + 0x2000) |
-                                            static_cast<uint16_t>(r + 0x2000));
-            channels[0][i] = Clamp255(static_cast<int16_t>(l + NarrowProduct<22970>(r)));
-            channels[1][i] = Clamp255(static_cast<int16_t>(l + NarrowProducts<-5638, -11700>(b, r)));
-            channels[2][i] = Clamp255(static_cast<int16_t>(l + NarrowProduct<29032>(b)));
+            spread |= static_cast<uint16_t>(static_cast<uint16_t>(b + 0x2000) | static_cast<uint16_t>(r + 0x2000));
+            channels[0][i] = Clamp255(SaturatingSum(l, NarrowProduct<22970>(r)));
+            channels[1][i] = Clamp255(SaturatingSum(l, NarrowProducts<-5638, -11700>(b, r)));
+            channels[2][i] = Clamp255(SaturatingSum(l, NarrowProduct<29032>(b)));
         }
         if (spread & 0xC000)  // worked again in full
             for (size_t i = 0; i < n; ++i) {
@@ -233,19 +237,18 @@ void InversePlain(const int16_t* const in[3], uint8_t* out, size_t pixels) {
                 for (int k = 0; k < 3; ++k)
                     channels[k][i] = c[k];
             }
-        const size_t whole = n & ~size_t{7};
-        LM_VECTORISE(2)
-        for (size_t j = 0; j < whole; j += 8) {
-            uint64_t a, b, c;
-            std::memcpy(&a, channels[0] + j, 8);
-            std::memcpy(&b, channels[1] + j, 8);
-            std::memcpy(&c, channels[2] + j, 8);
+        const size_t whole = n & ~size_t{3};
+        LM_VECTORISE(4)
+        for (size_t j = 0; j < whole; j += 4) {
+            uint32_t a, b, c;
+            std::memcpy(&a, channels[0] + j, 4);
+            std::memcpy(&b, channels[1] + j, 4);
+            std::memcpy(&c, channels[2] + j, 4);
             Riffle3<8>(a, b, c);
             Riffle3<16>(a, b, c);
-            Riffle3<32>(a, b, c);
-            std::memcpy(out + 3 * j, &a, 8);
-            std::memcpy(out + 3 * j + 8, &b, 8);
-            std::memcpy(out + 3 * j + 16, &c, 8);
+            std::memcpy(out + 3 * j, &a, 4);
+            std::memcpy(out + 3 * j + 4, &b, 4);
+            std::memcpy(out + 3 * j + 8, &c, 4);
         }
         for (size_t i = whole; i < n; ++i)
             for (int k = 0; k < 3; ++k)

@@ -104,7 +104,7 @@ TEST(ColourConversion, EveryInverseKernelGivesThePlainBytes) {
     for (int k = 0; k < InverseKernelCount(); ++k) {
         const InverseKernel& kernel = InverseKernelAt(k);
         for (int trial = 0; trial < 300; ++trial) {
-            const size_t pixels = 1 + rng() % (trial % 10 == 0 ? 400 : 40);
+            const size_t pixels = 1 + rng() % (trial % 10 == 0 ? 1200 : 40);
             const int kind = trial % 4;
             Planes samples(pixels);
             for (int c = 0; c < 3; ++c)
