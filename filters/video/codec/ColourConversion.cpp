@@ -481,40 +481,46 @@ inline void InverseEight(const int16_t* yp, const int16_t* cbp, const int16_t* c
     o2 = AddWide(y, low, high);
 }
 
-// The chroma of eight pixels (the offset form's brought to the plain form's
-// range) as v = 2c + 16384, and flags whose word sign bits are all clear when
-// every c lies within -8192...8191, where v lies within 0...32766.
+// The chroma c of eight pixels (the offset form's brought to the plain
+// form's range) for the narrow path, which holds for c within -8192...8191:
+// offset form v = 2c + 16384 (within 0...32766), and flags whose word sign
+// bits are clear in range; plain form v = 4c, and flags whose bits 15 and 14
+// are clear in range.
 template <bool Offset>
-inline __m128i BiasedChroma(const int16_t* p, __m128i& v) {
+inline __m128i NarrowChroma(const int16_t* p, __m128i& v) {
+    const __m128i c = Load(p);
     if (Offset) {  // (c >> 1) - 16 within range <=> c + 16352 within 0...32767
-        const __m128i t = _mm_add_epi16(Load(p), _mm_set1_epi16(16352));
+        const __m128i t = _mm_add_epi16(c, _mm_set1_epi16(16352));
         v = _mm_and_si128(t, _mm_set1_epi16(-2));
         return t;
     }
-    const __m128i t = _mm_add_epi16(Load(p), _mm_set1_epi16(8192));  // within 0...16383
-    v = _mm_add_epi16(t, t);
-    return _mm_or_si128(t, v);
+    v = _mm_slli_epi16(c, 2);
+    return _mm_add_epi16(c, _mm_set1_epi16(8192));
 }
 
-// Eight pixels of chroma within range, from v: (k c) >> 14 is the unsigned
-// high half of 2k v less k / 2, and c1's sum (k1 cb + k2 cr) >> 14 that of
-// (k1 vb + k2 vr) >> 15 plus (k1 + k2) / -2, each exact in 16 bits; y is
-// added with saturation, which keeps every clamped byte.
+// Eight pixels of chroma within range, each product exact in 16 bits:
+// (k c) >> 14 is the high half of k v (offset form: the unsigned one of 2k v,
+// less k / 2), and c1's sum (k1 cb + k2 cr) >> 14 that of (k1 vb + k2 vr)
+// >> 16 (offset form: >> 15, plus (k1 + k2) / -2). y is added with
+// saturation, which keeps every clamped byte.
 template <bool Offset>
 inline void InverseEightNarrow(const int16_t* yp, __m128i vb, __m128i vr, __m128i& o0, __m128i& o1, __m128i& o2) {
     constexpr int kCr0 = 22970, kCb1 = -5638, kCr1 = -11700, kCb2 = 29032;
     static_assert(kCr0 % 2 == 0 && kCb2 % 2 == 0 && (kCb1 + kCr1) % 2 == 0);
-    __m128i y = Load(yp);
-    if (Offset)
-        y = _mm_sub_epi16(y, _mm_set1_epi16(64));
-    const __m128i p0 = _mm_sub_epi16(_mm_mulhi_epu16(vr, _mm_set1_epi16(static_cast<int16_t>(2 * kCr0))),
-                                     _mm_set1_epi16(kCr0 / 2));
-    const __m128i p2 = _mm_sub_epi16(_mm_mulhi_epu16(vb, _mm_set1_epi16(static_cast<int16_t>(2 * kCb2))),
-                                     _mm_set1_epi16(kCb2 / 2));
+    __m128i y = Load(yp), p0, p1, p2;
     const __m128i k1 = Pair(kCb1, kCr1);
-    const __m128i low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(vb, vr), k1), 15);
-    const __m128i high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(vb, vr), k1), 15);
-    const __m128i p1 = _mm_sub_epi16(_mm_packs_epi32(low, high), _mm_set1_epi16((kCb1 + kCr1) / 2));
+    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(vb, vr), k1);
+    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(vb, vr), k1);
+    if (Offset) {
+        y = _mm_sub_epi16(y, _mm_set1_epi16(64));
+        p0 = _mm_sub_epi16(_mm_mulhi_epu16(vr, _mm_set1_epi16(static_cast<int16_t>(2 * kCr0))), _mm_set1_epi16(kCr0 / 2));
+        p2 = _mm_sub_epi16(_mm_mulhi_epu16(vb, _mm_set1_epi16(static_cast<int16_t>(2 * kCb2))), _mm_set1_epi16(kCb2 / 2));
+        p1 = _mm_sub_epi16(Narrow<15>(low, high), _mm_set1_epi16((kCb1 + kCr1) / 2));
+    } else {
+        p0 = _mm_mulhi_epi16(vr, _mm_set1_epi16(kCr0));
+        p2 = _mm_mulhi_epi16(vb, _mm_set1_epi16(kCb2));
+        p1 = Narrow<16>(low, high);
+    }
     o0 = _mm_adds_epi16(y, p0);
     o1 = _mm_adds_epi16(y, p1);
     o2 = _mm_adds_epi16(y, p2);
@@ -538,10 +544,13 @@ void InverseSse2(const int16_t* const in[3], uint8_t* out, size_t pixels) {
     while (i + 16 <= pixels) {
         for (; i + 16 <= pixels; i += 16, out += 48) {
             __m128i vb[2], vr[2];
-            const __m128i flags0 = _mm_or_si128(BiasedChroma<Offset>(cb + i, vb[0]), BiasedChroma<Offset>(cr + i, vr[0]));
+            const __m128i flags0 = _mm_or_si128(NarrowChroma<Offset>(cb + i, vb[0]), NarrowChroma<Offset>(cr + i, vr[0]));
             const __m128i flags1 =
-                _mm_or_si128(BiasedChroma<Offset>(cb + i + 8, vb[1]), BiasedChroma<Offset>(cr + i + 8, vr[1]));
-            if (_mm_movemask_epi8(_mm_or_si128(flags0, flags1)) & 0xAAAA)
+                _mm_or_si128(NarrowChroma<Offset>(cb + i + 8, vb[1]), NarrowChroma<Offset>(cr + i + 8, vr[1]));
+            __m128i flags = _mm_or_si128(flags0, flags1);
+            if (!Offset)  // bit 14 to bit 15
+                flags = _mm_or_si128(flags, _mm_add_epi16(flags, flags));
+            if (_mm_movemask_epi8(flags) & 0xAAAA)
                 break;
             __m128i a0, a1, a2, b0, b1, b2;
             InverseEightNarrow<Offset>(y + i, vb[0], vr[0], a0, a1, a2);
