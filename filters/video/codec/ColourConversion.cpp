@@ -238,7 +238,7 @@ void InversePlain(const int16_t* const in[3], uint8_t* out, size_t pixels) {
                     channels[k][i] = c[k];
             }
         const size_t whole = n & ~size_t{3};
-        LM_VECTORISE(4)
+        LM_VECTORISE(8)
         for (size_t j = 0; j < whole; j += 4) {
             uint32_t a, b, c;
             std::memcpy(&a, channels[0] + j, 4);
