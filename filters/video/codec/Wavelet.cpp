@@ -203,6 +203,14 @@ void ExpandMeanPlain(const int16_t* a, const int16_t* b, int16_t* run, int pairs
     ExpandRunPlain(scratch, run, pairs, addend);
 }
 
+void ExpandTwoPlain(const int16_t* a, const int16_t* b, int16_t* even, int16_t* odd, int pairs, const int16_t* addEven,
+                    const int16_t* addOdd, int16_t* scratch) {
+    if (pairs <= 0)
+        return;
+    ExpandRunPlain(a, even, pairs, addEven);
+    ExpandMeanPlain(a, b, odd, pairs, addOdd, scratch);
+}
+
 bool AnyNonzeroPlain(const int16_t* p, int n) {
     int16_t any = 0;
     for (int i = 0; i < n; ++i)
@@ -460,6 +468,33 @@ void ExpandMeanSse2(const int16_t* a, const int16_t* b, int16_t* run, int pairs,
         ExpandMeanRunSse2<false>(a, b, run, pairs, nullptr);
 }
 
+// Both rows eight pairs at a time from the same loads of `a`; the last
+// eight pairs again at the end.
+template <bool Add>
+void ExpandTwoRunSse2(const int16_t* a, const int16_t* b, int16_t* even, int16_t* odd, int pairs, const int16_t* addEven,
+                      const int16_t* addOdd) {
+    for (int j = 0; j + 8 < pairs; j += 8) {
+        const __m128i x = Load(a + j), next = Load(a + j + 1);
+        const __m128i m = FloorHalfSum8(x, Load(b + j));
+        ExpandEight<Add>(x, FloorHalfSum8(x, next), even, addEven, 2 * j);
+        ExpandEight<Add>(m, FloorHalfSum8(m, FloorHalfSum8(next, Load(b + j + 1))), odd, addOdd, 2 * j);
+    }
+    const int last = pairs - 8;
+    const __m128i x = Load(a + last), m = FloorHalfSum8(x, Load(b + last));
+    ExpandEight<Add>(x, LastOdd8(x), even, addEven, 2 * last);
+    ExpandEight<Add>(m, LastOdd8(m), odd, addOdd, 2 * last);
+}
+
+void ExpandTwoSse2(const int16_t* a, const int16_t* b, int16_t* even, int16_t* odd, int pairs, const int16_t* addEven,
+                   const int16_t* addOdd, int16_t* scratch) {
+    if (pairs < 8)
+        ExpandTwoPlain(a, b, even, odd, pairs, addEven, addOdd, scratch);
+    else if (addEven)
+        ExpandTwoRunSse2<true>(a, b, even, odd, pairs, addEven, addOdd);
+    else
+        ExpandTwoRunSse2<false>(a, b, even, odd, pairs, nullptr, nullptr);
+}
+
 bool AnyNonzeroSse2(const int16_t* p, int n) {
     int i = 0;
     __m128i any = _mm_setzero_si128();
@@ -564,11 +599,13 @@ void InverseRowPlain(int16_t* row, int n, const int16_t* addend, int16_t* scratc
     InverseRowSteps(row, n / 2, low, (row[low] + 1) >> 1, addend, scratch, UnupdatePlain, UnpredictPlain, MergePlain);
 }
 
-const LiftKernel kLiftPlain{"plain",      ForwardRowPlain, ColumnPairPlain, InverseRowPlain, UnpredictPlain, UnupdatePlain,
-                            AveragePlain, ExpandPlain,     ExpandMeanPlain, AnyNonzeroPlain, LimitPlain};
+const LiftKernel kLiftPlain{"plain",         ForwardRowPlain, ColumnPairPlain, InverseRowPlain, UnpredictPlain,
+                            UnupdatePlain,   AveragePlain,    ExpandPlain,     ExpandMeanPlain, ExpandTwoPlain,
+                            AnyNonzeroPlain, LimitPlain};
 #if defined(__SSE2__)
 const LiftKernel kLiftSse2{"sse2",         ForwardRowSse2, ColumnPairSse2, InverseRowSse2, InverseLiftSse2<false>,
-                           InverseLiftSse2<true>, AverageSse2, ExpandSse2, ExpandMeanSse2, AnyNonzeroSse2, LimitSse2};
+                           InverseLiftSse2<true>, AverageSse2, ExpandSse2, ExpandMeanSse2, ExpandTwoSse2,
+                           AnyNonzeroSse2, LimitSse2};
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
 #else
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
@@ -732,9 +769,30 @@ bool CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
             else
                 copy(o, j);
         };
+        // Rows 2j and 2j + 1 both left by the row pass at once, unless they
+        // hold low row j or j + 1 (in place, j < 2).
+        auto finishTwo = [&](int j) {
+            int16_t* e = out + outStride * (2 * j);
+            int16_t* o = e + outStride;
+            const int16_t* a = lowRow(j, 0);
+            const int16_t* b = j + 1 < half ? lowRow(j + 1, 0) : a;  // the mean of a with itself is a
+            if (a == e || a == o || b == e || b == o)
+                return false;
+            const int16_t* addEven = addend ? addend + static_cast<size_t>(c) * (2 * j) : nullptr;
+            const int16_t* addOdd = addend ? addEven + c : nullptr;
+            kernel_.expandTwo(a, b, e, o, pairs, addEven, addOdd, run_.data());
+            if (c & 1) {
+                const int16_t passEven = a[pairs], passOdd = FloorHalfSum(a[pairs], b[pairs]);
+                e[c - 1] = static_cast<int16_t>(addend ? passEven + addEven[c - 1] : passEven);
+                o[c - 1] = static_cast<int16_t>(addend ? passOdd + addOdd[c - 1] : passOdd);
+            }
+            return true;
+        };
         if (d & 1)
             make(d - 1, half, false);
         for (int j = half - 1; j >= 0; --j) {
+            if (skip && skip[2 * j] && skip[2 * j + 1] && finishTwo(j))
+                continue;
             make(2 * j + 1, j, j + 1 < half);
             make(2 * j, j, false);
         }
