@@ -203,12 +203,36 @@ void ExpandMeanPlain(const int16_t* a, const int16_t* b, int16_t* run, int pairs
     ExpandRunPlain(scratch, run, pairs, addend);
 }
 
+// The pairs of both rows but the last, as ExpandPairs.
+inline void ExpandTwoPairs(const int16_t* __restrict a, const int16_t* __restrict b, int16_t* __restrict even,
+                           int16_t* __restrict odd, int samples) {
+    LM_VECTORISE(8)
+    for (int j = 0; j + 1 < samples; ++j) {
+        const int16_t mean = FloorHalfSum(a[j], b[j]);
+        even[2 * j] = a[j];
+        even[2 * j + 1] = FloorHalfSum(a[j], a[j + 1]);
+        odd[2 * j] = mean;
+        odd[2 * j + 1] = FloorHalfSum(mean, FloorHalfSum(a[j + 1], b[j + 1]));
+    }
+}
+
+// As ExpandRunPlain, both rows in one pass.
 void ExpandTwoPlain(const int16_t* a, const int16_t* b, int16_t* even, int16_t* odd, int pairs, const int16_t* addEven,
-                    const int16_t* addOdd, int16_t* scratch) {
+                    const int16_t* addOdd, int16_t*) {
     if (pairs <= 0)
         return;
-    ExpandRunPlain(a, even, pairs, addEven);
-    ExpandMeanPlain(a, b, odd, pairs, addOdd, scratch);
+    const int inner = pairs - 1, whole = inner & ~7;
+    ExpandTwoPairs(a, b, even, odd, whole + 1);
+    if (whole != inner) {
+        const int from = inner >= 8 ? inner - 8 : whole;
+        ExpandTwoPairs(a + from, b + from, even + 2 * from, odd + 2 * from, pairs - from);
+    }
+    even[2 * pairs - 2] = even[2 * pairs - 1] = a[pairs - 1];
+    odd[2 * pairs - 2] = odd[2 * pairs - 1] = FloorHalfSum(a[pairs - 1], b[pairs - 1]);
+    if (addEven) {
+        AddRow(even, addEven, 2 * pairs);
+        AddRow(odd, addOdd, 2 * pairs);
+    }
 }
 
 bool AnyNonzeroPlain(const int16_t* p, int n) {
