@@ -103,10 +103,18 @@ void BlendSse2(int16_t* const out[3], ptrdiff_t outStride, const int16_t* const 
     }
 }
 
+// Sixteen samples a step and the eight left over.
 void WholeSse2(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride, int width) {
-    for (int v = 0; v < 8; ++v, out += outStride, source += sourceStride)
-        for (int u = 0; u < width; u += 8)
-            Store(out + u, _mm_srai_epi16(_mm_slli_epi16(Load(source + u), 6), 6));
+    auto eight = [](int16_t* o, const int16_t* s) { Store(o, _mm_srai_epi16(_mm_slli_epi16(Load(s), 6), 6)); };
+    const int pairs = width & ~15;
+    for (int v = 0; v < 8; ++v, out += outStride, source += sourceStride) {
+        for (int u = 0; u < pairs; u += 16) {
+            eight(out + u, source + u);
+            eight(out + u + 8, source + u + 8);
+        }
+        if (pairs < width)
+            eight(out + pairs, source + pairs);
+    }
 }
 
 #endif
