@@ -749,11 +749,20 @@ bool CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
     // High rows that are all 0 leave the even rows as they are and make the
     // odd rows the means of the even rows around them.
     uint8_t* zero = zeroRows_.data();
-    bool allZero = true;
-    for (int j = 0; j < half; ++j) {
-        zero[j] = firstNonzero ? firstNonzero[lowRows + j] >= c : !kernel_.anyNonzero(high(j), c);
-        allZero = allZero && zero[j];
+    uint8_t all = 1;
+    if (firstNonzero) {
+        const int* first = firstNonzero + lowRows;
+        for (int j = 0; j < half; ++j) {
+            zero[j] = first[j] >= c;
+            all &= zero[j];
+        }
+    } else {
+        for (int j = 0; j < half; ++j) {
+            zero[j] = !kernel_.anyNonzero(high(j), c);
+            all &= zero[j];
+        }
     }
+    const bool allZero = all != 0;
     if (allZero) {
         // Bottom up, every row is made from low rows above the rows made so far.
         auto copy = [&](int16_t* o, int j) {
