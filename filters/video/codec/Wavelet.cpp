@@ -344,16 +344,35 @@ inline __m128i RoundedQuarterSum8(__m128i a, __m128i b) {
 inline __m128i Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
+// Eight positions from i of a step over runs of eight or more, the last
+// eight positions made first and stored last (`out` may be an input; the
+// stores before write what they hold).
+template <typename Eight>
+inline void LastEightLast(int n, Eight eight) {
+    const __m128i last = eight(n - 8);
+    for (int i = 0; i + 8 < n; i += 8)
+        eight.store(i, eight(i));
+    eight.store(n - 8, last);
+}
+
 // Unpredict (x + half sum) or unupdate (x - rounded quarter sum).
 template <bool Quarter>
 void InverseLiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i va = Load(a + i), vb = Load(b + i);
-        Store(out + i, Quarter ? _mm_sub_epi16(Load(x + i), RoundedQuarterSum8(va, vb))
-                               : _mm_add_epi16(Load(x + i), FloorHalfSum8(va, vb)));
+    if (n < 8) {
+        (Quarter ? UnupdatePlain : UnpredictPlain)(out, x, a, b, n);
+        return;
     }
-    (Quarter ? UnupdatePlain : UnpredictPlain)(out + i, x + i, a + i, b + i, n - i);
+    struct {
+        int16_t* out;
+        const int16_t *x, *a, *b;
+        __m128i operator()(int i) const {
+            const __m128i va = Load(a + i), vb = Load(b + i);
+            return Quarter ? _mm_sub_epi16(Load(x + i), RoundedQuarterSum8(va, vb))
+                           : _mm_add_epi16(Load(x + i), FloorHalfSum8(va, vb));
+        }
+        void store(int i, __m128i v) const { Store(out + i, v); }
+    } eight{out, x, a, b};
+    LastEightLast(n, eight);
 }
 
 // Runs of eight or more end with their last eight columns again.
@@ -425,10 +444,17 @@ void ForwardRowSse2(const int16_t* in, int16_t* out, int n, int16_t* scratch) {
 }
 
 void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        Store(out + i, FloorHalfSum8(Load(a + i), Load(b + i)));
-    AveragePlain(out + i, a + i, b + i, n - i);
+    if (n < 8) {
+        AveragePlain(out, a, b, n);
+        return;
+    }
+    struct {
+        int16_t* out;
+        const int16_t *a, *b;
+        __m128i operator()(int i) const { return FloorHalfSum8(Load(a + i), Load(b + i)); }
+        void store(int i, __m128i v) const { Store(out + i, v); }
+    } eight{out, a, b};
+    LastEightLast(n, eight);
 }
 
 // Eight pairs of even samples e and odd samples o.

@@ -458,6 +458,9 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
             plain.average(even.data(), a.data(), b.data(), n);
             kernel.average(evenK.data(), a.data(), b.data(), n);
             ASSERT_EQ(evenK, even) << kernel.name;
+            std::vector<int16_t> inPlace = b;  // out is b
+            kernel.average(inPlace.data(), a.data(), inPlace.data(), n);
+            ASSERT_TRUE(std::equal(inPlace.begin(), inPlace.begin() + n, even.begin())) << kernel.name << " in place, n " << n;
             std::vector<int16_t> sparse(n + 1, 0);
             if (n > 0 && trial % 3)
                 sparse[rng() % n] = static_cast<int16_t>(1 + rng() % 3);
