@@ -317,13 +317,18 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
     const int gridStride = columns_ + 2;
     auto at = [&](int r, int c) { return static_cast<size_t>((r + 1) * gridStride + c + 1); };
     vectorGrid_.resize(static_cast<size_t>(gridStride) * (rows_ + 2));
-    for (int r = -1; r <= rows_; ++r)
-        for (int c = -1; c <= columns_; ++c) {
-            const CBlockRecord& b =
-                blocks_[static_cast<size_t>(std::clamp(r, 0, rows_ - 1) * columns_ + std::clamp(c, 0, columns_ - 1))];
-            vectorGrid_[at(r, c)] = stride_ * b.dy + b.dx;
-        }
-    const ptrdiff_t* grid = vectorGrid_.data();
+    ptrdiff_t* cells = vectorGrid_.data();
+    for (int r = 0; r < rows_; ++r) {
+        ptrdiff_t* row = cells + at(r, 0);
+        const CBlockRecord* b = blocks_.data() + static_cast<size_t>(r) * columns_;
+        for (int c = 0; c < columns_; ++c)
+            row[c] = stride_ * b[c].dy + b[c].dx;
+        row[-1] = row[0];
+        row[columns_] = row[columns_ - 1];
+    }
+    std::copy_n(cells + at(0, -1), gridStride, cells + at(-1, -1));
+    std::copy_n(cells + at(rows_ - 1, -1), gridStride, cells + at(rows_, -1));
+    const ptrdiff_t* grid = cells;
     auto whole = [&](int r, int c) {
         const ptrdiff_t* g = grid + at(r, c);
         const ptrdiff_t v = *g;

@@ -2,6 +2,8 @@
 
 #include "codec/CpuFeatures.h"
 
+#include <type_traits>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -52,13 +54,21 @@ void BlendPlain(int16_t* const planeOut[3], ptrdiff_t outStride, const int16_t* 
     }
 }
 
-// Eight samples at a time, as many as the width holds.
+// Sixteen samples a step and the eight left over, in fixed runs the
+// compiler works in packed lanes.
 void WholePlain(int16_t* __restrict out, ptrdiff_t outStride, const int16_t* __restrict source, ptrdiff_t sourceStride,
                 int width) {
-    for (int v = 0; v < 8; ++v, out += outStride, source += sourceStride)
-        for (int u = 0; u < width; u += 8)
-            for (int k = 0; k < 8; ++k)
-                out[u + k] = static_cast<int16_t>(static_cast<int16_t>(source[u + k] * 64) >> 6);
+    auto run = [](int16_t* __restrict o, const int16_t* __restrict s, auto count) {
+        for (int k = 0; k < count; ++k)
+            o[k] = static_cast<int16_t>(static_cast<int16_t>(s[k] * 64) >> 6);
+    };
+    const int pairs = width & ~15;
+    for (int v = 0; v < 8; ++v, out += outStride, source += sourceStride) {
+        for (int u = 0; u < pairs; u += 16)
+            run(out + u, source + u, std::integral_constant<int, 16>{});
+        if (pairs < width)
+            run(out + pairs, source + pairs, std::integral_constant<int, 8>{});
+    }
 }
 
 #if defined(__SSE2__)
@@ -103,10 +113,18 @@ void BlendSse2(int16_t* const out[3], ptrdiff_t outStride, const int16_t* const 
     }
 }
 
+// Sixteen samples a step and the eight left over.
 void WholeSse2(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride, int width) {
-    for (int v = 0; v < 8; ++v, out += outStride, source += sourceStride)
-        for (int u = 0; u < width; u += 8)
-            Store(out + u, _mm_srai_epi16(_mm_slli_epi16(Load(source + u), 6), 6));
+    auto eight = [](int16_t* o, const int16_t* s) { Store(o, _mm_srai_epi16(_mm_slli_epi16(Load(s), 6), 6)); };
+    const int pairs = width & ~15;
+    for (int v = 0; v < 8; ++v, out += outStride, source += sourceStride) {
+        for (int u = 0; u < pairs; u += 16) {
+            eight(out + u, source + u);
+            eight(out + u + 8, source + u + 8);
+        }
+        if (pairs < width)
+            eight(out + pairs, source + pairs);
+    }
 }
 
 #endif

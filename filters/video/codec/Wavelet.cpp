@@ -203,6 +203,38 @@ void ExpandMeanPlain(const int16_t* a, const int16_t* b, int16_t* run, int pairs
     ExpandRunPlain(scratch, run, pairs, addend);
 }
 
+// The pairs of both rows but the last, as ExpandPairs.
+inline void ExpandTwoPairs(const int16_t* __restrict a, const int16_t* __restrict b, int16_t* __restrict even,
+                           int16_t* __restrict odd, int samples) {
+    LM_VECTORISE(8)
+    for (int j = 0; j + 1 < samples; ++j) {
+        const int16_t mean = FloorHalfSum(a[j], b[j]);
+        even[2 * j] = a[j];
+        even[2 * j + 1] = FloorHalfSum(a[j], a[j + 1]);
+        odd[2 * j] = mean;
+        odd[2 * j + 1] = FloorHalfSum(mean, FloorHalfSum(a[j + 1], b[j + 1]));
+    }
+}
+
+// As ExpandRunPlain, both rows in one pass.
+void ExpandTwoPlain(const int16_t* a, const int16_t* b, int16_t* even, int16_t* odd, int pairs, const int16_t* addEven,
+                    const int16_t* addOdd, int16_t*) {
+    if (pairs <= 0)
+        return;
+    const int inner = pairs - 1, whole = inner & ~7;
+    ExpandTwoPairs(a, b, even, odd, whole + 1);
+    if (whole != inner) {
+        const int from = inner >= 8 ? inner - 8 : whole;
+        ExpandTwoPairs(a + from, b + from, even + 2 * from, odd + 2 * from, pairs - from);
+    }
+    even[2 * pairs - 2] = even[2 * pairs - 1] = a[pairs - 1];
+    odd[2 * pairs - 2] = odd[2 * pairs - 1] = FloorHalfSum(a[pairs - 1], b[pairs - 1]);
+    if (addEven) {
+        AddRow(even, addEven, 2 * pairs);
+        AddRow(odd, addOdd, 2 * pairs);
+    }
+}
+
 bool AnyNonzeroPlain(const int16_t* p, int n) {
     int16_t any = 0;
     for (int i = 0; i < n; ++i)
@@ -312,16 +344,35 @@ inline __m128i RoundedQuarterSum8(__m128i a, __m128i b) {
 inline __m128i Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
+// Eight positions from i of a step over runs of eight or more, the last
+// eight positions made first and stored last (`out` may be an input; the
+// stores before write what they hold).
+template <typename Eight>
+inline void LastEightLast(int n, Eight eight) {
+    const __m128i last = eight(n - 8);
+    for (int i = 0; i + 8 < n; i += 8)
+        eight.store(i, eight(i));
+    eight.store(n - 8, last);
+}
+
 // Unpredict (x + half sum) or unupdate (x - rounded quarter sum).
 template <bool Quarter>
 void InverseLiftSse2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i va = Load(a + i), vb = Load(b + i);
-        Store(out + i, Quarter ? _mm_sub_epi16(Load(x + i), RoundedQuarterSum8(va, vb))
-                               : _mm_add_epi16(Load(x + i), FloorHalfSum8(va, vb)));
+    if (n < 8) {
+        (Quarter ? UnupdatePlain : UnpredictPlain)(out, x, a, b, n);
+        return;
     }
-    (Quarter ? UnupdatePlain : UnpredictPlain)(out + i, x + i, a + i, b + i, n - i);
+    struct {
+        int16_t* out;
+        const int16_t *x, *a, *b;
+        __m128i operator()(int i) const {
+            const __m128i va = Load(a + i), vb = Load(b + i);
+            return Quarter ? _mm_sub_epi16(Load(x + i), RoundedQuarterSum8(va, vb))
+                           : _mm_add_epi16(Load(x + i), FloorHalfSum8(va, vb));
+        }
+        void store(int i, __m128i v) const { Store(out + i, v); }
+    } eight{out, x, a, b};
+    LastEightLast(n, eight);
 }
 
 // Runs of eight or more end with their last eight columns again.
@@ -393,10 +444,17 @@ void ForwardRowSse2(const int16_t* in, int16_t* out, int n, int16_t* scratch) {
 }
 
 void AverageSse2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        Store(out + i, FloorHalfSum8(Load(a + i), Load(b + i)));
-    AveragePlain(out + i, a + i, b + i, n - i);
+    if (n < 8) {
+        AveragePlain(out, a, b, n);
+        return;
+    }
+    struct {
+        int16_t* out;
+        const int16_t *a, *b;
+        __m128i operator()(int i) const { return FloorHalfSum8(Load(a + i), Load(b + i)); }
+        void store(int i, __m128i v) const { Store(out + i, v); }
+    } eight{out, a, b};
+    LastEightLast(n, eight);
 }
 
 // Eight pairs of even samples e and odd samples o.
@@ -458,6 +516,33 @@ void ExpandMeanSse2(const int16_t* a, const int16_t* b, int16_t* run, int pairs,
         ExpandMeanRunSse2<true>(a, b, run, pairs, addend);
     else
         ExpandMeanRunSse2<false>(a, b, run, pairs, nullptr);
+}
+
+// Both rows eight pairs at a time from the same loads of `a`; the last
+// eight pairs again at the end.
+template <bool Add>
+void ExpandTwoRunSse2(const int16_t* a, const int16_t* b, int16_t* even, int16_t* odd, int pairs, const int16_t* addEven,
+                      const int16_t* addOdd) {
+    for (int j = 0; j + 8 < pairs; j += 8) {
+        const __m128i x = Load(a + j), next = Load(a + j + 1);
+        const __m128i m = FloorHalfSum8(x, Load(b + j));
+        ExpandEight<Add>(x, FloorHalfSum8(x, next), even, addEven, 2 * j);
+        ExpandEight<Add>(m, FloorHalfSum8(m, FloorHalfSum8(next, Load(b + j + 1))), odd, addOdd, 2 * j);
+    }
+    const int last = pairs - 8;
+    const __m128i x = Load(a + last), m = FloorHalfSum8(x, Load(b + last));
+    ExpandEight<Add>(x, LastOdd8(x), even, addEven, 2 * last);
+    ExpandEight<Add>(m, LastOdd8(m), odd, addOdd, 2 * last);
+}
+
+void ExpandTwoSse2(const int16_t* a, const int16_t* b, int16_t* even, int16_t* odd, int pairs, const int16_t* addEven,
+                   const int16_t* addOdd, int16_t* scratch) {
+    if (pairs < 8)
+        ExpandTwoPlain(a, b, even, odd, pairs, addEven, addOdd, scratch);
+    else if (addEven)
+        ExpandTwoRunSse2<true>(a, b, even, odd, pairs, addEven, addOdd);
+    else
+        ExpandTwoRunSse2<false>(a, b, even, odd, pairs, nullptr, nullptr);
 }
 
 bool AnyNonzeroSse2(const int16_t* p, int n) {
@@ -564,11 +649,13 @@ void InverseRowPlain(int16_t* row, int n, const int16_t* addend, int16_t* scratc
     InverseRowSteps(row, n / 2, low, (row[low] + 1) >> 1, addend, scratch, UnupdatePlain, UnpredictPlain, MergePlain);
 }
 
-const LiftKernel kLiftPlain{"plain",      ForwardRowPlain, ColumnPairPlain, InverseRowPlain, UnpredictPlain, UnupdatePlain,
-                            AveragePlain, ExpandPlain,     ExpandMeanPlain, AnyNonzeroPlain, LimitPlain};
+const LiftKernel kLiftPlain{"plain",         ForwardRowPlain, ColumnPairPlain, InverseRowPlain, UnpredictPlain,
+                            UnupdatePlain,   AveragePlain,    ExpandPlain,     ExpandMeanPlain, ExpandTwoPlain,
+                            AnyNonzeroPlain, LimitPlain};
 #if defined(__SSE2__)
 const LiftKernel kLiftSse2{"sse2",         ForwardRowSse2, ColumnPairSse2, InverseRowSse2, InverseLiftSse2<false>,
-                           InverseLiftSse2<true>, AverageSse2, ExpandSse2, ExpandMeanSse2, AnyNonzeroSse2, LimitSse2};
+                           InverseLiftSse2<true>, AverageSse2, ExpandSse2, ExpandMeanSse2, ExpandTwoSse2,
+                           AnyNonzeroSse2, LimitSse2};
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
 #else
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
@@ -688,11 +775,20 @@ bool CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
     // High rows that are all 0 leave the even rows as they are and make the
     // odd rows the means of the even rows around them.
     uint8_t* zero = zeroRows_.data();
-    bool allZero = true;
-    for (int j = 0; j < half; ++j) {
-        zero[j] = firstNonzero ? firstNonzero[lowRows + j] >= c : !kernel_.anyNonzero(high(j), c);
-        allZero = allZero && zero[j];
+    uint8_t all = 1;
+    if (firstNonzero) {
+        const int* first = firstNonzero + lowRows;
+        for (int j = 0; j < half; ++j) {
+            zero[j] = first[j] >= c;
+            all &= zero[j];
+        }
+    } else {
+        for (int j = 0; j < half; ++j) {
+            zero[j] = !kernel_.anyNonzero(high(j), c);
+            all &= zero[j];
+        }
     }
+    const bool allZero = all != 0;
     if (allZero) {
         // Bottom up, every row is made from low rows above the rows made so far.
         auto copy = [&](int16_t* o, int j) {
@@ -732,9 +828,30 @@ bool CWaveletTransform::InverseColumns(const int16_t* low, const int16_t* coeffi
             else
                 copy(o, j);
         };
+        // Rows 2j and 2j + 1 both left by the row pass at once, unless they
+        // hold low row j or j + 1 (in place, j < 2).
+        auto finishTwo = [&](int j) {
+            int16_t* e = out + outStride * (2 * j);
+            int16_t* o = e + outStride;
+            const int16_t* a = lowRow(j, 0);
+            const int16_t* b = j + 1 < half ? lowRow(j + 1, 0) : a;  // the mean of a with itself is a
+            if (a == e || a == o || b == e || b == o)
+                return false;
+            const int16_t* addEven = addend ? addend + static_cast<size_t>(c) * (2 * j) : nullptr;
+            const int16_t* addOdd = addend ? addEven + c : nullptr;
+            kernel_.expandTwo(a, b, e, o, pairs, addEven, addOdd, run_.data());
+            if (c & 1) {
+                const int16_t passEven = a[pairs], passOdd = FloorHalfSum(a[pairs], b[pairs]);
+                e[c - 1] = static_cast<int16_t>(addend ? passEven + addEven[c - 1] : passEven);
+                o[c - 1] = static_cast<int16_t>(addend ? passOdd + addOdd[c - 1] : passOdd);
+            }
+            return true;
+        };
         if (d & 1)
             make(d - 1, half, false);
         for (int j = half - 1; j >= 0; --j) {
+            if (skip && skip[2 * j] && skip[2 * j + 1] && finishTwo(j))
+                continue;
             make(2 * j + 1, j, j + 1 < half);
             make(2 * j, j, false);
         }

@@ -88,6 +88,11 @@ struct LiftKernel {
     // expand of the means low[j] = (a[j] + b[j]) >> 1; `run` overlaps neither.
     void (*expandMean)(const int16_t* a, const int16_t* b, int16_t* run, int pairs, const int16_t* addend,
                        int16_t* scratch);
+    // expand of `a` into `even` and expandMean of `a` and `b` into `odd` at
+    // once, each with its addend (both null or both given); neither output
+    // overlaps an input.
+    void (*expandTwo)(const int16_t* a, const int16_t* b, int16_t* even, int16_t* odd, int pairs,
+                      const int16_t* addEven, const int16_t* addOdd, int16_t* scratch);
     // Whether any of n samples is not 0.
     bool (*anyNonzero)(const int16_t* p, int n);
     // The coder's samples: p = p - r (16-bit saturating; p alone for a null

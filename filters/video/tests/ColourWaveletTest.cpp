@@ -451,10 +451,21 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
                 plain.expand(means.data(), run.data(), n, add, scratch.data());
                 kernel.expandMean(a.data(), b.data(), runK.data(), n, add, scratch.data());
                 ASSERT_EQ(runK, run) << kernel.name << " expand means n " << n;
+                // Both at once, the odd row with an addend of its own.
+                const int16_t* addOdd = add ? add + 1 : nullptr;
+                std::vector<int16_t> twoEven(2 * n + 1), twoOdd(2 * n + 1), twoEvenK(2 * n + 1), twoOddK(2 * n + 1);
+                plain.expand(a.data(), twoEven.data(), n, add, scratch.data());
+                plain.expandMean(a.data(), b.data(), twoOdd.data(), n, addOdd, scratch.data());
+                kernel.expandTwo(a.data(), b.data(), twoEvenK.data(), twoOddK.data(), n, add, addOdd, scratch.data());
+                ASSERT_EQ(twoEvenK, twoEven) << kernel.name << " expand two n " << n;
+                ASSERT_EQ(twoOddK, twoOdd) << kernel.name << " expand two n " << n;
             }
             plain.average(even.data(), a.data(), b.data(), n);
             kernel.average(evenK.data(), a.data(), b.data(), n);
             ASSERT_EQ(evenK, even) << kernel.name;
+            std::vector<int16_t> inPlace = b;  // out is b
+            kernel.average(inPlace.data(), a.data(), inPlace.data(), n);
+            ASSERT_TRUE(std::equal(inPlace.begin(), inPlace.begin() + n, even.begin())) << kernel.name << " in place, n " << n;
             std::vector<int16_t> sparse(n + 1, 0);
             if (n > 0 && trial % 3)
                 sparse[rng() % n] = static_cast<int16_t>(1 + rng() % 3);

@@ -235,14 +235,16 @@ TEST(OverlapKernels, EveryKernelGivesTheSumsOfTheNineWindows) {
             kernel.blend(planeOut, 10, planeOrigin, stride, block);
             ASSERT_EQ(got, expected) << kernel.name << " trial " << trial;
             const int16_t* origin = planeOrigin[0];
-            expected.assign(8 * 10, 7);
-            got.assign(8 * 10, 7);
+            const int width = 8 * (1 + trial % 3);  // runs of one, two and three blocks
+            const int outStride = width + 2;
+            expected.assign(static_cast<size_t>(8 * outStride), 7);
+            got.assign(static_cast<size_t>(8 * outStride), 7);
             for (int v = 0; v < 8; ++v)
-                for (int u = 0; u < 8; ++u)
-                    expected[static_cast<size_t>(10 * v + u)] =
+                for (int u = 0; u < width; ++u)
+                    expected[static_cast<size_t>(outStride * v + u)] =
                         static_cast<int16_t>(static_cast<int16_t>(64 * origin[stride * v + u]) >> 6);
-            kernel.whole(got.data(), 10, origin, stride, 8);
-            ASSERT_EQ(got, expected) << kernel.name;
+            kernel.whole(got.data(), outStride, origin, stride, width);
+            ASSERT_EQ(got, expected) << kernel.name << " width " << width;
         }
     }
 }
