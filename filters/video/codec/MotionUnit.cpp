@@ -277,14 +277,25 @@ size_t CMotionUnit::DecodeVectors(const uint8_t* input, size_t length) {
     const uint8_t* bytesX = vectorBytes_.data();
     const uint8_t* bytesY = bytesX + n;
     if (config_ == CodecConfig::Older) {
-        for (size_t i = 0; i < n; ++i) {
-            CBlockRecord& b = blocks_[i];
-            b.rdx = static_cast<int8_t>(bytesX[i]);
-            b.rdy = static_cast<int8_t>(bytesY[i]);
-            PredictBlockVector(static_cast<int>(i), b.pdx, b.pdy);
-            b.dx = ClampVector(static_cast<int8_t>(b.pdx + b.rdx));
-            b.dy = ClampVector(static_cast<int8_t>(b.pdy + b.rdy));
-        }
+        const int columns = columns_, rows = rows_;
+        CBlockRecord* const blocks = blocks_.data();
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const size_t i = static_cast<size_t>(r * columns + c);
+                CBlockRecord& b = blocks[i];
+                b.rdx = static_cast<int8_t>(bytesX[i]);
+                b.rdy = static_cast<int8_t>(bytesY[i]);
+                if (r > 0 && c > 0 && c + 1 < columns) {
+                    // All four neighbours: their 8-bit sum over 4.
+                    const CBlockRecord* above = &b - columns;
+                    b.pdx = static_cast<int8_t>(static_cast<int8_t>((&b)[-1].dx + above[-1].dx + above[0].dx + above[1].dx) / 4);
+                    b.pdy = static_cast<int8_t>(static_cast<int8_t>((&b)[-1].dy + above[-1].dy + above[0].dy + above[1].dy) / 4);
+                } else {
+                    PredictBlockVector(static_cast<int>(i), b.pdx, b.pdy);
+                }
+                b.dx = ClampVector(static_cast<int8_t>(b.pdx + b.rdx));
+                b.dy = ClampVector(static_cast<int8_t>(b.pdy + b.rdy));
+            }
     } else {
         for (size_t i = 0; i < n; ++i) {
             blocks_[i].dx = ClampVector(static_cast<int8_t>(bytesX[i]));
