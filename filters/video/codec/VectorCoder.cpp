@@ -498,30 +498,41 @@ void CContextModel::EncodeBytes(const uint8_t* bytes, size_t length, CBitWriter&
     const Totals totals = Totalise(t, excluding);
     const int scale = totals.scale;
     const uint32_t width = interval.high - interval.low + 1;
-    const int count = static_cast<int>(((code - interval.low + 1) * static_cast<uint32_t>(scale) - 1) / width);
+    // The code's count is (x - 1) / width. Each step narrows the interval to
+    // a range that holds the count, so the code stays within [low, high]:
+    // x is 1 to 2^30, and the count reaches c when x exceeds c * width.
+    const uint32_t x = (code - interval.low + 1) * static_cast<uint32_t>(scale);
+    const auto reaches = [x, width](int c) { return x > static_cast<uint32_t>(c) * width; };
     Range range;
     range.scale = scale;
     int entry;
-    if (count >= totals.sum) {
+    if (reaches(totals.sum)) {
         // A count past the scale or an escape below the control table can
         // only come from a damaged array.
-        if (count >= scale || currentOrder_ == -2)
+        if (reaches(scale) || currentOrder_ == -2)
             return -1;
         range.high = scale;
         range.low = totals.sum;
         Exclude(t);
         --currentOrder_;
         entry = kEscaped;
+    } else if (!excluding && reaches(totals.sum - t.count[0])) {
+        // Mostly the first entry: its range is the top one.
+        range.high = totals.sum;
+        range.low = totals.sum - t.count[0];
+        entry = 0;
     } else {
         // The entries' ranges run down from the sum; walk to the one whose
         // bottom the count reaches. None does for a damaged array.
+        const int count = static_cast<int>((x - 1) / width);
         entry = excluding ? FindCount<true>(t, count, totals.sum, range) : FindCount<false>(t, count, totals.sum, range);
         if (entry < 0)
             return -1;
     }
     interval.Narrow(range);
-    const Shifts shifts = interval.Renormalise();
-    if (const int n = shifts.settled + shifts.underflow) {
+    if (!interval.Open()) {
+        const Shifts shifts = interval.Renormalise();
+        const int n = shifts.settled + shifts.underflow;
         code = ((code << n) | reader.ReadBits(n)) & 0xFFFF;
         // Each underflow bit inverts the code's second bit before the shift.
         if (shifts.underflow)
