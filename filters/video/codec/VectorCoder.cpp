@@ -152,12 +152,8 @@ int CContextModel::NewTable(int lesser, bool hasLinks) {
 // a new, empty table of the next order from it.
 int CContextModel::AllocateNextOrderTable(int table, int symbol, int lesser) {
     int i = tables_[table].Find(symbol);
-    if (i < 0) {
-        Table& t = tables_[table];
-        i = ++t.last;
-        t.Place(i, symbol);
-        t.count[i] = 0;
-    }
+    if (i < 0)
+        i = tables_[table].Append(symbol);
     // Tables of the top order carry no links; every table below it does.
     const int next = NewTable(lesser, false);
     tables_[table].link[i] = static_cast<int16_t>(next);
@@ -211,6 +207,7 @@ void CContextModel::ClearScoreboard() {
 }
 
 void CContextModel::Table::Recount() {
+    spread = Spread(last);
     sum = 0;
     max = 0;
     for (int i = 0; i <= last; ++i) {
@@ -225,10 +222,9 @@ void CContextModel::Table::Recount() {
     for (;;) {
         // Exclusions only follow an escape; the control table has none.
         const int sum = excluding ? t.sum - ExcludedCounts(t) : t.sum;
-        // A table with a count has entries: last is 0 to 255 and the product
-        // not negative. The spread is at most 64: the quotient is 0 unless
-        // the largest count is as small.
-        const unsigned spread = static_cast<unsigned>((256 - t.last) * t.last) / 256u;
+        // A table with a count has entries; the quotient is 0 unless the
+        // largest count is as small as the spread.
+        const unsigned spread = t.spread;
         const unsigned max = static_cast<unsigned>(t.max);
         const int share = (spread < max ? 0 : max == 0 ? 0 : static_cast<int>(spread / max)) + 1;
         const int scale = share + sum;
@@ -323,9 +319,7 @@ void CContextModel::Rescale(Table& t) {
     Table& t = tables_[table];
     int index = t.Find(symbol);
     if (index < 0) {
-        index = ++t.last;
-        t.Place(index, symbol);
-        t.count[index] = 0;
+        index = t.Append(symbol);
         if (t.hasLinks)
             t.link[index] = kNone;
     }

@@ -79,6 +79,9 @@ private:
         bool hasLinks = false;
         int sum = 0;          // of the counts of entries 0...last
         int max = 0;          // largest of those counts
+        // Spread(last), at most 64 with entries: the escape's share is
+        // spread / max + 1.
+        unsigned spread = Spread(-1);
         std::array<uint8_t, 256> symbol{};
         std::array<uint8_t, 256> count{};
         std::array<int16_t, 256> link{};
@@ -96,7 +99,16 @@ private:
             symbol[static_cast<size_t>(i)] = static_cast<uint8_t>(s);
             position[static_cast<size_t>(s)] = static_cast<uint8_t>(i);
         }
+        // Appends the symbol with count 0; returns its entry.
+        int Append(int s) {
+            spread = Spread(++last);
+            Place(last, s);
+            count[static_cast<size_t>(last)] = 0;
+            return last;
+        }
+        // Sum, max and spread from the entries.
         void Recount();
+        static constexpr unsigned Spread(int last) { return static_cast<unsigned>((256 - last) * last) / 256u; }
     };
     struct Range {
         int low = 0;
