@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -56,9 +57,16 @@ const SpiralPositions& Spiral() {
     return spiral;
 }
 
-inline int8_t ClampVector(int v) {
-    return static_cast<int8_t>(std::clamp(v, -CMotionUnit::kMaxVector, CMotionUnit::kMaxVector));
-}
+// Each 8-bit value limited to -7...7, by its byte.
+constexpr std::array<int8_t, 256> kClampedVectors = [] {
+    std::array<int8_t, 256> clamped{};
+    for (int b = 0; b < 256; ++b)
+        clamped[static_cast<size_t>(b)] = static_cast<int8_t>(
+            std::clamp<int>(static_cast<int8_t>(b), -CMotionUnit::kMaxVector, CMotionUnit::kMaxVector));
+    return clamped;
+}();
+
+inline int8_t ClampVector(int8_t v) { return kClampedVectors[static_cast<uint8_t>(v)]; }
 
 // Repeats a w x h picture's edges into the padding around it; the picture's
 // rows lie `stride` apart.
@@ -277,13 +285,38 @@ size_t CMotionUnit::DecodeVectors(const uint8_t* input, size_t length) {
     const uint8_t* bytesX = vectorBytes_.data();
     const uint8_t* bytesY = bytesX + n;
     if (config_ == CodecConfig::Older) {
+        const int columns = columns_;
+        CBlockRecord* const blocks = blocks_.data();
         for (size_t i = 0; i < n; ++i) {
-            CBlockRecord& b = blocks_[i];
-            b.rdx = static_cast<int8_t>(bytesX[i]);
-            b.rdy = static_cast<int8_t>(bytesY[i]);
-            PredictBlockVector(static_cast<int>(i), b.pdx, b.pdy);
+            blocks[i].rdx = static_cast<int8_t>(bytesX[i]);
+            blocks[i].rdy = static_cast<int8_t>(bytesY[i]);
+        }
+        auto add = [](CBlockRecord& b) {
             b.dx = ClampVector(static_cast<int8_t>(b.pdx + b.rdx));
             b.dy = ClampVector(static_cast<int8_t>(b.pdy + b.rdy));
+        };
+        auto predictAndAdd = [&](int i) {
+            CBlockRecord& b = blocks[i];
+            PredictBlockVector(i, b.pdx, b.pdy);
+            add(b);
+        };
+        for (int c = 0; c < columns; ++c)
+            predictAndAdd(c);
+        for (int r = 1; r < rows_; ++r) {
+            CBlockRecord* const row = blocks + static_cast<ptrdiff_t>(r) * columns;
+            const CBlockRecord* const above = row - columns;
+            predictAndAdd(r * columns);
+            // Inside the grid all four neighbours count: their 8-bit sum over 4.
+            for (int c = 1; c + 1 < columns; ++c) {
+                CBlockRecord& b = row[c];
+                b.pdx = static_cast<int8_t>(
+                    static_cast<int8_t>(row[c - 1].dx + above[c - 1].dx + above[c].dx + above[c + 1].dx) / 4);
+                b.pdy = static_cast<int8_t>(
+                    static_cast<int8_t>(row[c - 1].dy + above[c - 1].dy + above[c].dy + above[c + 1].dy) / 4);
+                add(b);
+            }
+            if (columns > 1)
+                predictAndAdd(r * columns + columns - 1);
         }
     } else {
         for (size_t i = 0; i < n; ++i) {

@@ -128,9 +128,9 @@ uint32_t CBitReader::ReadBits(int n) {
 
 namespace {
 
-constexpr int kEscape = 256;
 constexpr int kDone = -1;
 constexpr int kFlush = -2;
+constexpr int kDamaged = -3;  // no symbol: the array is damaged
 constexpr int kMaximumScale = 16383;
 // Orders -2 (control symbols) ... 1, plus one order-1 table per byte value.
 // Orders -2 to 1 and a few contexts; more tables grow the store.
@@ -152,12 +152,8 @@ int CContextModel::NewTable(int lesser, bool hasLinks) {
 // a new, empty table of the next order from it.
 int CContextModel::AllocateNextOrderTable(int table, int symbol, int lesser) {
     int i = tables_[table].Find(symbol);
-    if (i < 0) {
-        Table& t = tables_[table];
-        i = ++t.last;
-        t.Place(i, symbol);
-        t.count[i] = 0;
-    }
+    if (i < 0)
+        i = tables_[table].Append(symbol);
     // Tables of the top order carry no links; every table below it does.
     const int next = NewTable(lesser, false);
     tables_[table].link[i] = static_cast<int16_t>(next);
@@ -211,6 +207,7 @@ void CContextModel::ClearScoreboard() {
 }
 
 void CContextModel::Table::Recount() {
+    spread = Spread(last);
     sum = 0;
     max = 0;
     for (int i = 0; i <= last; ++i) {
@@ -221,19 +218,19 @@ void CContextModel::Table::Recount() {
 
 // Entry i's range is [sum - before(i + 1), sum - before(i)) of the scale,
 // the escape's [sum, scale); `max` counts excluded entries too.
-[[gnu::always_inline]] inline CContextModel::Totals CContextModel::Totalise(int table) {
-    Table& t = tables_[table];
+[[gnu::always_inline]] inline CContextModel::Totals CContextModel::Totalise(Table& t, bool excluding) {
     for (;;) {
         // Exclusions only follow an escape; the control table has none.
-        const int sum = Excluding() ? t.sum - ExcludedCounts(t) : t.sum;
-        // A table with a count has entries: last is 0 to 255 and the product not negative.
-        const int share = t.max == 0 ? 1
-                                     : static_cast<int>(static_cast<unsigned>((256 - t.last) * t.last) / 256u /
-                                                        static_cast<unsigned>(t.max)) + 1;
+        const int sum = excluding ? t.sum - ExcludedCounts(t) : t.sum;
+        // A table with a count has entries; the quotient is 0 unless the
+        // largest count is as small as the spread.
+        const unsigned spread = t.spread;
+        const unsigned max = static_cast<unsigned>(t.max);
+        const int share = (spread < max ? 0 : max == 0 ? 0 : static_cast<int>(spread / max)) + 1;
         const int scale = share + sum;
         if (scale < kMaximumScale) [[likely]]
             return {scale, sum};
-        Rescale(table);
+        Rescale(t);
     }
 }
 
@@ -278,8 +275,7 @@ int CContextModel::CountsBefore(const Table& t, int entry, bool excluding) const
 
 // After an escape from a table, the symbols of its entries with a count,
 // but its last entry, are excluded from the lower orders.
-void CContextModel::Exclude(int table) {
-    const Table& t = tables_[table];
+void CContextModel::Exclude(const Table& t) {
     for (int i = 0; i < t.last; ++i) {
         const uint8_t s = t.symbol[static_cast<size_t>(i)];
         if (t.count[static_cast<size_t>(i)] != 0 && scoreboard_[s] != generation_) {
@@ -289,8 +285,7 @@ void CContextModel::Exclude(int table) {
     }
 }
 
-void CContextModel::Rescale(int table) {
-    Table& t = tables_[table];
+void CContextModel::Rescale(Table& t) {
     if (t.last < 0)
         return;
     for (int i = 0; i <= t.last; ++i)
@@ -301,41 +296,44 @@ void CContextModel::Rescale(int table) {
     t.Recount();
 }
 
-[[gnu::always_inline]] inline bool CContextModel::SymbolRange(int symbol, Range& range) {
-    const int table = context_[currentOrder_ + 2];
-    const Totals totals = Totalise(table);
+[[gnu::always_inline]] inline int CContextModel::SymbolRange(int symbol, Range& range) {
+    Table& t = tables_[context_[currentOrder_ + 2]];
+    const Totals totals = Totalise(t, Excluding());
     range.scale = totals.scale;
-    const Table& t = tables_[table];
     const int i = t.Find(currentOrder_ == -2 ? -symbol : symbol);
     if (i >= 0 && t.count[static_cast<size_t>(i)] != 0) {
         const bool excluding = Excluding();
         range.high = totals.sum - CountsBefore(t, i, excluding);
         const bool out = excluding && scoreboard_[t.symbol[static_cast<size_t>(i)]] == generation_;
         range.low = range.high - (out ? 0 : t.count[static_cast<size_t>(i)]);
-        return true;
+        return i;
     }
     range.low = totals.sum;
     range.high = totals.scale;
-    Exclude(table);
+    Exclude(t);
     --currentOrder_;
-    return false;
+    return kEscaped;
 }
 
 [[gnu::always_inline]] inline void CContextModel::UpdateTable(int table, int symbol) {
     Table& t = tables_[table];
     int index = t.Find(symbol);
     if (index < 0) {
-        index = ++t.last;
-        t.Place(index, symbol);
-        t.count[index] = 0;
+        index = t.Append(symbol);
         if (t.hasLinks)
             t.link[index] = kNone;
     }
-    int i = index;
-    while (i > 0 && t.count[index] == t.count[i - 1])
-        --i;
+    UpdateEntry(t, index);
+}
+
+[[gnu::always_inline]] inline void CContextModel::UpdateEntry(Table& t, int index) {
+    // The symbol moves to the first entry of its count's run.
     int bumped = index;
-    if (i != index) {
+    if (index > 0 && t.count[index] == t.count[index - 1]) {
+        int i = index - 1;
+        while (i > 0 && t.count[index] == t.count[i - 1])
+            --i;
+        const int symbol = t.symbol[index];
         const int moved = t.symbol[i];
         t.Place(i, symbol);
         t.Place(index, moved);
@@ -346,7 +344,7 @@ void CContextModel::Rescale(int table) {
     ++t.sum;
     t.max = std::max<int>(t.max, ++t.count[bumped]);
     if (t.count[bumped] == 255)
-        Rescale(table);
+        Rescale(t);
 }
 
 [[gnu::always_inline]] inline void CContextModel::UpdateModel(int symbol) {
@@ -387,7 +385,7 @@ void CContextModel::FlushTable(int table) {
         for (int i = 0; i <= t.last; ++i)
             if (tables_[table].link[i] != kNone)
                 FlushTable(tables_[table].link[i]);
-    Rescale(table);
+    Rescale(tables_[table]);
 }
 
 void CContextModel::FlushModel() { FlushTable(context_[2]); }
@@ -405,35 +403,37 @@ bool CContextModel::CheckCompression(size_t inputIndex, const CBitWriter& writer
     return ratio > 90;
 }
 
-// Narrows [low, high] to the symbol's share of the current range.
-void CContextModel::Narrow(const Range& range) {
-    const uint32_t width = high_ - low_ + 1;
-    high_ = low_ + width * static_cast<uint32_t>(range.high) / static_cast<uint32_t>(range.scale) - 1;
-    low_ = low_ + width * static_cast<uint32_t>(range.low) / static_cast<uint32_t>(range.scale);
+void CContextModel::Interval::Narrow(const Range& range) {
+    const uint32_t width = high - low + 1;
+    high = low + width * static_cast<uint32_t>(range.high) / static_cast<uint32_t>(range.scale) - 1;
+    low = low + width * static_cast<uint32_t>(range.low) / static_cast<uint32_t>(range.scale);
 }
 
 // Low and high share their leading bits up to the first that differs; after
 // those, while low reads 01... and high 10..., the second bit is taken out
 // (underflow). Neither run can follow the other again: low starts with 0 and
 // high with 1 after an underflow bit.
-CContextModel::Shifts CContextModel::Renormalise() {
-    if (((low_ ^ high_) & 0x8000) && !(low_ & ~high_ & 0x4000))
+CContextModel::Shifts CContextModel::Interval::Renormalise() {
+    if (Open())
         return {0, 0};
-    const int settled = std::countl_zero(static_cast<uint16_t>(low_ ^ high_));
-    low_ = (low_ << settled) & 0xFFFF;
-    high_ = ((high_ << settled) | ((1u << settled) - 1)) & 0xFFFF;
-    const int underflow = std::countl_one(static_cast<uint16_t>((low_ & ~high_) << 1));
+    const int settled = std::countl_zero(static_cast<uint16_t>(low ^ high));
+    low = (low << settled) & 0xFFFF;
+    high = ((high << settled) | ((1u << settled) - 1)) & 0xFFFF;
+    const int underflow = std::countl_one(static_cast<uint16_t>((low & ~high) << 1));
     if (underflow) {
-        low_ = (low_ << underflow) & 0x7FFF;
-        high_ = (((high_ << underflow) | ((1u << underflow) - 1)) & 0x7FFF) | 0x8000;
+        low = (low << underflow) & 0x7FFF;
+        high = (((high << underflow) | ((1u << underflow) - 1)) & 0x7FFF) | 0x8000;
     }
     return {settled, underflow};
 }
 
-[[gnu::always_inline]] inline void CContextModel::EncodeRange(const Range& range, CBitWriter& writer) {
-    Narrow(range);
-    const uint32_t high = high_;
-    const Shifts shifts = Renormalise();
+[[gnu::always_inline]] inline void CContextModel::EncodeRange(const Range& range, Interval& interval,
+                                                              CBitWriter& writer) {
+    interval.Narrow(range);
+    if (interval.Open())
+        return;
+    const uint32_t high = interval.high;
+    const Shifts shifts = interval.Renormalise();
     if (const int n = shifts.settled) {
         // The pending underflow bits follow the first settled bit, inverted.
         const uint32_t bits = high >> (16 - n);
@@ -452,8 +452,7 @@ CContextModel::Shifts CContextModel::Renormalise() {
 
 void CContextModel::EncodeBytes(const uint8_t* bytes, size_t length, CBitWriter& writer) {
     SetUp();
-    low_ = 0;
-    high_ = 0xFFFF;
+    Interval interval;
     underflow_ = 0;
     uint8_t step = 0;
     size_t index = 0;
@@ -464,83 +463,112 @@ void CContextModel::EncodeBytes(const uint8_t* bytes, size_t length, CBitWriter&
         ++step;
         const int symbol = flush ? kFlush : index < length ? bytes[index++] : kDone;
         Range range;
-        bool coded;
+        int entry;
         do {
-            coded = SymbolRange(symbol, range);
-            EncodeRange(range, writer);
-        } while (!coded);
+            entry = SymbolRange(symbol, range);
+            EncodeRange(range, interval, writer);
+        } while (entry == kEscaped);
         if (symbol == kDone)
             break;
         if (symbol == kFlush) {
             FlushModel();
             flush = false;
         }
-        UpdateModel(symbol);
+        if (currentOrder_ == kMaxOrder)
+            UpdateEntry(tables_[context_[kMaxOrder + 2]], entry);  // nothing escaped, nothing was excluded
+        else
+            UpdateModel(symbol);
         AddToContext(symbol);
     }
-    const int bit = (low_ & 0x4000) ? 1 : 0;
+    const int bit = (interval.low & 0x4000) ? 1 : 0;
     writer.WriteBit(bit);
     writer.WriteRun(!bit, underflow_ + 1);
     writer.WriteBits(0, 16);
     tables_.clear();
 }
 
+[[gnu::always_inline]] inline int CContextModel::DecodeStep(Table& t, bool excluding, Interval& interval,
+                                                             uint32_t& code, CBitReader& reader) {
+    const Totals totals = Totalise(t, excluding);
+    const int scale = totals.scale;
+    const uint32_t width = interval.high - interval.low + 1;
+    // The code's count is (x - 1) / width. Each step narrows the interval to
+    // a range that holds the count, so the code stays within [low, high]:
+    // x is 1 to 2^30, and the count reaches c when x exceeds c * width.
+    const uint32_t x = (code - interval.low + 1) * static_cast<uint32_t>(scale);
+    const auto reaches = [x, width](int c) { return x > static_cast<uint32_t>(c) * width; };
+    Range range;
+    range.scale = scale;
+    int entry;
+    if (reaches(totals.sum)) {
+        // A count past the scale or an escape below the control table can
+        // only come from a damaged array.
+        if (reaches(scale) || currentOrder_ == -2)
+            return -1;
+        range.high = scale;
+        range.low = totals.sum;
+        Exclude(t);
+        --currentOrder_;
+        entry = kEscaped;
+    } else if (!excluding && reaches(totals.sum - t.count[0])) {
+        // Mostly the first entry: its range is the top one.
+        range.high = totals.sum;
+        range.low = totals.sum - t.count[0];
+        entry = 0;
+    } else {
+        // The entries' ranges run down from the sum; walk to the one whose
+        // bottom the count reaches. None does for a damaged array.
+        const int count = static_cast<int>((x - 1) / width);
+        entry = excluding ? FindCount<true>(t, count, totals.sum, range) : FindCount<false>(t, count, totals.sum, range);
+        if (entry < 0)
+            return -1;
+    }
+    interval.Narrow(range);
+    if (!interval.Open()) {
+        const Shifts shifts = interval.Renormalise();
+        const int n = shifts.settled + shifts.underflow;
+        code = ((code << n) | reader.ReadBits(n)) & 0xFFFF;
+        // Each underflow bit inverts the code's second bit before the shift.
+        if (shifts.underflow)
+            code ^= 0x8000;
+    }
+    return entry;
+}
+
+int CContextModel::DecodeBelowTop(Interval& interval, uint32_t& code, CBitReader& reader) {
+    int entry;
+    do
+        entry = DecodeStep(tables_[context_[currentOrder_ + 2]], Excluding(), interval, code, reader);
+    while (entry == kEscaped);
+    if (entry < 0)
+        return kDamaged;
+    const int symbol = tables_[context_[currentOrder_ + 2]].symbol[static_cast<size_t>(entry)];
+    return currentOrder_ == -2 ? -symbol : symbol;
+}
+
 size_t CContextModel::DecodeBytes(CBitReader& reader, size_t maxLength, uint8_t* out) {
     SetUp();
-    low_ = 0;
-    high_ = 0xFFFF;
-    code_ = 0;
-    code_ = reader.ReadBits(16);
+    Interval interval;
+    uint32_t code = reader.ReadBits(16);
     size_t stored = 0;
     // The encoder inserts at most one FLUSH per 255 symbols; more can only come
     // from a damaged array, which could otherwise loop without storing a byte.
     size_t flushesLeft = maxLength / 255 + 2;
     for (;;) {
-        int symbol;
-        for (;;) {
-            const int table = context_[currentOrder_ + 2];
-            const Totals totals = Totalise(table);
-            const int scale = totals.scale;
-            const uint32_t width = high_ - low_ + 1;
-            const int count = static_cast<int>(((code_ - low_ + 1) * static_cast<uint32_t>(scale) - 1) / width);
-            const Table& t = tables_[table];
-            Range range;
-            range.scale = scale;
-            if (count >= totals.sum) {
-                // A count past the scale or an escape below the control
-                // table can only come from a damaged array.
-                if (count >= scale || currentOrder_ == -2) {
-                    tables_.clear();
-                    return stored;
-                }
-                range.high = scale;
-                range.low = totals.sum;
-                Exclude(table);
-                --currentOrder_;
-                symbol = kEscape;
-            } else {
-                // The entries' ranges run down from the sum; walk to the one
-                // whose bottom the count reaches. None does for a damaged array.
-                const int e = Excluding() ? FindCount<true>(t, count, totals.sum, range)
-                                          : FindCount<false>(t, count, totals.sum, range);
-                if (e < 0) {
-                    tables_.clear();
-                    return stored;
-                }
-                symbol = currentOrder_ == -2 ? -t.symbol[static_cast<size_t>(e)] : t.symbol[static_cast<size_t>(e)];
-            }
-            Narrow(range);
-            const Shifts shifts = Renormalise();
-            if (const int n = shifts.settled + shifts.underflow) {
-                code_ = ((code_ << n) | reader.ReadBits(n)) & 0xFFFF;
-                // Each underflow bit inverts the code's second bit before the shift.
-                if (shifts.underflow)
-                    code_ ^= 0x8000;
-            }
-            if (symbol != kEscape)
+        // A symbol's first step is at the top order with nothing excluded.
+        Table& top = tables_[context_[kMaxOrder + 2]];
+        const int entry = DecodeStep(top, false, interval, code, reader);
+        if (entry != kEscaped) [[likely]] {
+            if (entry < 0 || stored >= maxLength)
                 break;
+            const int symbol = top.symbol[static_cast<size_t>(entry)];
+            out[stored++] = static_cast<uint8_t>(symbol);
+            UpdateEntry(top, entry);  // nothing escaped, nothing was excluded
+            AddToContext(symbol);
+            continue;
         }
-        if (symbol == kDone || stored >= maxLength)
+        const int symbol = DecodeBelowTop(interval, code, reader);
+        if (symbol == kDamaged || symbol == kDone || stored >= maxLength)
             break;
         if (symbol == kFlush) {
             if (flushesLeft-- == 0)

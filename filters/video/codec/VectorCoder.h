@@ -70,6 +70,7 @@ public:
 
 private:
     static constexpr int kMaxOrder = 1;
+    static constexpr int kEscaped = 256;  // in place of an entry: the escape coded
     static constexpr int kNone = -1;
 
     struct Table {
@@ -78,6 +79,9 @@ private:
         bool hasLinks = false;
         int sum = 0;          // of the counts of entries 0...last
         int max = 0;          // largest of those counts
+        // Spread(last), at most 64 with entries: the escape's share is
+        // spread / max + 1.
+        unsigned spread = Spread(-1);
         std::array<uint8_t, 256> symbol{};
         std::array<uint8_t, 256> count{};
         std::array<int16_t, 256> link{};
@@ -95,12 +99,41 @@ private:
             symbol[static_cast<size_t>(i)] = static_cast<uint8_t>(s);
             position[static_cast<size_t>(s)] = static_cast<uint8_t>(i);
         }
+        // Appends the symbol with count 0; returns its entry.
+        int Append(int s) {
+            spread = Spread(++last);
+            Place(last, s);
+            count[static_cast<size_t>(last)] = 0;
+            return last;
+        }
+        // Sum, max and spread from the entries.
         void Recount();
+        static constexpr unsigned Spread(int last) { return static_cast<unsigned>((256 - last) * last) / 256u; }
     };
     struct Range {
         int low = 0;
         int high = 0;
         int scale = 1;
+    };
+    // Shifts out of the coder's interval: the settled leading bits, then the
+    // run of underflow bits.
+    struct Shifts {
+        int settled;
+        int underflow;
+    };
+    // The arithmetic coder's interval [low, high].
+    struct Interval {
+        uint32_t low = 0;
+        uint32_t high = 0xFFFF;
+
+        // Narrows the interval to the range's share of it.
+        void Narrow(const Range& range);
+        // Whether low and high differ in their first bit and do not read 01...
+        // and 10...: then nothing is to be shifted out.
+        bool Open() const { return ((low ^ high) & 0x8000) && !(low & ~high & 0x4000); }
+        // Shifts the settled leading bits out of [low, high], then the run of
+        // underflow bits (low 01..., high 10...), and returns their numbers.
+        Shifts Renormalise();
     };
 
     void SetUp();
@@ -110,7 +143,9 @@ private:
     void AddToContext(int symbol);
     void UpdateModel(int symbol);
     void UpdateTable(int table, int symbol);
-    void Rescale(int table);
+    // Counts the symbol of entry `index` once more.
+    void UpdateEntry(Table& t, int index);
+    void Rescale(Table& t);
     void FlushModel();
     void FlushTable(int table);
     // The scale of a table's ranges (the top of the escape's range) and the
@@ -119,7 +154,7 @@ private:
         int scale;
         int sum;
     };
-    Totals Totalise(int table);
+    Totals Totalise(Table& t, bool excluding);
     // Counts of the table's entries whose symbols are excluded.
     int ExcludedCounts(const Table& t) const;
     // The entry whose range holds `count` (ranges running down from `top`),
@@ -129,20 +164,21 @@ private:
     bool Excluding() const { return excludedCount_ != 0 && currentOrder_ != -2; }
     // Counts of entries before `entry` that are not excluded.
     int CountsBefore(const Table& t, int entry, bool excluding) const;
-    void Exclude(int table);
+    void Exclude(const Table& t);
     void ClearScoreboard();
-    bool SymbolRange(int symbol, Range& range);  // false: escape coded
+    // The range of the symbol's entry in the current order's table, and that
+    // entry; or the escape's range and kEscaped.
+    int SymbolRange(int symbol, Range& range);
     bool CheckCompression(size_t inputIndex, const CBitWriter& writer);
 
-    void Narrow(const Range& range);
-    // Shifts the settled leading bits out of [low, high], then the run of
-    // underflow bits (low 01..., high 10...), and returns their numbers.
-    struct Shifts {
-        int settled;
-        int underflow;
-    };
-    Shifts Renormalise();
-    void EncodeRange(const Range& range, CBitWriter& writer);
+    void EncodeRange(const Range& range, Interval& interval, CBitWriter& writer);
+    // One decoding step in t, the current order's table: narrows the interval
+    // to the coded range, shifts the code on, and returns the coded entry,
+    // kEscaped, or -1 for a damaged array.
+    int DecodeStep(Table& t, bool excluding, Interval& interval, uint32_t& code, CBitReader& reader);
+    // The steps after an escape from the top order, down to the order that
+    // codes the symbol: a byte, a control symbol, or kDamaged.
+    int DecodeBelowTop(Interval& interval, uint32_t& code, CBitReader& reader);
 
     std::vector<Table> tables_;
     int context_[kMaxOrder + 3] = {};  // indexed by order + 2
@@ -153,10 +189,7 @@ private:
     int excludedCount_ = 0;
     std::array<int, 256> contextTables_{};  // top-order table by context byte, or kNone
 
-    uint32_t low_ = 0;
-    uint32_t high_ = 0xFFFF;
-    uint32_t code_ = 0;
-    int underflow_ = 0;
+    int underflow_ = 0;  // the encoder's pending underflow bits
 
     long long inputMarker_ = 0;
     long long outputMarker_ = 0;

@@ -2,10 +2,12 @@
 #include "codec/MotionUnit.h"
 #include "codec/OverlapBlend.h"
 #include "codec/SadKernels.h"
+#include "codec/VectorCoder.h"
 #include "Planes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -503,6 +505,37 @@ TEST(MotionUnit, OlderPredictionTruncatesTheMean) {
     pair.PredictBlockVector(2, pdx, pdy);
     EXPECT_EQ(pdx, -2);  // -5 / 2 truncates towards zero
     EXPECT_EQ(pdy, 0);
+}
+
+TEST(MotionUnit, OlderDecodedVectorsAddTheResidualsToTheNeighbourMeans) {
+    // Random residuals, so that means of every sign truncate, on grids with
+    // blocks of every kind (corners, edges, inside), one column, one row.
+    const struct {
+        int w, h;
+    } sizes[] = {{48, 40}, {8, 24}, {40, 8}};
+    std::mt19937 rng(21);
+    for (const auto& size : sizes) {
+        CMotionUnit unit(size.w, size.h, 0, CodecConfig::Older);
+        std::vector<uint8_t> residuals(2 * static_cast<size_t>(unit.Blocks()));
+        for (auto& r : residuals)
+            r = static_cast<uint8_t>(static_cast<int>(rng() % 15) - 7);
+        CBitWriter writer(1 << 16);
+        CContextModel model;
+        model.EncodeBytes(residuals.data(), residuals.size(), writer);
+        std::vector<uint8_t> form(writer.OutputSize());
+        ASSERT_EQ(writer.Output(form.data(), form.size()), form.size());
+        EXPECT_EQ(unit.DecodeVectors(form.data(), form.size()), form.size());
+        for (int i = 0; i < unit.Blocks(); ++i) {
+            const CBlockRecord& b = unit.Block(i);
+            int8_t pdx = 0, pdy = 0;
+            unit.PredictBlockVector(i, pdx, pdy);
+            EXPECT_EQ(b.rdx, static_cast<int8_t>(residuals[static_cast<size_t>(i)])) << size.w << " " << i;
+            EXPECT_EQ(b.pdx, pdx) << size.w << " " << i;
+            EXPECT_EQ(b.pdy, pdy) << size.w << " " << i;
+            EXPECT_EQ(b.dx, std::clamp(b.pdx + b.rdx, -7, 7)) << size.w << " " << i;
+            EXPECT_EQ(b.dy, std::clamp(b.pdy + b.rdy, -7, 7)) << size.w << " " << i;
+        }
+    }
 }
 
 TEST(MotionUnit, OlderUniformMotionCodesOnlyTheFirstResidual) {

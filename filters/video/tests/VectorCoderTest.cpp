@@ -123,6 +123,10 @@ TEST(VectorCoder, DecoderStopsAtItsMaximumLength) {
 
 TEST(VectorCoder, DamagedArraysStayWithinTheirLimits) {
     std::mt19937 rng(5);
+    // What the arrays decode to, folded together (FNV-1a): decoders must
+    // agree on damaged arrays too.
+    uint32_t folded = 2166136261u;
+    auto fold = [&folded](uint32_t v) { folded = (folded ^ v) * 16777619u; };
     for (int trial = 0; trial < 300; ++trial) {
         std::vector<uint8_t> form(4 + rng() % 64);
         for (auto& b : form)
@@ -130,8 +134,13 @@ TEST(VectorCoder, DamagedArraysStayWithinTheirLimits) {
         if (trial % 2)
             form[3] = 0;  // plausible bit counts as well as huge ones
         const size_t limit = rng() % 600;
-        EXPECT_LE(Expand(form, limit).size(), limit);
+        const std::vector<uint8_t> bytes = Expand(form, limit);
+        EXPECT_LE(bytes.size(), limit);
+        for (const uint8_t b : bytes)
+            fold(b);
+        fold(static_cast<uint32_t>(bytes.size()));
     }
+    EXPECT_EQ(folded, 0x270d5082u);
     // A block cut before its bit count is complete.
     const std::vector<uint8_t> cut = {8, 0};
     size_t consumed = 0;
