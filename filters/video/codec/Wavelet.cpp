@@ -276,17 +276,85 @@ uint64_t LimitRun(int16_t* __restrict p, const int16_t* __restrict r, size_t n) 
     return squares ? LimitRun<false, true>(p, r, n) : LimitRun<false, false>(p, r, n);
 }
 
+// The forward steps' outputs overlap none of their inputs: over n >= 8
+// positions they go in blocks of eight, the whole blocks before the last
+// eight positions and then those eight (again in part). With restrict
+// pointers, counts of eight blocks and the loops kept rolled, a compiler
+// makes one packed step of each block, with no tail and no overlap checks.
+#if defined(__clang__) && defined(NDEBUG)
+#define LM_EIGHT_A_STEP LM_PRAGMA(clang loop vectorize_width(8) interleave_count(1) unroll(disable))
+#else
+#define LM_EIGHT_A_STEP
+#endif
+
+template <int Eight>
+inline int BlockCount(int n) {
+    return Eight ? 8 : (n - 1) & ~7;
+}
+
+// The even and odd samples of `pairs` pairs.
+template <int Eight = 0>
+inline void SplitEights(const int16_t* __restrict run, int16_t* __restrict even, int16_t* __restrict odd, int pairs) {
+    const int n = BlockCount<Eight>(pairs);
+    LM_EIGHT_A_STEP
+    for (int j = 0; j < n; ++j) {
+        uint32_t pair;
+        std::memcpy(&pair, run + 2 * j, sizeof pair);
+        even[j] = static_cast<int16_t>(pair);
+        odd[j] = static_cast<int16_t>(pair >> 16);
+    }
+}
+
+// out = x - mean of a and b (Quarter false) or x + quarter of them.
+template <bool Quarter, int Eight = 0>
+inline void LiftEights(int16_t* __restrict out, const int16_t* __restrict x, const int16_t* __restrict a,
+                       const int16_t* __restrict b, int n) {
+    const int count = BlockCount<Eight>(n);
+    LM_EIGHT_A_STEP
+    for (int i = 0; i < count; ++i)
+        out[i] = static_cast<int16_t>(Quarter ? x[i] + RoundedQuarterSum(a[i], b[i]) : x[i] - FloorHalfSum(a[i], b[i]));
+}
+
+template <bool Quarter>
+inline void LiftOverlapped(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
+    const int last = n - 8;
+    LiftEights<Quarter>(out, x, a, b, n);
+    LiftEights<Quarter, 8>(out + last, x + last, a + last, b + last, 8);
+}
+
 // One row pair of a column pass: high = x1 - mean of x0 and x2, low = x0 +
 // quarter of `before` (the high row above; high itself when null) and high.
 template <bool Mirror>
-void ColumnPairPlain(int16_t* __restrict low, int16_t* __restrict high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
+inline void ColumnPairAt(int16_t* __restrict low, int16_t* __restrict high, const int16_t* __restrict x0,
+                         const int16_t* __restrict x1, const int16_t* __restrict x2, const int16_t* __restrict before,
+                         int i) {
+    const int16_t h = static_cast<int16_t>(x1[i] - FloorHalfSum(x0[i], x2[i]));
+    high[i] = h;
+    low[i] = static_cast<int16_t>(x0[i] + RoundedQuarterSum(Mirror ? h : before[i], h));
+}
+
+template <bool Mirror, int Eight = 0>
+inline void ColumnPairEights(int16_t* __restrict low, int16_t* __restrict high, const int16_t* __restrict x0,
+                             const int16_t* __restrict x1, const int16_t* __restrict x2, const int16_t* __restrict before,
+                             int n) {
+    const int count = BlockCount<Eight>(n);
+    LM_EIGHT_A_STEP
+    for (int i = 0; i < count; ++i)
+        ColumnPairAt<Mirror>(low, high, x0, x1, x2, before, i);
+}
+
+template <bool Mirror>
+void ColumnPairPlain(int16_t* low, int16_t* high, const int16_t* x0, const int16_t* x1, const int16_t* x2,
                      const int16_t* before, int n) {
-    LM_VECTORISE(16)
-    for (int i = 0; i < n; ++i) {
-        const int16_t h = static_cast<int16_t>(x1[i] - FloorHalfSum(x0[i], x2[i]));
-        high[i] = h;
-        low[i] = static_cast<int16_t>(x0[i] + RoundedQuarterSum(Mirror ? h : before[i], h));
+    if (n < 8) {
+        for (int i = 0; i < n; ++i)
+            ColumnPairAt<Mirror>(low, high, x0, x1, x2, before, i);
+        return;
     }
+    const int last = n - 8;
+    ColumnPairEights<Mirror>(low, high, x0, x1, x2, before, n);
+    ColumnPairEights<Mirror, 8>(low + last, high + last, x0 + last, x1 + last, x2 + last, Mirror ? nullptr : before + last,
+                                8);
 }
 
 // Kept out of line: inlined into the SSE2 kernel for short rows it slows
@@ -299,17 +367,28 @@ void ColumnPairPlain(int16_t* __restrict low, int16_t* __restrict high, const in
         ColumnPairPlain<true>(low, high, x0, x1, x2, nullptr, n);
 }
 
-// A row's split (into the scratch), predict and update.
+// A row's split (into the scratch), predict and update; rows of nine pairs
+// or more in blocks of eight.
 void ForwardRowPlain(const int16_t* in, int16_t* out, int n, int16_t* scratch) {
     const int half = n / 2, low = (n + 1) / 2;
     int16_t* even = scratch;
     int16_t* odd = even + half;
-    SplitPlain(in, even, odd, half);
     int16_t* high = out + low;
-    PredictPlain(high, odd, even, even + 1, half - 1);
+    const bool eights = half > 8;
+    if (eights) {
+        SplitEights(in, even, odd, half);
+        SplitEights<8>(in + 2 * (half - 8), even + half - 8, odd + half - 8, 8);
+        LiftOverlapped<false>(high, odd, even, even + 1, half - 1);
+    } else {
+        SplitPlain(in, even, odd, half);
+        PredictPlain(high, odd, even, even + 1, half - 1);
+    }
     high[half - 1] = static_cast<int16_t>(odd[half - 1] - even[half - 1]);
     out[0] = static_cast<int16_t>(even[0] + ((high[0] + 1) >> 1));
-    UpdatePlain(out + 1, even + 1, high, high + 1, half - 1);
+    if (eights)
+        LiftOverlapped<true>(out + 1, even + 1, high, high + 1, half - 1);
+    else
+        UpdatePlain(out + 1, even + 1, high, high + 1, half - 1);
 }
 
 // The inverse of a row in place, step by step: the even samples from the
