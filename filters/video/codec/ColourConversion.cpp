@@ -114,41 +114,48 @@ inline int16_t Row(uint16_t c0, uint16_t c1, uint16_t c2) {
 // or (offset form) min(y + 64, 255).
 enum class Form { Plain, Packed, Offset };
 
-template <Form F, bool WithPlanes, bool WithLuma, bool LumaOffset = F == Form::Offset>
-void ForwardPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
+// The rows of one run's n pixels, from its channels sorted. Restrict
+// pointers spare a compiler's checks that the outputs overlap.
+template <Form F, bool WithPlanes, bool WithLuma, bool LumaOffset>
+inline void RunRows(const uint8_t* __restrict channels, int16_t* __restrict y, int16_t* __restrict cb,
+                    int16_t* __restrict cr, uint8_t* __restrict l, size_t n) {
     constexpr int kChromaShift = F == Form::Offset ? 14 : 15;
     constexpr int kYOffset = F == Form::Offset ? 64 : 0, kChromaOffset = F == Form::Offset ? 32 : 0;
+    LM_VECTORISE(16)
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t c0 = channels[i], c1 = channels[kRunPixels + i], c2 = channels[2 * kRunPixels + i];
+        // The plain Y row's parts are the packed row's, with c0 + c1
+        // more in the low part.
+        const uint16_t high = HighPart<9797, 19234, 3735>(c0, c1, c2), low = LowPart<9797, 19234, 3735>(c0, c1, c2);
+        static_assert(9798 >> 8 == 9797 >> 8 && (9798 & 255) == (9797 & 255) + 1 && 19235 >> 8 == 19234 >> 8 &&
+                      (19235 & 255) == (19234 & 255) + 1);
+        const int16_t packed = RowOfParts<15>(high, low);
+        if (WithPlanes) {
+            if (F == Form::Packed) {
+                y[i] = packed;
+                cb[i] = Row<-5527, -10856, 16384, 15>(c0, c1, c2);
+                cr[i] = Row<16384, -13719, -2664, 15>(c0, c1, c2);
+            } else {
+                y[i] = static_cast<int16_t>(RowOfParts<15>(high, static_cast<uint16_t>(low + c0 + c1)) + kYOffset);
+                cb[i] = static_cast<int16_t>(Row<-5527, -10857, 16384, kChromaShift>(c0, c1, c2) + kChromaOffset);
+                cr[i] = static_cast<int16_t>(Row<16384, -13719, -2665, kChromaShift>(c0, c1, c2) + kChromaOffset);
+            }
+        }
+        if (WithLuma)
+            l[i] = static_cast<uint8_t>(LumaOffset ? std::min<int16_t>(packed + 64, 255) : packed);
+    }
+}
+
+template <Form F, bool WithPlanes, bool WithLuma, bool LumaOffset = F == Form::Offset>
+void ForwardPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
     alignas(16) uint8_t channels[kRunBytes];
     for (size_t start = 0; start < pixels; start += kRunPixels, in += kRunBytes) {
         const size_t n = std::min(kRunPixels, pixels - start);
         SortChannels(in, n, channels);
-        int16_t* __restrict y = WithPlanes ? out[0] + start : nullptr;
-        int16_t* __restrict cb = WithPlanes ? out[1] + start : nullptr;
-        int16_t* __restrict cr = WithPlanes ? out[2] + start : nullptr;
-        uint8_t* __restrict l = WithLuma ? luma + start : nullptr;
-        LM_VECTORISE(16)
-        for (size_t i = 0; i < n; ++i) {
-            const uint16_t c0 = channels[i], c1 = channels[kRunPixels + i], c2 = channels[2 * kRunPixels + i];
-            // The plain Y row's parts are the packed row's, with c0 + c1
-            // more in the low part.
-            const uint16_t high = HighPart<9797, 19234, 3735>(c0, c1, c2), low = LowPart<9797, 19234, 3735>(c0, c1, c2);
-            static_assert(9798 >> 8 == 9797 >> 8 && (9798 & 255) == (9797 & 255) + 1 && 19235 >> 8 == 19234 >> 8 &&
-                          (19235 & 255) == (19234 & 255) + 1);
-            const int16_t packed = RowOfParts<15>(high, low);
-            if (WithPlanes) {
-                if (F == Form::Packed) {
-                    y[i] = packed;
-                    cb[i] = Row<-5527, -10856, 16384, 15>(c0, c1, c2);
-                    cr[i] = Row<16384, -13719, -2664, 15>(c0, c1, c2);
-                } else {
-                    y[i] = static_cast<int16_t>(RowOfParts<15>(high, static_cast<uint16_t>(low + c0 + c1)) + kYOffset);
-                    cb[i] = static_cast<int16_t>(Row<-5527, -10857, 16384, kChromaShift>(c0, c1, c2) + kChromaOffset);
-                    cr[i] = static_cast<int16_t>(Row<16384, -13719, -2665, kChromaShift>(c0, c1, c2) + kChromaOffset);
-                }
-            }
-            if (WithLuma)
-                l[i] = static_cast<uint8_t>(LumaOffset ? std::min<int16_t>(packed + 64, 255) : packed);
-        }
+        RunRows<F, WithPlanes, WithLuma, LumaOffset>(channels, WithPlanes ? out[0] + start : nullptr,
+                                                     WithPlanes ? out[1] + start : nullptr,
+                                                     WithPlanes ? out[2] + start : nullptr,
+                                                     WithLuma ? luma + start : nullptr, n);
     }
 }
 
