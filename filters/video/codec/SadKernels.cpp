@@ -82,11 +82,11 @@ SceneSums SceneSumsPlain(const uint8_t* a, const uint8_t* b, size_t n) {
     SceneSums sums;
     for (size_t start = 0; start < n; start += kRun) {
         uint32_t runAbsolute = 0, runSquares = 0;
-        // |a - b| as a byte, its square as a product of 16-bit values: the
-        // forms compilers pack.
+        // |a - b| as a byte (the two differences clamped at 0, ORed), its
+        // square as a product of 16-bit values: the forms compilers pack.
         LM_VECTORISE_ONCE(16)
         for (size_t i = start, end = std::min(n, start + kRun); i < end; ++i) {
-            const uint8_t d = static_cast<uint8_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
+            const uint8_t d = static_cast<uint8_t>((a[i] > b[i] ? a[i] - b[i] : 0) | (b[i] > a[i] ? b[i] - a[i] : 0));
             runAbsolute += d;
             const int16_t wide = d;
             runSquares += static_cast<uint32_t>(wide * wide);
