@@ -77,17 +77,19 @@ uint32_t PartialSad8x8(const uint8_t* current, ptrdiff_t currentStride, const ui
 }
 
 SceneSums SceneSumsPlain(const uint8_t* a, const uint8_t* b, size_t n) {
-    // 32-bit sums over runs short enough not to overflow them.
-    constexpr size_t kRun = 4096;
+    // Sums over runs short enough not to overflow them: 16 bits for the
+    // differences (257 of them at most), 32 bits for their squares.
+    constexpr size_t kRun = 256;
     SceneSums sums;
     for (size_t start = 0; start < n; start += kRun) {
-        uint32_t runAbsolute = 0, runSquares = 0;
+        uint16_t runAbsolute = 0;
+        uint32_t runSquares = 0;
         // |a - b| as a byte (the two differences clamped at 0, ORed), its
         // square as a product of 16-bit values: the forms compilers pack.
         LM_VECTORISE_ONCE(16)
         for (size_t i = start, end = std::min(n, start + kRun); i < end; ++i) {
             const uint8_t d = static_cast<uint8_t>((a[i] > b[i] ? a[i] - b[i] : 0) | (b[i] > a[i] ? b[i] - a[i] : 0));
-            runAbsolute += d;
+            runAbsolute = static_cast<uint16_t>(runAbsolute + d);
             const int16_t wide = d;
             runSquares += static_cast<uint32_t>(wide * wide);
         }
