@@ -39,13 +39,13 @@ inline void Store565(const uint8_t* c, uint8_t* out) {
 
 namespace {
 
-// The plain forward loops take 128 pixels a step: their 384 bytes are first
+// The plain forward loops take 64 pixels a step: their 192 bytes are first
 // sorted by channel, and the rows are then worked in 16-bit arithmetic over
 // the three runs, which compilers turn into packed operations on their own.
-constexpr size_t kRunPixels = 128, kRunBytes = 3 * kRunPixels;
+constexpr size_t kRunPixels = 64, kRunBytes = 3 * kRunPixels;
 
 // A riffle of the run's bytes in k parts (k the count of J), dealt in turn:
-// byte i goes to k * i mod 383, the last byte stays.
+// byte i goes to k * i mod 191, the last byte stays.
 template <size_t... J>
 inline void Riffle(const uint8_t* __restrict in, uint8_t* __restrict out, std::index_sequence<J...>) {
     constexpr size_t kWays = sizeof...(J), kPart = kRunBytes / kWays;
@@ -54,21 +54,14 @@ inline void Riffle(const uint8_t* __restrict in, uint8_t* __restrict out, std::i
         ((out[kWays * i + J] = in[kPart * J + i]), ...);
 }
 
-// Byte 3p + c of a run to channels[128c + p]: riffles that multiply the
-// places by 4 * 4 * 4 * 2 = 128, the inverse of 3 mod 383. A shorter run is
-// padded first.
-inline void SortChannels(const uint8_t* in, size_t n, uint8_t* channels) {
+// Byte 3p + c of a run to channels[64c + p]: riffles that multiply the
+// places by 4 * 4 * 4 = 64, the inverse of 3 mod 191.
+inline void SortChannels(const uint8_t* in, uint8_t* channels) {
     alignas(16) uint8_t a[kRunBytes], b[kRunBytes];
-    if (n < kRunPixels) {
-        std::memcpy(b, in, 3 * n);
-        std::memset(b + 3 * n, 0, kRunBytes - 3 * n);
-        in = b;
-    }
     constexpr std::make_index_sequence<4> kFour{};
     Riffle(in, a, kFour);
     Riffle(a, b, kFour);
-    Riffle(b, a, kFour);
-    Riffle(a, channels, std::make_index_sequence<2>());
+    Riffle(b, channels, kFour);
 }
 
 // Whether a row (k0 c0 + k1 c1 + k2 c2) >> Shift can be worked in 16 bits as
@@ -149,13 +142,24 @@ inline void RunRows(const uint8_t* __restrict channels, int16_t* __restrict y, i
 template <Form F, bool WithPlanes, bool WithLuma, bool LumaOffset = F == Form::Offset>
 void ForwardPlain(int16_t* const out[3], uint8_t* luma, const uint8_t* in, size_t pixels) {
     alignas(16) uint8_t channels[kRunBytes];
-    for (size_t start = 0; start < pixels; start += kRunPixels, in += kRunBytes) {
-        const size_t n = std::min(kRunPixels, pixels - start);
-        SortChannels(in, n, channels);
+    auto rows = [&](size_t start, size_t n) {
         RunRows<F, WithPlanes, WithLuma, LumaOffset>(channels, WithPlanes ? out[0] + start : nullptr,
                                                      WithPlanes ? out[1] + start : nullptr,
                                                      WithPlanes ? out[2] + start : nullptr,
                                                      WithLuma ? luma + start : nullptr, n);
+    };
+    // Whole runs with their count known; a shorter last run padded.
+    size_t start = 0;
+    for (; start + kRunPixels <= pixels; start += kRunPixels, in += kRunBytes) {
+        SortChannels(in, channels);
+        rows(start, kRunPixels);
+    }
+    if (start < pixels) {
+        const size_t n = pixels - start;
+        alignas(16) uint8_t padded[kRunBytes] = {};
+        std::memcpy(padded, in, 3 * n);
+        SortChannels(padded, channels);
+        rows(start, n);
     }
 }
 

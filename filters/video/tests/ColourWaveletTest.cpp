@@ -190,7 +190,7 @@ TEST(ColourConversion, PlainConversionWithLumaMatchesPixelFormulas) {
     // Runs of pixels longer than the loops' steps, with and without a tail;
     // the expected samples are the formulas worked per pixel.
     std::mt19937 rng(35);
-    for (size_t pixels : {1u, 127u, 128u, 129u, 300u, 1031u}) {
+    for (size_t pixels : {1u, 63u, 64u, 65u, 127u, 128u, 129u, 300u, 1031u}) {
         std::vector<uint8_t> rgb(3 * pixels);
         for (auto& b : rgb)
             b = static_cast<uint8_t>(rng() % 5 == 0 ? (rng() % 2) * 255 : rng());
