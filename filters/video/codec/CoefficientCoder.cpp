@@ -80,6 +80,9 @@ void MagnitudeRowPair(uint16_t* __restrict out, const int16_t* __restrict c, uin
     }
 }
 
+// |c| >= t, for t >= 1, as one unsigned comparison.
+inline bool AtLeast(int c, int t) { return static_cast<unsigned>(c + (t - 1)) > static_cast<unsigned>(2 * (t - 1)); }
+
 // The bits of a four-child group by its significant children (low four bits)
 // and their signs (high four): for one significant child 1, its number
 // (3 - k in two bits) and its sign; else 0, then per child 0, or 1 and its sign.
@@ -270,9 +273,7 @@ void CPlaneEncoder::EndPass() {
 // Codes until `words` complete words exist or the plane is done, pausing
 // only between two list entries. An entry writes less than one word, so the
 // stream never goes past `words` complete words and a slot beyond them.
-void CPlaneEncoder::RunUntil(size_t words) {
-    if (phase_ == Phase::Done || complete_ >= words)
-        return;
+void CPlaneEncoder::Run(size_t words) {
     if (words_.size() <= words)
         words_.resize(std::max(words + 1, 2 * words_.size()));
     const CSpatialTree::Node* nodes = tree_.Nodes().data();
@@ -348,13 +349,12 @@ void CPlaneEncoder::RunUntil(size_t words) {
                 const int t = thresholds_[weight[n]];
                 const int32_t index = index_[n];
                 const int16_t c = plane_[index];
-                const uint16_t m = LimitedMagnitude(c);
-                if (m >= t) {
+                if (AtLeast(c, t)) {
                     const bool negative = c < 0;
                     w.Put(negative ? 3u : 2u, 2);  // significant, then the sign
                     Record(w, index, negative ? -t : t, true);
                     if (t > 1)
-                        lsp_.push_back({index, m, weight[n], negative});
+                        lsp_.push_back({index, LimitedMagnitude(c), weight[n], negative});
                 } else {
                     w.Put(0, 1);
                     if (t > 1)
@@ -412,13 +412,13 @@ void CPlaneEncoder::RunUntil(size_t words) {
             // and sign bits, or for four children with exactly one
             // significant, 1, its number (3 - k in two bits) and its sign.
             unsigned significant = 0, negative = 0;
-            uint16_t magnitude[9];
+            int16_t value[9];
             // Unrolled for the usual four children.
             auto scan = [&](int count) {
                 for (int k = 0; k < count; ++k) {
                     const int16_t c = plane_[index_[first + k]];
-                    magnitude[k] = LimitedMagnitude(c);
-                    significant |= static_cast<unsigned>(magnitude[k] >= tc) << k;
+                    value[k] = c;
+                    significant |= static_cast<unsigned>(AtLeast(c, tc)) << k;
                     negative |= static_cast<unsigned>(c < 0) << k;
                 }
             };
@@ -450,7 +450,8 @@ void CPlaneEncoder::RunUntil(size_t words) {
                 const uint8_t* weight = tree_.Weights();
                 for (unsigned b = significant; b != 0; b &= b - 1) {
                     const int k = std::countr_zero(b);
-                    lsp_.push_back({index_[first + k], magnitude[k], weight[first + k], ((negative >> k) & 1) != 0});
+                    lsp_.push_back(
+                        {index_[first + k], LimitedMagnitude(value[k]), weight[first + k], ((negative >> k) & 1) != 0});
                 }
                 const unsigned all = (1u << node.childCount) - 1;
                 for (unsigned b = all & ~significant; b != 0; b &= b - 1)

@@ -43,7 +43,10 @@ public:
 
     void Begin(const int16_t* plane);
     // Codes until at least `words` complete words exist or the plane is done.
-    void RunUntil(size_t words);
+    void RunUntil(size_t words) {
+        if (phase_ != Phase::Done && complete_ < words)
+            Run(words);
+    }
     bool Finished() const { return phase_ == Phase::Done; }
     // The plane count N of the plane begun last.
     int PlaneCount() const { return planes_; }
@@ -92,6 +95,7 @@ private:
             }
         }
     };
+    void Run(size_t words);
     void CodeSet(const CSpatialTree::Node* nodes, SetEntry e, BitSink& w);
     void EndPass();
     // Records a change a decoder makes once it has read the bits so far.
