@@ -195,48 +195,46 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
     for (int d = levels_ - 1; d >= 0; --d)
         for (int kind = 0; kind < 3; ++kind) {
             const BandGeometry band = BandAt(layout_, kind, d);
-            const BandGeometry parent = d > 0 ? BandAt(layout_, kind, d - 1) : BandGeometry{};
             const bool leaves = d == levels_ - 1;
-            // Rows with the same parent row (two, or more at the band's
-            // end) are ORed together first, then into the parents at once.
-            auto parentRow = [&parent](int y) { return std::min(y >> 1, parent.height - 1); };
-            for (int y = 0; y < band.height; ++y) {
-                const size_t at = static_cast<size_t>(band.row + y) * width_ + band.column;
-                const int16_t* c = plane + at;
-                uint16_t* slot = descendant + at;
-                const bool accumulate = d > 0 && y > 0 && parentRow(y - 1) == parentRow(y);
-                if (d > 0 && !accumulate && y + 1 < band.height && parentRow(y + 1) == parentRow(y) &&
-                    (y + 2 == band.height || parentRow(y + 2) != parentRow(y))) {
-                    // The usual two rows of one parent row at once; at the
-                    // finest level, whole pairs straight into the parents.
-                    if (leaves && band.width == 2 * parent.width) {
-                        uint16_t* p =
-                            descendant + static_cast<size_t>(parent.row + parentRow(y)) * width_ + parent.column;
-                        LeafQuadsInto(p, c, width_, parent.width, v);
-                        ++y;
-                        continue;
-                    }
-                    (leaves ? MagnitudeRowPair<true> : MagnitudeRowPair<false>)(v, c, slot, width_, band.width);
-                    ++y;
-                } else if (accumulate)
-                    (leaves ? MagnitudeRow<true, true> : MagnitudeRow<false, true>)(v, c, slot, band.width);
-                else
-                    (leaves ? MagnitudeRow<true, false> : MagnitudeRow<false, false>)(v, c, slot, band.width);
-                if (d > 0) {
-                    if (y + 1 < band.height && parentRow(y + 1) == parentRow(y))
-                        continue;
-                    uint16_t* p = descendant + static_cast<size_t>(parent.row + parentRow(y)) * width_ + parent.column;
-                    // The last parent takes the children beyond its pair.
-                    const int last = parent.width - 1;
-                    const int pairs = band.width == 2 * parent.width ? parent.width : last;
-                    OrPairsInto(p, v, pairs);
-                    for (int x = 2 * pairs; x < band.width; ++x)
-                        p[last] = static_cast<uint16_t>(p[last] | v[x]);
-                } else {
-                    unsigned& sum = kind == kHH ? highHigh : top;
+            auto at = [&](int y) { return static_cast<size_t>(band.row + y) * width_ + band.column; };
+            if (d == 0) {
+                unsigned& sum = kind == kHH ? highHigh : top;
+                for (int y = 0; y < band.height; ++y) {
+                    (leaves ? MagnitudeRow<true, false> : MagnitudeRow<false, false>)(v, plane + at(y),
+                                                                                      descendant + at(y), band.width);
                     for (int x = 0; x < band.width; ++x)
                         sum |= v[x];
                 }
+                continue;
+            }
+            // Parent row by parent row: its two rows (the last one takes the
+            // rows beyond) ORed together first, then into the parents at once.
+            const BandGeometry parent = BandAt(layout_, kind, d - 1);
+            const int last = parent.width - 1;
+            const int pairs = band.width == 2 * parent.width ? parent.width : last;
+            for (int py = 0; py < parent.height && 2 * py < band.height; ++py) {
+                const int y0 = 2 * py;
+                const int y1 = py + 1 < parent.height ? std::min(y0 + 2, band.height) : band.height;
+                const int16_t* c = plane + at(y0);
+                uint16_t* slot = descendant + at(y0);
+                uint16_t* p = descendant + static_cast<size_t>(parent.row + py) * width_ + parent.column;
+                if (y1 - y0 == 2) {
+                    // At the finest level, whole pairs straight into the parents.
+                    if (leaves && pairs == parent.width) {
+                        LeafQuadsInto(p, c, width_, parent.width, v);
+                        continue;
+                    }
+                    (leaves ? MagnitudeRowPair<true> : MagnitudeRowPair<false>)(v, c, slot, width_, band.width);
+                } else {
+                    (leaves ? MagnitudeRow<true, false> : MagnitudeRow<false, false>)(v, c, slot, band.width);
+                    for (int y = y0 + 1; y < y1; ++y)
+                        (leaves ? MagnitudeRow<true, true> : MagnitudeRow<false, true>)(v, plane + at(y),
+                                                                                        descendant + at(y), band.width);
+                }
+                // The last parent takes the children beyond its pair.
+                OrPairsInto(p, v, pairs);
+                for (int x = 2 * pairs; x < band.width; ++x)
+                    p[last] = static_cast<uint16_t>(p[last] | v[x]);
             }
         }
     top |= highHigh >> 1;
