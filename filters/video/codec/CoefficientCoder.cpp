@@ -165,9 +165,7 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
         row_.resize(static_cast<size_t>(width_) + 1);
         lowBand_.resize(static_cast<size_t>(llWidth_) * llHeight_);
         lsp_.reserve(nodes);
-        lspKept_.reserve(nodes);
         lip_.reserve(nodes);
-        lipKept_.reserve(nodes);
         lis_.reserve(nodes);
         lisKept_.reserve(nodes);
         changes_.reserve(nodes);
@@ -246,10 +244,9 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
     phase_ = Phase::Header;
     cursor_ = 0;
     pass_ = 0;
+    kept_ = 0;
     lsp_.clear();
-    lspKept_.clear();
     lip_.clear();
-    lipKept_.clear();
     lis_.clear();
     lisKept_.clear();
     changes_.clear();
@@ -314,36 +311,37 @@ void CPlaneEncoder::Run(size_t words) {
             phase_ = Phase::Lsp;
             cursor_ = 0;
             break;
-        case Phase::Lsp:
-            // Refinement: one bit per significant coefficient.
-            for (size_t i = cursor_, n = lsp_.size();; ) {
-                if (i == n || w.out >= stop) {
-                    cursor_ = i;
-                    break;
-                }
-                const SignificantEntry e = lsp_[i++];
+        case Phase::Lsp: {
+            // Refinement: one bit per significant coefficient. The entries
+            // kept are moved up in place.
+            SignificantEntry* const lsp = lsp_.data();
+            size_t i = cursor_, kept = kept_;
+            for (const size_t n = lsp_.size(); i < n && w.out < stop; ++i) {
+                const SignificantEntry e = lsp[i];
                 const int t = thresholds_[e.weight];
                 const bool bit = (e.magnitude & t) != 0;
                 w.Put(bit ? 1u : 0u, 1);
                 if (bit)
                     Record(w, e.index, e.negative ? -t : t, false);
-                if (t > 1)
-                    lspKept_.push_back(e);
+                lsp[kept] = e;
+                kept += t > 1;
             }
-            if (cursor_ == lsp_.size()) {
-                lsp_.swap(lspKept_);
-                lspKept_.clear();
+            cursor_ = i;
+            kept_ = kept;
+            if (i == lsp_.size()) {
+                lsp_.resize(kept);
                 phase_ = Phase::Lip;
                 cursor_ = 0;
+                kept_ = 0;
             }
             break;
-        case Phase::Lip:
-            for (size_t i = cursor_, end = lip_.size();; ) {
-                if (i == end || w.out >= stop) {
-                    cursor_ = i;
-                    break;
-                }
-                const int32_t n = lip_[i++];
+        }
+        case Phase::Lip: {
+            // The entries still insignificant are moved up in place.
+            int32_t* const lip = lip_.data();
+            size_t i = cursor_, kept = kept_;
+            for (const size_t end = lip_.size(); i < end && w.out < stop; ++i) {
+                const int32_t n = lip[i];
                 const int t = thresholds_[weight[n]];
                 const int32_t index = index_[n];
                 const int16_t c = plane_[index];
@@ -355,17 +353,20 @@ void CPlaneEncoder::Run(size_t words) {
                         lsp_.push_back({index, LimitedMagnitude(c), weight[n], negative});
                 } else {
                     w.Put(0, 1);
-                    if (t > 1)
-                        lipKept_.push_back(n);
+                    lip[kept] = n;
+                    kept += t > 1;
                 }
             }
-            if (cursor_ == lip_.size()) {
-                lip_.swap(lipKept_);
-                lipKept_.clear();
+            cursor_ = i;
+            kept_ = kept;
+            if (i == lip_.size()) {
+                lip_.resize(kept);
                 phase_ = Phase::Lis;
                 cursor_ = 0;
+                kept_ = 0;
             }
             break;
+        }
         case Phase::Lis:
             {
                 // Coding a set may append to lis_: its size is read again

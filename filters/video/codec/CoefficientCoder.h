@@ -127,8 +127,9 @@ private:
     int planes_ = 0;   // N
     int pass_ = 0;
     CLevelThresholds thresholds_;
-    std::vector<SignificantEntry> lsp_, lspKept_;
-    std::vector<int32_t> lip_, lipKept_;
+    std::vector<SignificantEntry> lsp_;
+    std::vector<int32_t> lip_;
+    size_t kept_ = 0;  // entries of lsp_ or lip_ kept while it is coded
     std::vector<SetEntry> lis_, lisKept_;
     std::vector<Change> changes_;  // in stream order
 
