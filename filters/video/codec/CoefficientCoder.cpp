@@ -399,8 +399,6 @@ void CPlaneEncoder::Run(size_t words) {
 // One entry of the list of insignificant sets.
 [[gnu::always_inline]] inline void CPlaneEncoder::CodeSet(const CSpatialTree::Node* nodes, SetEntry e, BitSink& w) {
     const CSpatialTree::Node& node = nodes[e.node];
-    if (node.childCount == 0)
-        return;
     const int t = thresholds_[node.weight];
     const int tc = thresholds_[node.weight + 1];
     const int32_t first = node.firstChild;
@@ -470,8 +468,11 @@ void CPlaneEncoder::Run(size_t words) {
         const bool significant = (node.childCount == 4 ? most(4) : most(node.childCount)) >= tc;
         w.Put(significant ? 1u : 0u, 1);
         if (significant) {
+            // Only nodes with children are listed as sets (one without
+            // would code nothing).
             for (int k = 0; k < node.childCount; ++k)
-                lis_.push_back({first + k, false});
+                if (nodes[first + k].childCount > 0)
+                    lis_.push_back({first + k, false});
             return;
         }
     }
