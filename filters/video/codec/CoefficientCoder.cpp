@@ -80,6 +80,9 @@ void MagnitudeRowPair(uint16_t* __restrict out, const int16_t* __restrict c, uin
     }
 }
 
+// |c| >= t, for t >= 1, as one unsigned comparison.
+inline bool AtLeast(int c, int t) { return static_cast<unsigned>(c + (t - 1)) > static_cast<unsigned>(2 * (t - 1)); }
+
 // The bits of a four-child group by its significant children (low four bits)
 // and their signs (high four): for one significant child 1, its number
 // (3 - k in two bits) and its sign; else 0, then per child 0, or 1 and its sign.
@@ -162,9 +165,7 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
         row_.resize(static_cast<size_t>(width_) + 1);
         lowBand_.resize(static_cast<size_t>(llWidth_) * llHeight_);
         lsp_.reserve(nodes);
-        lspKept_.reserve(nodes);
         lip_.reserve(nodes);
-        lipKept_.reserve(nodes);
         lis_.reserve(nodes);
         lisKept_.reserve(nodes);
         changes_.reserve(nodes);
@@ -192,48 +193,46 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
     for (int d = levels_ - 1; d >= 0; --d)
         for (int kind = 0; kind < 3; ++kind) {
             const BandGeometry band = BandAt(layout_, kind, d);
-            const BandGeometry parent = d > 0 ? BandAt(layout_, kind, d - 1) : BandGeometry{};
             const bool leaves = d == levels_ - 1;
-            // Rows with the same parent row (two, or more at the band's
-            // end) are ORed together first, then into the parents at once.
-            auto parentRow = [&parent](int y) { return std::min(y >> 1, parent.height - 1); };
-            for (int y = 0; y < band.height; ++y) {
-                const size_t at = static_cast<size_t>(band.row + y) * width_ + band.column;
-                const int16_t* c = plane + at;
-                uint16_t* slot = descendant + at;
-                const bool accumulate = d > 0 && y > 0 && parentRow(y - 1) == parentRow(y);
-                if (d > 0 && !accumulate && y + 1 < band.height && parentRow(y + 1) == parentRow(y) &&
-                    (y + 2 == band.height || parentRow(y + 2) != parentRow(y))) {
-                    // The usual two rows of one parent row at once; at the
-                    // finest level, whole pairs straight into the parents.
-                    if (leaves && band.width == 2 * parent.width) {
-                        uint16_t* p =
-                            descendant + static_cast<size_t>(parent.row + parentRow(y)) * width_ + parent.column;
-                        LeafQuadsInto(p, c, width_, parent.width, v);
-                        ++y;
-                        continue;
-                    }
-                    (leaves ? MagnitudeRowPair<true> : MagnitudeRowPair<false>)(v, c, slot, width_, band.width);
-                    ++y;
-                } else if (accumulate)
-                    (leaves ? MagnitudeRow<true, true> : MagnitudeRow<false, true>)(v, c, slot, band.width);
-                else
-                    (leaves ? MagnitudeRow<true, false> : MagnitudeRow<false, false>)(v, c, slot, band.width);
-                if (d > 0) {
-                    if (y + 1 < band.height && parentRow(y + 1) == parentRow(y))
-                        continue;
-                    uint16_t* p = descendant + static_cast<size_t>(parent.row + parentRow(y)) * width_ + parent.column;
-                    // The last parent takes the children beyond its pair.
-                    const int last = parent.width - 1;
-                    const int pairs = band.width == 2 * parent.width ? parent.width : last;
-                    OrPairsInto(p, v, pairs);
-                    for (int x = 2 * pairs; x < band.width; ++x)
-                        p[last] = static_cast<uint16_t>(p[last] | v[x]);
-                } else {
-                    unsigned& sum = kind == kHH ? highHigh : top;
+            auto at = [&](int y) { return static_cast<size_t>(band.row + y) * width_ + band.column; };
+            if (d == 0) {
+                unsigned& sum = kind == kHH ? highHigh : top;
+                for (int y = 0; y < band.height; ++y) {
+                    (leaves ? MagnitudeRow<true, false> : MagnitudeRow<false, false>)(v, plane + at(y),
+                                                                                      descendant + at(y), band.width);
                     for (int x = 0; x < band.width; ++x)
                         sum |= v[x];
                 }
+                continue;
+            }
+            // Parent row by parent row: its two rows (the last one takes the
+            // rows beyond) ORed together first, then into the parents at once.
+            const BandGeometry parent = BandAt(layout_, kind, d - 1);
+            const int last = parent.width - 1;
+            const int pairs = band.width == 2 * parent.width ? parent.width : last;
+            for (int py = 0; py < parent.height && 2 * py < band.height; ++py) {
+                const int y0 = 2 * py;
+                const int y1 = py + 1 < parent.height ? std::min(y0 + 2, band.height) : band.height;
+                const int16_t* c = plane + at(y0);
+                uint16_t* slot = descendant + at(y0);
+                uint16_t* p = descendant + static_cast<size_t>(parent.row + py) * width_ + parent.column;
+                if (y1 - y0 == 2) {
+                    // At the finest level, whole pairs straight into the parents.
+                    if (leaves && pairs == parent.width) {
+                        LeafQuadsInto(p, c, width_, parent.width, v);
+                        continue;
+                    }
+                    (leaves ? MagnitudeRowPair<true> : MagnitudeRowPair<false>)(v, c, slot, width_, band.width);
+                } else {
+                    (leaves ? MagnitudeRow<true, false> : MagnitudeRow<false, false>)(v, c, slot, band.width);
+                    for (int y = y0 + 1; y < y1; ++y)
+                        (leaves ? MagnitudeRow<true, true> : MagnitudeRow<false, true>)(v, plane + at(y),
+                                                                                        descendant + at(y), band.width);
+                }
+                // The last parent takes the children beyond its pair.
+                OrPairsInto(p, v, pairs);
+                for (int x = 2 * pairs; x < band.width; ++x)
+                    p[last] = static_cast<uint16_t>(p[last] | v[x]);
             }
         }
     top |= highHigh >> 1;
@@ -245,10 +244,9 @@ void CPlaneEncoder::Begin(const int16_t* plane) {
     phase_ = Phase::Header;
     cursor_ = 0;
     pass_ = 0;
+    kept_ = 0;
     lsp_.clear();
-    lspKept_.clear();
     lip_.clear();
-    lipKept_.clear();
     lis_.clear();
     lisKept_.clear();
     changes_.clear();
@@ -270,9 +268,7 @@ void CPlaneEncoder::EndPass() {
 // Codes until `words` complete words exist or the plane is done, pausing
 // only between two list entries. An entry writes less than one word, so the
 // stream never goes past `words` complete words and a slot beyond them.
-void CPlaneEncoder::RunUntil(size_t words) {
-    if (phase_ == Phase::Done || complete_ >= words)
-        return;
+void CPlaneEncoder::Run(size_t words) {
     if (words_.size() <= words)
         words_.resize(std::max(words + 1, 2 * words_.size()));
     const CSpatialTree::Node* nodes = tree_.Nodes().data();
@@ -315,59 +311,62 @@ void CPlaneEncoder::RunUntil(size_t words) {
             phase_ = Phase::Lsp;
             cursor_ = 0;
             break;
-        case Phase::Lsp:
-            // Refinement: one bit per significant coefficient.
-            for (size_t i = cursor_, n = lsp_.size();; ) {
-                if (i == n || w.out >= stop) {
-                    cursor_ = i;
-                    break;
-                }
-                const SignificantEntry e = lsp_[i++];
+        case Phase::Lsp: {
+            // Refinement: one bit per significant coefficient. The entries
+            // kept are moved up in place.
+            SignificantEntry* const lsp = lsp_.data();
+            size_t i = cursor_, kept = kept_;
+            for (const size_t n = lsp_.size(); i < n && w.out < stop; ++i) {
+                const SignificantEntry e = lsp[i];
                 const int t = thresholds_[e.weight];
                 const bool bit = (e.magnitude & t) != 0;
                 w.Put(bit ? 1u : 0u, 1);
                 if (bit)
                     Record(w, e.index, e.negative ? -t : t, false);
-                if (t > 1)
-                    lspKept_.push_back(e);
+                lsp[kept] = e;
+                kept += t > 1;
             }
-            if (cursor_ == lsp_.size()) {
-                lsp_.swap(lspKept_);
-                lspKept_.clear();
+            cursor_ = i;
+            kept_ = kept;
+            if (i == lsp_.size()) {
+                lsp_.resize(kept);
                 phase_ = Phase::Lip;
                 cursor_ = 0;
+                kept_ = 0;
             }
             break;
-        case Phase::Lip:
-            for (size_t i = cursor_, end = lip_.size();; ) {
-                if (i == end || w.out >= stop) {
-                    cursor_ = i;
-                    break;
-                }
-                const int32_t n = lip_[i++];
+        }
+        case Phase::Lip: {
+            // The entries still insignificant are moved up in place.
+            int32_t* const lip = lip_.data();
+            size_t i = cursor_, kept = kept_;
+            for (const size_t end = lip_.size(); i < end && w.out < stop; ++i) {
+                const int32_t n = lip[i];
                 const int t = thresholds_[weight[n]];
                 const int32_t index = index_[n];
                 const int16_t c = plane_[index];
-                const uint16_t m = LimitedMagnitude(c);
-                if (m >= t) {
+                if (AtLeast(c, t)) {
                     const bool negative = c < 0;
                     w.Put(negative ? 3u : 2u, 2);  // significant, then the sign
                     Record(w, index, negative ? -t : t, true);
                     if (t > 1)
-                        lsp_.push_back({index, m, weight[n], negative});
+                        lsp_.push_back({index, LimitedMagnitude(c), weight[n], negative});
                 } else {
                     w.Put(0, 1);
-                    if (t > 1)
-                        lipKept_.push_back(n);
+                    lip[kept] = n;
+                    kept += t > 1;
                 }
             }
-            if (cursor_ == lip_.size()) {
-                lip_.swap(lipKept_);
-                lipKept_.clear();
+            cursor_ = i;
+            kept_ = kept;
+            if (i == lip_.size()) {
+                lip_.resize(kept);
                 phase_ = Phase::Lis;
                 cursor_ = 0;
+                kept_ = 0;
             }
             break;
+        }
         case Phase::Lis:
             {
                 // Coding a set may append to lis_: its size is read again
@@ -400,8 +399,6 @@ void CPlaneEncoder::RunUntil(size_t words) {
 // One entry of the list of insignificant sets.
 [[gnu::always_inline]] inline void CPlaneEncoder::CodeSet(const CSpatialTree::Node* nodes, SetEntry e, BitSink& w) {
     const CSpatialTree::Node& node = nodes[e.node];
-    if (node.childCount == 0)
-        return;
     const int t = thresholds_[node.weight];
     const int tc = thresholds_[node.weight + 1];
     const int32_t first = node.firstChild;
@@ -412,13 +409,13 @@ void CPlaneEncoder::RunUntil(size_t words) {
             // and sign bits, or for four children with exactly one
             // significant, 1, its number (3 - k in two bits) and its sign.
             unsigned significant = 0, negative = 0;
-            uint16_t magnitude[9];
+            int16_t value[9];
             // Unrolled for the usual four children.
             auto scan = [&](int count) {
                 for (int k = 0; k < count; ++k) {
                     const int16_t c = plane_[index_[first + k]];
-                    magnitude[k] = LimitedMagnitude(c);
-                    significant |= static_cast<unsigned>(magnitude[k] >= tc) << k;
+                    value[k] = c;
+                    significant |= static_cast<unsigned>(AtLeast(c, tc)) << k;
                     negative |= static_cast<unsigned>(c < 0) << k;
                 }
             };
@@ -450,7 +447,8 @@ void CPlaneEncoder::RunUntil(size_t words) {
                 const uint8_t* weight = tree_.Weights();
                 for (unsigned b = significant; b != 0; b &= b - 1) {
                     const int k = std::countr_zero(b);
-                    lsp_.push_back({index_[first + k], magnitude[k], weight[first + k], ((negative >> k) & 1) != 0});
+                    lsp_.push_back(
+                        {index_[first + k], LimitedMagnitude(value[k]), weight[first + k], ((negative >> k) & 1) != 0});
                 }
                 const unsigned all = (1u << node.childCount) - 1;
                 for (unsigned b = all & ~significant; b != 0; b &= b - 1)
@@ -470,8 +468,11 @@ void CPlaneEncoder::RunUntil(size_t words) {
         const bool significant = (node.childCount == 4 ? most(4) : most(node.childCount)) >= tc;
         w.Put(significant ? 1u : 0u, 1);
         if (significant) {
+            // Only nodes with children are listed as sets (one without
+            // would code nothing).
             for (int k = 0; k < node.childCount; ++k)
-                lis_.push_back({first + k, false});
+                if (nodes[first + k].childCount > 0)
+                    lis_.push_back({first + k, false});
             return;
         }
     }

@@ -43,7 +43,10 @@ public:
 
     void Begin(const int16_t* plane);
     // Codes until at least `words` complete words exist or the plane is done.
-    void RunUntil(size_t words);
+    void RunUntil(size_t words) {
+        if (phase_ != Phase::Done && complete_ < words)
+            Run(words);
+    }
     bool Finished() const { return phase_ == Phase::Done; }
     // The plane count N of the plane begun last.
     int PlaneCount() const { return planes_; }
@@ -92,6 +95,7 @@ private:
             }
         }
     };
+    void Run(size_t words);
     void CodeSet(const CSpatialTree::Node* nodes, SetEntry e, BitSink& w);
     void EndPass();
     // Records a change a decoder makes once it has read the bits so far.
@@ -123,8 +127,9 @@ private:
     int planes_ = 0;   // N
     int pass_ = 0;
     CLevelThresholds thresholds_;
-    std::vector<SignificantEntry> lsp_, lspKept_;
-    std::vector<int32_t> lip_, lipKept_;
+    std::vector<SignificantEntry> lsp_;
+    std::vector<int32_t> lip_;
+    size_t kept_ = 0;  // entries of lsp_ or lip_ kept while it is coded
     std::vector<SetEntry> lis_, lisKept_;
     std::vector<Change> changes_;  // in stream order
 
