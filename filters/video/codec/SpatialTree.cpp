@@ -51,16 +51,25 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
     weights_.resize(total);
     // Breadth first, the nodes come level by level, and within a level as
     // the HL, LH and HH bands' nodes in turn, since children follow their
-    // parents' order. Each node's position in its band: x | y << 16, or for
-    // a node of the finest level its coefficient index at once.
+    // parents' order. Each node's position in its band: x | y << 16; a node
+    // of the finest level is written whole at once, its first child (it has
+    // none) taken as `total`, which is the count of nodes when every
+    // coefficient has its parent.
     const auto places = std::make_unique_for_overwrite<uint32_t[]>(total + 9);
     uint32_t* place = places.get();
+    Node* nodes = nodes_.data();
     int32_t* indices = indices_.data();
     size_t count = 0;
-    // The node at (x, y) of a band whose first coefficient is `base`.
-    auto add = [place, indices, width, &count](bool leaf, int32_t base, int x, int y) {
-        if (leaf)
-            indices[count++] = base + y * width + x;
+    const int32_t noChild = static_cast<int32_t>(total);
+    auto leaf = [nodes, indices, noChild, &count](int32_t index, uint8_t weight) {
+        nodes[count] = {index, noChild, 0, weight};
+        indices[count++] = index;
+    };
+    // The node at (x, y) of a band whose first coefficient is `base`, of
+    // weight `weight` at the finest level.
+    auto add = [&](bool finest, uint8_t weight, int32_t base, int x, int y) {
+        if (finest)
+            leaf(base + y * width + x, weight);
         else
             place[count++] = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
     };
@@ -70,11 +79,10 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
         const BandGeometry b = BandAt(layout, kind, 0);
         for (int y = 0; y < b.height; ++y)
             for (int x = 0; x < b.width; ++x)
-                add(levels == 1, b.row * width + b.column, x, y);
+                add(levels == 1, kind == kHH ? 1 : 0, b.row * width + b.column, x, y);
     }
     highHighRoots_ = static_cast<int>(count) - firstRoots_;
 
-    Node* nodes = nodes_.data();
     int8_t* childCounts = childCounts_.data();
     uint8_t* weights = weights_.data();
     size_t i = 0;
@@ -86,15 +94,17 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
             const uint8_t weight = static_cast<uint8_t>(d + (kind == kHH ? 1 : 0));
             const size_t end = std::min({i + static_cast<size_t>(band.width) * band.height, count, total});
             if (leaves) {
-                // No children; the indices are there.
-                const int32_t after = static_cast<int32_t>(count);
+                // No children; the nodes are there.
                 std::fill(weights + i, weights + end, weight);
                 std::fill(childCounts + i, childCounts + end, int8_t{0});
-                for (; i < end; ++i)
-                    nodes[i] = {indices[i], after, 0, weight};
+                if (count != total)
+                    for (size_t k = i; k < end; ++k)
+                        nodes[k].firstChild = static_cast<int32_t>(count);
+                i = end;
                 continue;
             }
             const bool leafChildren = d + 2 == levels;
+            const uint8_t childWeight = static_cast<uint8_t>(weight + 1);
             const int32_t finerBase = finer.row * width + finer.column;
             for (; i < end; ++i) {
                 const int x = static_cast<int>(place[i] & 0xFFFF), y = static_cast<int>(place[i] >> 16);
@@ -106,16 +116,15 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
                         // Inside the band: the 2 x 2 block at (2x, 2y), row by row.
                         if (leafChildren) {
                             const int32_t first = finerBase + y2 * width + x2;
-                            indices[count] = first;
-                            indices[count + 1] = first + 1;
-                            indices[count + 2] = first + width;
-                            indices[count + 3] = first + width + 1;
-                            count += 4;
+                            leaf(first, childWeight);
+                            leaf(first + 1, childWeight);
+                            leaf(first + width, childWeight);
+                            leaf(first + width + 1, childWeight);
                         } else {
-                            add(false, finerBase, x2, y2);
-                            add(false, finerBase, x2 + 1, y2);
-                            add(false, finerBase, x2, y2 + 1);
-                            add(false, finerBase, x2 + 1, y2 + 1);
+                            add(false, childWeight, finerBase, x2, y2);
+                            add(false, childWeight, finerBase, x2 + 1, y2);
+                            add(false, childWeight, finerBase, x2, y2 + 1);
+                            add(false, childWeight, finerBase, x2 + 1, y2 + 1);
                         }
                         childCount = 4;
                     } else {
@@ -128,11 +137,11 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
                         if (x == band.width - 1 && y < band.height - 1) {
                             for (int c = 0; c < nc; ++c)
                                 for (int r = 0; r < nr; ++r)
-                                    add(leafChildren, finerBase, cols[c], rows[r]);
+                                    add(leafChildren, childWeight, finerBase, cols[c], rows[r]);
                         } else {
                             for (int r = 0; r < nr; ++r)
                                 for (int c = 0; c < nc; ++c)
-                                    add(leafChildren, finerBase, cols[c], rows[r]);
+                                    add(leafChildren, childWeight, finerBase, cols[c], rows[r]);
                         }
                         childCount = nc * nr;
                     }
