@@ -106,13 +106,18 @@ CSpatialTree::CSpatialTree(const CSubbandLayout& layout, int width) {
             const bool leafChildren = d + 2 == levels;
             const uint8_t childWeight = static_cast<uint8_t>(weight + 1);
             const int32_t finerBase = finer.row * width + finer.column;
+            // A parent inside the band, whose 2 x 2 block lies in the finer
+            // band: x < width - 1 and 2x + 1 < the finer width (x below half
+            // of it), and so for y.
+            const unsigned insideX = static_cast<unsigned>(std::min(band.width - 1, finer.width / 2));
+            const unsigned insideY = static_cast<unsigned>(std::min(band.height - 1, finer.height / 2));
             for (; i < end; ++i) {
                 const int x = static_cast<int>(place[i] & 0xFFFF), y = static_cast<int>(place[i] >> 16);
                 const int32_t index = (band.row + y) * width + band.column + x;
                 int childCount = 0;
                 if (count <= total) {
                     const int x2 = 2 * x, y2 = 2 * y;
-                    if (x < band.width - 1 && y < band.height - 1 && x2 + 1 < finer.width && y2 + 1 < finer.height) {
+                    if (static_cast<unsigned>(x) < insideX && static_cast<unsigned>(y) < insideY) {
                         // Inside the band: the 2 x 2 block at (2x, 2y), row by row.
                         if (leafChildren) {
                             const int32_t first = finerBase + y2 * width + x2;
