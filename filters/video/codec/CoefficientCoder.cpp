@@ -875,8 +875,16 @@ void CCoefficientCoder::DecodePlane(const std::vector<uint32_t>& words, int16_t*
                 }
                 *lisEnd++ = {e.node, true};
             } else if (significant) {
-                for (int k = 0; k < node.childCount; ++k)
-                    *lisEnd++ = {first + k, false};
+                // Unrolled for the usual four children.
+                auto list = [&](int children) {
+                    for (int k = 0; k < children; ++k)
+                        lisEnd[k] = {first + k, false};
+                    lisEnd += children;
+                };
+                if (node.childCount == 4)
+                    list(4);
+                else
+                    list(node.childCount);
             } else if (t > 1) {
                 *lisKeptEnd++ = e;
             } else {

@@ -89,7 +89,7 @@ private:
     CWaveletTransform transform_;
     decltype(LiftKernel::limit) limit_;
     CCoefficientCoder coder_;
-    std::vector<int16_t> planes_[3];  // the encoder's work planes
+    UninitialisedVector<int16_t> planes_[3];  // the work planes, written before they are read
     uint64_t lumaEnergy_ = 0;         // the luma work plane's sum of squares (Prepare)
     int16_t* planePointers_[3];
     // Decoded coefficients: 0 but where the coder's last decode wrote, and

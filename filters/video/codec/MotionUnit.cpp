@@ -75,8 +75,13 @@ void PadEdges(T* picture, int w, int h, ptrdiff_t stride) {
     const int edge = CMotionUnit::kPadding;
     for (int y = 0; y < h; ++y) {
         T* row = picture + stride * y;
-        std::fill(row - edge, row, row[0]);
-        std::fill(row + w, row + w + edge, row[w - 1]);
+        // Each edge made in a block of its own and stored whole (filled in
+        // place, the left edge is stored sample by sample).
+        T left[edge], right[edge];
+        std::fill_n(left, edge, row[0]);
+        std::fill_n(right, edge, row[w - 1]);
+        std::memcpy(row - edge, left, sizeof left);
+        std::memcpy(row + w, right, sizeof right);
     }
     for (int y = 1; y <= edge; ++y) {
         std::copy(picture - edge, picture + w + edge, picture - stride * y - edge);

@@ -5,9 +5,35 @@
 #include "codec/Wavelet.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace lmvideo {
+
+// An allocator whose sizing leaves new elements uninitialised, for storage
+// that is written before it is read.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using UninitialisedVector = std::vector<T, UninitialisedAllocator<T>>;
 
 enum BandKind { kHL = 0, kLH = 1, kHH = 2 };
 
@@ -25,7 +51,6 @@ BandGeometry BandAt(const CSubbandLayout& layout, int kind, int level);
 // breadth first, so the children of a node are contiguous and follow it.
 class CSpatialTree {
 public:
-    // Plain data, so that sizing the tree only zero-fills it.
     struct Node {
         int32_t index;       // coefficient index: row * width + column
         int32_t firstChild;  // node number of the first child
@@ -35,7 +60,7 @@ public:
 
     CSpatialTree(const CSubbandLayout& layout, int width);
 
-    const std::vector<Node>& Nodes() const { return nodes_; }
+    const UninitialisedVector<Node>& Nodes() const { return nodes_; }
     // Roots of the HL then LH bands are nodes [0, FirstRoots()); the HH roots
     // follow up to FirstRoots() + HighHighRoots().
     int FirstRoots() const { return firstRoots_; }
@@ -46,10 +71,10 @@ public:
     const uint8_t* Weights() const { return weights_.data(); }
 
 private:
-    std::vector<Node> nodes_;
-    std::vector<int32_t> indices_;
-    std::vector<int8_t> childCounts_;
-    std::vector<uint8_t> weights_;
+    UninitialisedVector<Node> nodes_;
+    UninitialisedVector<int32_t> indices_;
+    UninitialisedVector<int8_t> childCounts_;
+    UninitialisedVector<uint8_t> weights_;
     int firstRoots_ = 0;
     int highHighRoots_ = 0;
 };

@@ -598,15 +598,20 @@ void ExpandMeanSse2(const int16_t* a, const int16_t* b, int16_t* run, int pairs,
 }
 
 // Both rows eight pairs at a time from the same loads of `a`; the last
-// eight pairs again at the end.
+// eight pairs again at the end. The means at j...j + 7 are those at
+// j + 1...j + 8 moved up a lane below the step's first mean, the last
+// of the step before (the first step's made alone).
 template <bool Add>
 void ExpandTwoRunSse2(const int16_t* a, const int16_t* b, int16_t* even, int16_t* odd, int pairs, const int16_t* addEven,
                       const int16_t* addOdd) {
+    __m128i first = _mm_cvtsi32_si128(static_cast<uint16_t>(FloorHalfSum(a[0], b[0])));
     for (int j = 0; j + 8 < pairs; j += 8) {
         const __m128i x = Load(a + j), next = Load(a + j + 1);
-        const __m128i m = FloorHalfSum8(x, Load(b + j));
+        const __m128i after = FloorHalfSum8(next, Load(b + j + 1));
+        const __m128i m = _mm_or_si128(first, _mm_slli_si128(after, 2));
+        first = _mm_srli_si128(after, 14);
         ExpandEight<Add>(x, FloorHalfSum8(x, next), even, addEven, 2 * j);
-        ExpandEight<Add>(m, FloorHalfSum8(m, FloorHalfSum8(next, Load(b + j + 1))), odd, addOdd, 2 * j);
+        ExpandEight<Add>(m, FloorHalfSum8(m, after), odd, addOdd, 2 * j);
     }
     const int last = pairs - 8;
     const __m128i x = Load(a + last), m = FloorHalfSum8(x, Load(b + last));
