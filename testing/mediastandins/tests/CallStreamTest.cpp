@@ -23,11 +23,13 @@ protected:
     void TearDown() override { CoUninitialize(); }
 };
 
-// A port the system hands out now, for a filter that binds it later.
+// A port the system hands out now, for a filter that binds it later; a
+// video sender also binds the port two above for reply probes.
 uint16_t FreePort()
 {
-    LoopbackSocket probe;
-    return probe.Port();
+    const uint16_t port = FreePortWithProbePort();
+    EXPECT_NE(port, 0);
+    return port;
 }
 
 // Microphone, Vorbis encoder and network render filter: the audio send graph.

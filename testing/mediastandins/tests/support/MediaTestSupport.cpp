@@ -271,6 +271,26 @@ LoopbackSocket::~LoopbackSocket()
     WSACleanup();
 }
 
+uint16_t FreePortWithProbePort()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        LoopbackSocket candidate;
+        const uint16_t port = candidate.Port();
+        if (port == 0 || port > 0xFFFF - 2)
+            continue;
+        SOCKET probe = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_addr.s_addr = htonl(INADDR_ANY);
+        any.sin_port = htons(uint16_t(port + 2));
+        const bool free = bind(probe, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0;
+        closesocket(probe);
+        if (free)
+            return port;
+    }
+    return 0;
+}
+
 std::optional<LoopbackSocket::Datagram> LoopbackSocket::Receive(DWORD timeoutMs)
 {
     fd_set set;

@@ -99,6 +99,10 @@ private:
 
 inline constexpr uint32_t kLoopback = 0x7F000001;
 
+// A loopback port free now whose port two above, where a sender waiting for
+// a reply probe binds on every address, is free too; 0 if none was found.
+uint16_t FreePortWithProbePort();
+
 // After a failed Run, filters that did pause stay paused under Wine: stop
 // each one so the graph can be released.
 void StopEachFilter(IGraphBuilder* graph);
