@@ -524,8 +524,9 @@ TEST(Wavelet, EveryRowAndColumnKernelLiftsLikeThePlainSums) {
                 kernel.inverseRow(row.data(), n, add ? addend.data() : nullptr, back.data());
                 for (int i = 0; i < 2 * half; ++i)
                     ASSERT_EQ(row[i], static_cast<int16_t>(in[i] + (add ? addend[i] : 0))) << kernel.name << " n " << n;
-                if (n & 1)
+                if (n & 1) {
                     ASSERT_EQ(row[n - 1], lifted[n - 1]) << kernel.name << " n " << n;
+                }
             }
         // A column pass's row pair against its sums in full integers, with
         // the high row above and without it.
