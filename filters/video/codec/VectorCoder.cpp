@@ -611,6 +611,8 @@ size_t CContextModel::DecodeRun(Table& t, Interval& interval, uint32_t& code, CB
         if (max <= t.spread)
             steps = std::min<size_t>(steps, max - t.count[0] + 1);  // the share changes with the largest count
         uint32_t scale = sum + share;
+        uint8_t* to = out + stored;
+        uint8_t* const end = to + steps;
         do {
             // As in DecodeStep: the first entry's range is [rest, sum).
             const uint32_t width = local.high - local.low + 1;
@@ -624,10 +626,11 @@ size_t CContextModel::DecodeRun(Table& t, Interval& interval, uint32_t& code, CB
             local.high = local.low + above / scale - 1;
             local.low = local.low + below / scale;
             ShiftCode(local, c, reader);
-            out[stored++] = symbol;
+            *to++ = symbol;
             ++sum;
             ++scale;
-        } while (--steps != 0);
+        } while (to != end);
+        stored = static_cast<size_t>(to - out);
         t.sum = static_cast<int>(sum);
         t.count[0] = static_cast<uint8_t>(sum - rest);
         t.max = static_cast<int>(std::max(max, sum - rest));
