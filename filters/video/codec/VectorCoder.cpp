@@ -255,7 +255,16 @@ int CContextModel::FindCount(const Table& t, int count, int top, Range& range) c
     return -1;
 }
 
+int CContextModel::ExcludedUpTo(int symbol) const {
+    int n = 0;
+    for (int j = 0; j < excludedCount_; ++j)
+        n += excluded_[static_cast<size_t>(j)] <= symbol;
+    return n;
+}
+
 int CContextModel::CountsBefore(const Table& t, int entry, bool excluding) const {
+    if (excluding && currentOrder_ == -1)
+        return entry - ExcludedUpTo(entry - 1);  // the order -1 table: each byte once, at its own entry
     int total = 0;
     if (excluding) {
         for (int i = 0; i < entry; ++i)
@@ -572,7 +581,21 @@ void CContextModel::EncodeBytes(const uint8_t* bytes, size_t length, CBitWriter&
         // The entries' ranges run down from the sum; walk to the one whose
         // bottom the count reaches. None does for a damaged array.
         const int count = static_cast<int>((x - 1) / width);
-        entry = excluding ? FindCount<true>(t, count, totals.sum, range) : FindCount<false>(t, count, totals.sum, range);
+        if (excluding && currentOrder_ == -1) {
+            // The order -1 table, never updated, holds each byte once at its
+            // own entry: the coded byte is the one with `before` bytes not
+            // excluded below it, the least fixed point of
+            // e = before + (excluded up to e).
+            const int before = totals.sum - 1 - count;
+            entry = before;
+            for (int e; (e = before + ExcludedUpTo(entry)) != entry;)
+                entry = e;
+            range.high = totals.sum - before;
+            range.low = range.high - 1;
+        } else {
+            entry = excluding ? FindCount<true>(t, count, totals.sum, range)
+                              : FindCount<false>(t, count, totals.sum, range);
+        }
         if (entry < 0)
             return -1;
     }

@@ -168,6 +168,8 @@ private:
     template <bool excluding>
     int FindCount(const Table& t, int count, int top, Range& range) const;
     bool Excluding() const { return excludedCount_ != 0 && currentOrder_ != -2; }
+    // The number of excluded bytes up to `symbol`.
+    int ExcludedUpTo(int symbol) const;
     // Counts of entries before `entry` that are not excluded.
     int CountsBefore(const Table& t, int entry, bool excluding) const;
     void Exclude(const Table& t);
