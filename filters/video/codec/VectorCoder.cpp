@@ -222,12 +222,7 @@ void CContextModel::Table::Recount() {
     for (;;) {
         // Exclusions only follow an escape; the control table has none.
         const int sum = excluding ? t.sum - ExcludedCounts(t) : t.sum;
-        // A table with a count has entries; the quotient is 0 unless the
-        // largest count is as small as the spread.
-        const unsigned spread = t.spread;
-        const unsigned max = static_cast<unsigned>(t.max);
-        const int share = (spread < max ? 0 : max == 0 ? 0 : static_cast<int>(spread / max)) + 1;
-        const int scale = share + sum;
+        const int scale = EscapeShare(t.spread, static_cast<unsigned>(t.max)) + sum;
         if (scale < kMaximumScale) [[likely]]
             return {scale, sum};
         Rescale(t);
@@ -260,7 +255,16 @@ int CContextModel::FindCount(const Table& t, int count, int top, Range& range) c
     return -1;
 }
 
+int CContextModel::ExcludedUpTo(int symbol) const {
+    int n = 0;
+    for (int j = 0; j < excludedCount_; ++j)
+        n += excluded_[static_cast<size_t>(j)] <= symbol;
+    return n;
+}
+
 int CContextModel::CountsBefore(const Table& t, int entry, bool excluding) const {
+    if (excluding && currentOrder_ == -1)
+        return entry - ExcludedUpTo(entry - 1);  // the order -1 table: each byte once, at its own entry
     int total = 0;
     if (excluding) {
         for (int i = 0; i < entry; ++i)
@@ -430,8 +434,11 @@ CContextModel::Shifts CContextModel::Interval::Renormalise() {
 [[gnu::always_inline]] inline void CContextModel::EncodeRange(const Range& range, Interval& interval,
                                                               CBitWriter& writer) {
     interval.Narrow(range);
-    if (interval.Open())
-        return;
+    if (!interval.Open())
+        Settle(interval, writer);
+}
+
+void CContextModel::Settle(Interval& interval, CBitWriter& writer) {
     const uint32_t high = interval.high;
     const Shifts shifts = interval.Renormalise();
     if (const int n = shifts.settled) {
@@ -450,6 +457,47 @@ CContextModel::Shifts CContextModel::Interval::Renormalise() {
     underflow_ += shifts.underflow;
 }
 
+size_t CContextModel::EncodeRun(Table& t, const uint8_t* bytes, size_t index, size_t end, Interval& interval,
+                                CBitWriter& writer) {
+    const uint8_t symbol = t.symbol[0];
+    uint32_t low = interval.low;
+    uint32_t high = interval.high;
+    for (;;) {
+        // As in DecodeRun: batches of steps with the same escape share.
+        const uint32_t max = static_cast<uint32_t>(t.max);
+        const uint32_t share = static_cast<uint32_t>(EscapeShare(t.spread, max));
+        uint32_t sum = static_cast<uint32_t>(t.sum);
+        const uint32_t rest = sum - t.count[0];
+        if (sum + share >= static_cast<uint32_t>(kMaximumScale) || index >= end || bytes[index] != symbol)
+            break;
+        size_t steps = std::min<size_t>({end - index, 255u - t.count[0], kMaximumScale - share - sum});
+        if (max <= t.spread)
+            steps = std::min<size_t>(steps, max - t.count[0] + 1);
+        uint32_t scale = sum + share;
+        do {
+            const uint32_t width = high - low + 1;
+            high = low + width * sum / scale - 1;
+            low = low + width * rest / scale;
+            if (!Interval{low, high}.Open()) {
+                interval = {low, high};
+                Settle(interval, writer);
+                low = interval.low;
+                high = interval.high;
+            }
+            ++sum;
+            ++scale;
+            ++index;
+        } while (--steps != 0 && bytes[index] == symbol);
+        t.sum = static_cast<int>(sum);
+        t.count[0] = static_cast<uint8_t>(sum - rest);
+        t.max = static_cast<int>(std::max(max, sum - rest));
+        if (t.count[0] == 255)
+            Rescale(t);
+    }
+    interval = {low, high};
+    return index;
+}
+
 void CContextModel::EncodeBytes(const uint8_t* bytes, size_t length, CBitWriter& writer) {
     SetUp();
     Interval interval;
@@ -458,6 +506,20 @@ void CContextModel::EncodeBytes(const uint8_t* bytes, size_t length, CBitWriter&
     size_t index = 0;
     bool flush = false;
     for (;;) {
+        // A run of the first entry's symbol in its own context's table, up
+        // to the next compression check.
+        if (step != 255) {
+            const int context = context_[kMaxOrder + 2];
+            Table& top = tables_[context];
+            const size_t end = std::min<size_t>(length, index + (255u - step));
+            const uint8_t first = top.symbol[0];
+            if (index < end && bytes[index] == first && top.last >= 0 && top.count[0] != 0 &&
+                contextTables_[first] == context) {
+                const size_t next = EncodeRun(top, bytes, index, end, interval, writer);
+                step = static_cast<uint8_t>(step + (next - index));
+                index = next;
+            }
+        }
         if (step == 255)
             flush = CheckCompression(index, writer);
         ++step;
@@ -519,20 +581,88 @@ void CContextModel::EncodeBytes(const uint8_t* bytes, size_t length, CBitWriter&
         // The entries' ranges run down from the sum; walk to the one whose
         // bottom the count reaches. None does for a damaged array.
         const int count = static_cast<int>((x - 1) / width);
-        entry = excluding ? FindCount<true>(t, count, totals.sum, range) : FindCount<false>(t, count, totals.sum, range);
+        if (excluding && currentOrder_ == -1) {
+            // The order -1 table, never updated, holds each byte once at its
+            // own entry: the coded byte is the one with `before` bytes not
+            // excluded below it, the least fixed point of
+            // e = before + (excluded up to e).
+            const int before = totals.sum - 1 - count;
+            entry = before;
+            for (int e; (e = before + ExcludedUpTo(entry)) != entry;)
+                entry = e;
+            range.high = totals.sum - before;
+            range.low = range.high - 1;
+        } else {
+            entry = excluding ? FindCount<true>(t, count, totals.sum, range)
+                              : FindCount<false>(t, count, totals.sum, range);
+        }
         if (entry < 0)
             return -1;
     }
     interval.Narrow(range);
-    if (!interval.Open()) {
-        const Shifts shifts = interval.Renormalise();
-        const int n = shifts.settled + shifts.underflow;
-        code = ((code << n) | reader.ReadBits(n)) & 0xFFFF;
-        // Each underflow bit inverts the code's second bit before the shift.
-        if (shifts.underflow)
-            code ^= 0x8000;
-    }
+    ShiftCode(interval, code, reader);
     return entry;
+}
+
+[[gnu::always_inline]] inline void CContextModel::ShiftCode(Interval& interval, uint32_t& code, CBitReader& reader) {
+    if (interval.Open())
+        return;
+    const Shifts shifts = interval.Renormalise();
+    const int n = shifts.settled + shifts.underflow;
+    code = ((code << n) | reader.ReadBits(n)) & 0xFFFF;
+    // Each underflow bit inverts the code's second bit before the shift.
+    if (shifts.underflow)
+        code ^= 0x8000;
+}
+
+size_t CContextModel::DecodeRun(Table& t, Interval& interval, uint32_t& code, CBitReader& reader, uint8_t* out,
+                                size_t stored, size_t maxLength) {
+    const uint8_t symbol = t.symbol[0];
+    Interval local = interval;
+    uint32_t c = code;
+    for (bool more = true; more;) {
+        // Only the first count and the sum change: the counts after the
+        // first stay `rest`. Steps are taken in batches with the same escape
+        // share that rescale, if at all, after their last step.
+        const uint32_t max = static_cast<uint32_t>(t.max);
+        const uint32_t share = static_cast<uint32_t>(EscapeShare(t.spread, max));
+        uint32_t sum = static_cast<uint32_t>(t.sum);
+        const uint32_t rest = sum - t.count[0];
+        if (sum + share >= static_cast<uint32_t>(kMaximumScale) || stored >= maxLength)
+            break;  // the table is rescaled first, or nothing more is stored
+        size_t steps = std::min<size_t>({maxLength - stored, 255u - t.count[0], kMaximumScale - share - sum});
+        if (max <= t.spread)
+            steps = std::min<size_t>(steps, max - t.count[0] + 1);  // the share changes with the largest count
+        uint32_t scale = sum + share;
+        uint8_t* to = out + stored;
+        uint8_t* const end = to + steps;
+        do {
+            // As in DecodeStep: the first entry's range is [rest, sum).
+            const uint32_t width = local.high - local.low + 1;
+            const uint32_t x = (c - local.low + 1) * scale;
+            const uint32_t above = sum * width;
+            const uint32_t below = rest * width;
+            if (x > above || x <= below) {
+                more = false;
+                break;
+            }
+            local.high = local.low + above / scale - 1;
+            local.low = local.low + below / scale;
+            ShiftCode(local, c, reader);
+            *to++ = symbol;
+            ++sum;
+            ++scale;
+        } while (to != end);
+        stored = static_cast<size_t>(to - out);
+        t.sum = static_cast<int>(sum);
+        t.count[0] = static_cast<uint8_t>(sum - rest);
+        t.max = static_cast<int>(std::max(max, sum - rest));
+        if (t.count[0] == 255)
+            Rescale(t);
+    }
+    interval = local;
+    code = c;
+    return stored;
 }
 
 int CContextModel::DecodeBelowTop(Interval& interval, uint32_t& code, CBitReader& reader) {
@@ -556,7 +686,14 @@ size_t CContextModel::DecodeBytes(CBitReader& reader, size_t maxLength, uint8_t*
     size_t flushesLeft = maxLength / 255 + 2;
     for (;;) {
         // A symbol's first step is at the top order with nothing excluded.
-        Table& top = tables_[context_[kMaxOrder + 2]];
+        const int context = context_[kMaxOrder + 2];
+        Table& top = tables_[context];
+        if (contextTables_[top.symbol[0]] == context) {
+            // Runs of the first entry's symbol keep the table.
+            stored = DecodeRun(top, interval, code, reader, out, stored, maxLength);
+            if (stored >= maxLength)
+                break;
+        }
         const int entry = DecodeStep(top, false, interval, code, reader);
         if (entry != kEscaped) [[likely]] {
             if (entry < 0 || stored >= maxLength)

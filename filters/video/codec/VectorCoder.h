@@ -129,8 +129,9 @@ private:
         // Narrows the interval to the range's share of it.
         void Narrow(const Range& range);
         // Whether low and high differ in their first bit and do not read 01...
-        // and 10...: then nothing is to be shifted out.
-        bool Open() const { return ((low ^ high) & 0x8000) && !(low & ~high & 0x4000); }
+        // and 10...: then nothing is to be shifted out. With low <= high,
+        // their first two bits then differ by two or more.
+        bool Open() const { return (high >> 14) - (low >> 14) >= 2; }
         // Shifts the settled leading bits out of [low, high], then the run of
         // underflow bits (low 01..., high 10...), and returns their numbers.
         Shifts Renormalise();
@@ -155,6 +156,11 @@ private:
         int sum;
     };
     Totals Totalise(Table& t, bool excluding);
+    // The escape's share of the scale: the quotient is 0 unless the largest
+    // count is as small as the spread (a table with a count has entries).
+    static int EscapeShare(unsigned spread, unsigned max) {
+        return (spread < max || max == 0 ? 0 : static_cast<int>(spread / max)) + 1;
+    }
     // Counts of the table's entries whose symbols are excluded.
     int ExcludedCounts(const Table& t) const;
     // The entry whose range holds `count` (ranges running down from `top`),
@@ -162,6 +168,8 @@ private:
     template <bool excluding>
     int FindCount(const Table& t, int count, int top, Range& range) const;
     bool Excluding() const { return excludedCount_ != 0 && currentOrder_ != -2; }
+    // The number of excluded bytes up to `symbol`.
+    int ExcludedUpTo(int symbol) const;
     // Counts of entries before `entry` that are not excluded.
     int CountsBefore(const Table& t, int entry, bool excluding) const;
     void Exclude(const Table& t);
@@ -172,6 +180,12 @@ private:
     bool CheckCompression(size_t inputIndex, const CBitWriter& writer);
 
     void EncodeRange(const Range& range, Interval& interval, CBitWriter& writer);
+    // Writes what the narrowed interval settles and shifts it.
+    void Settle(Interval& interval, CBitWriter& writer);
+    // Codes bytes[index] on while it is the first entry's symbol of t, the
+    // top-order table of that symbol's own context, up to `end`; returns the
+    // index reached.
+    size_t EncodeRun(Table& t, const uint8_t* bytes, size_t index, size_t end, Interval& interval, CBitWriter& writer);
     // One decoding step in t, the current order's table: narrows the interval
     // to the coded range, shifts the code on, and returns the coded entry,
     // kEscaped, or -1 for a damaged array.
@@ -179,6 +193,13 @@ private:
     // The steps after an escape from the top order, down to the order that
     // codes the symbol: a byte, a control symbol, or kDamaged.
     int DecodeBelowTop(Interval& interval, uint32_t& code, CBitReader& reader);
+    // Shifts the code on with the interval once it is settled.
+    static void ShiftCode(Interval& interval, uint32_t& code, CBitReader& reader);
+    // Decodes the first entry's symbol of t, the top-order table of that
+    // symbol's own context, while the code is in its range and fewer than
+    // maxLength bytes are stored; returns the count stored.
+    size_t DecodeRun(Table& t, Interval& interval, uint32_t& code, CBitReader& reader, uint8_t* out, size_t stored,
+                     size_t maxLength);
 
     std::vector<Table> tables_;
     int context_[kMaxOrder + 3] = {};  // indexed by order + 2

@@ -119,6 +119,13 @@ TEST(VectorCoder, DecoderStopsAtItsMaximumLength) {
     const std::vector<uint8_t> form = Compress(model, bytes);
     EXPECT_EQ(Expand(form, 10), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 10));
     EXPECT_TRUE(Expand(form, 0).empty());
+    // Runs of one byte, long enough to rescale, stopped within them and at their ends.
+    std::vector<uint8_t> runs(900, 0);
+    for (size_t i = 0; i < runs.size(); i += 97)
+        runs[i] = static_cast<uint8_t>(i % 3 + 1);
+    const std::vector<uint8_t> runForm = Compress(model, runs);
+    for (const size_t limit : {size_t{1}, size_t{2}, size_t{96}, size_t{97}, size_t{300}, size_t{899}})
+        EXPECT_EQ(Expand(runForm, limit), std::vector<uint8_t>(runs.begin(), runs.begin() + limit)) << limit;
 }
 
 TEST(VectorCoder, DamagedArraysStayWithinTheirLimits) {
