@@ -32,9 +32,11 @@ void BlendPlain(int16_t* const planeOut[3], ptrdiff_t outStride, const int16_t* 
         for (int v = 0; v < 8; ++v, out += outStride, origin += sourceStride) {
             int16_t acc[8] = {};
             for (int j = 0; j < 3; ++j) {
-                const int16_t rowWeight = block.rowWeights[8 * j + v];
-                if (rowWeight == 0)
+                if (block.rowWeights[8 * j + v] == 0)
                     continue;
+                // The splatted row weight is a packed operand, not a
+                // broadcast built from the scalar each row.
+                const int16_t* rowWeight = block.rowSplats + 8 * (8 * j + v);
                 const int16_t* s0 = origin + block.offset[j][0];
                 const int16_t* s1 = origin + block.offset[j][1];
                 const int16_t* s2 = origin + block.offset[j][2];
@@ -45,7 +47,7 @@ void BlendPlain(int16_t* const planeOut[3], ptrdiff_t outStride, const int16_t* 
                 }
                 for (int u = 0; u < 8; ++u) {
                     const int16_t inner = static_cast<int16_t>(sides[u] * outer[u] + own[u] * s1[u]);
-                    acc[u] = static_cast<int16_t>(acc[u] + rowWeight * inner);
+                    acc[u] = static_cast<int16_t>(acc[u] + rowWeight[u] * inner);
                 }
             }
             for (int u = 0; u < 8; ++u)
