@@ -78,7 +78,7 @@ uint32_t PartialSad8x8(const uint8_t* current, ptrdiff_t currentStride, const ui
 
 SceneSums SceneSumsPlain(const uint8_t* a, const uint8_t* b, size_t n) {
     // Sums over runs short enough not to overflow them: 16 bits for the
-    // differences (257 of them at most), 32 bits for their squares.
+    // differences (which hold 257 of them), 32 bits for their squares.
     constexpr size_t kRun = 256;
     SceneSums sums;
     for (size_t start = 0; start < n; start += kRun) {

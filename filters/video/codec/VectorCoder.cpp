@@ -457,42 +457,54 @@ void CContextModel::Settle(Interval& interval, CBitWriter& writer) {
     underflow_ += shifts.underflow;
 }
 
+// Only the first count and the sum change along a run: the counts after the
+// first stay `rest`. Steps go in batches under one escape share, which end
+// before the share or the scale would change and rescale, if at all, after
+// their last step.
+[[gnu::always_inline]] inline bool CContextModel::BeginBatch(const Table& t, size_t limit, RunBatch& b) {
+    b.max = static_cast<uint32_t>(t.max);
+    const uint32_t share = static_cast<uint32_t>(EscapeShare(t.spread, b.max));
+    b.sum = static_cast<uint32_t>(t.sum);
+    b.rest = b.sum - t.count[0];
+    if (b.sum + share >= static_cast<uint32_t>(kMaximumScale) || limit == 0)
+        return false;  // the table is rescaled first, or nothing more is coded
+    b.steps = std::min<size_t>({limit, 255u - t.count[0], kMaximumScale - share - b.sum});
+    if (b.max <= t.spread)
+        b.steps = std::min<size_t>(b.steps, b.max - t.count[0] + 1);  // the share changes with the largest count
+    b.scale = b.sum + share;
+    return true;
+}
+
+[[gnu::always_inline]] inline void CContextModel::EndBatch(Table& t, const RunBatch& b) {
+    t.sum = static_cast<int>(b.sum);
+    t.count[0] = static_cast<uint8_t>(b.sum - b.rest);
+    t.max = static_cast<int>(std::max(b.max, b.sum - b.rest));
+    if (t.count[0] == 255)
+        Rescale(t);
+}
+
 size_t CContextModel::EncodeRun(Table& t, const uint8_t* bytes, size_t index, size_t end, Interval& interval,
                                 CBitWriter& writer) {
     const uint8_t symbol = t.symbol[0];
     uint32_t low = interval.low;
     uint32_t high = interval.high;
-    for (;;) {
-        // As in DecodeRun: batches of steps with the same escape share.
-        const uint32_t max = static_cast<uint32_t>(t.max);
-        const uint32_t share = static_cast<uint32_t>(EscapeShare(t.spread, max));
-        uint32_t sum = static_cast<uint32_t>(t.sum);
-        const uint32_t rest = sum - t.count[0];
-        if (sum + share >= static_cast<uint32_t>(kMaximumScale) || index >= end || bytes[index] != symbol)
-            break;
-        size_t steps = std::min<size_t>({end - index, 255u - t.count[0], kMaximumScale - share - sum});
-        if (max <= t.spread)
-            steps = std::min<size_t>(steps, max - t.count[0] + 1);
-        uint32_t scale = sum + share;
+    RunBatch b;
+    while (BeginBatch(t, end - index, b) && bytes[index] == symbol) {
         do {
             const uint32_t width = high - low + 1;
-            high = low + width * sum / scale - 1;
-            low = low + width * rest / scale;
+            high = low + width * b.sum / b.scale - 1;
+            low = low + width * b.rest / b.scale;
             if (!Interval{low, high}.Open()) {
                 interval = {low, high};
                 Settle(interval, writer);
                 low = interval.low;
                 high = interval.high;
             }
-            ++sum;
-            ++scale;
+            ++b.sum;
+            ++b.scale;
             ++index;
-        } while (--steps != 0 && bytes[index] == symbol);
-        t.sum = static_cast<int>(sum);
-        t.count[0] = static_cast<uint8_t>(sum - rest);
-        t.max = static_cast<int>(std::max(max, sum - rest));
-        if (t.count[0] == 255)
-            Rescale(t);
+        } while (--b.steps != 0 && bytes[index] == symbol);
+        EndBatch(t, b);
     }
     interval = {low, high};
     return index;
@@ -620,45 +632,29 @@ size_t CContextModel::DecodeRun(Table& t, Interval& interval, uint32_t& code, CB
     const uint8_t symbol = t.symbol[0];
     Interval local = interval;
     uint32_t c = code;
-    for (bool more = true; more;) {
-        // Only the first count and the sum change: the counts after the
-        // first stay `rest`. Steps are taken in batches with the same escape
-        // share that rescale, if at all, after their last step.
-        const uint32_t max = static_cast<uint32_t>(t.max);
-        const uint32_t share = static_cast<uint32_t>(EscapeShare(t.spread, max));
-        uint32_t sum = static_cast<uint32_t>(t.sum);
-        const uint32_t rest = sum - t.count[0];
-        if (sum + share >= static_cast<uint32_t>(kMaximumScale) || stored >= maxLength)
-            break;  // the table is rescaled first, or nothing more is stored
-        size_t steps = std::min<size_t>({maxLength - stored, 255u - t.count[0], kMaximumScale - share - sum});
-        if (max <= t.spread)
-            steps = std::min<size_t>(steps, max - t.count[0] + 1);  // the share changes with the largest count
-        uint32_t scale = sum + share;
+    RunBatch b;
+    for (bool more = true; more && BeginBatch(t, maxLength - stored, b);) {
         uint8_t* to = out + stored;
-        uint8_t* const end = to + steps;
+        uint8_t* const end = to + b.steps;
         do {
             // As in DecodeStep: the first entry's range is [rest, sum).
             const uint32_t width = local.high - local.low + 1;
-            const uint32_t x = (c - local.low + 1) * scale;
-            const uint32_t above = sum * width;
-            const uint32_t below = rest * width;
+            const uint32_t x = (c - local.low + 1) * b.scale;
+            const uint32_t above = b.sum * width;
+            const uint32_t below = b.rest * width;
             if (x > above || x <= below) {
                 more = false;
                 break;
             }
-            local.high = local.low + above / scale - 1;
-            local.low = local.low + below / scale;
+            local.high = local.low + above / b.scale - 1;
+            local.low = local.low + below / b.scale;
             ShiftCode(local, c, reader);
             *to++ = symbol;
-            ++sum;
-            ++scale;
+            ++b.sum;
+            ++b.scale;
         } while (to != end);
         stored = static_cast<size_t>(to - out);
-        t.sum = static_cast<int>(sum);
-        t.count[0] = static_cast<uint8_t>(sum - rest);
-        t.max = static_cast<int>(std::max(max, sum - rest));
-        if (t.count[0] == 255)
-            Rescale(t);
+        EndBatch(t, b);
     }
     interval = local;
     code = c;

@@ -185,6 +185,16 @@ private:
     // Codes bytes[index] on while it is the first entry's symbol of t, the
     // top-order table of that symbol's own context, up to `end`; returns the
     // index reached.
+    // A batch of run steps: the table's state before it, the steps left.
+    struct RunBatch {
+        uint32_t max, sum, rest, scale;
+        size_t steps;
+    };
+    // Starts a batch of at most `limit` steps from t; false when none can
+    // be taken.
+    static bool BeginBatch(const Table& t, size_t limit, RunBatch& b);
+    // Stores the counts a batch made in t.
+    void EndBatch(Table& t, const RunBatch& b);
     size_t EncodeRun(Table& t, const uint8_t* bytes, size_t index, size_t end, Interval& interval, CBitWriter& writer);
     // One decoding step in t, the current order's table: narrows the interval
     // to the coded range, shifts the code on, and returns the coded entry,
