@@ -9,6 +9,9 @@ if(LM_WINDOWS)
   # DWARF 2 to 4 only.
   set(CMAKE_C_FLAGS_DEBUG "-O1 -gdwarf-4 -g1")
   set(CMAKE_CXX_FLAGS_DEBUG "-O1 -gdwarf-4 -g1")
+  # The compiler cannot align Windows stack frames to 32 bytes, so 256-bit
+  # values it spills must be moved with unaligned instructions.
+  add_compile_options(-Wa,-muse-unaligned-vector-move)
   if(LM_BUILD STREQUAL "win32")
     # SSE arithmetic instead of the x87 unit, so single-precision code rounds
     # the same way as in the 64-bit build.

@@ -18,6 +18,15 @@ CpuFeatures ReadCpuFeatures() {
         features.mmx = (edx >> 23) & 1;
         features.sse = (edx >> 25) & 1;
         features.sse2 = (edx >> 26) & 1;
+        // AVX2 needs the system to save the 256-bit state (OSXSAVE, and XCR0
+        // with the SSE and AVX bits).
+        const bool osxsave = (ecx >> 27) & 1, avx = (ecx >> 28) & 1;
+        unsigned b7 = 0, c7 = 0, d7 = 0, a7 = 0;
+        if (osxsave && avx && __get_cpuid_count(7, 0, &a7, &b7, &c7, &d7) && ((b7 >> 5) & 1)) {
+            unsigned xcr0 = 0, high = 0;
+            __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+            features.avx2 = (xcr0 & 6) == 6;
+        }
     }
 #endif
     return features;

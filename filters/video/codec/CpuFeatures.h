@@ -10,9 +10,10 @@ struct CpuFeatures {
     bool mmx = false;
     bool sse = false;
     bool sse2 = false;
+    bool avx2 = false;  // and the system saves the 256-bit registers
 };
 
-// Reads the processor's feature flags (CPUID leaf 1) on the first call.
+// Reads the processor's feature flags (CPUID leaves 1 and 7) on the first call.
 const CpuFeatures& DetectCpuFeatures();
 
 // Search level of the current configuration: 4 with SSE, 2 with MMX, else 0.
@@ -37,19 +38,52 @@ void ForceSearchLevel(int level);
 #define LM_VECTORISE_ONCE(n)
 #endif
 
-// A kernel table: the plain kernel, and the SSE2 one where the build has it
-// (null otherwise). The current configuration takes SSE2 when the processor
-// has it; the older one keeps its one plain path. Tests walk every kernel.
+// Code between LM_AVX2_BEGIN and LM_AVX2_END is compiled for processors with
+// AVX2 and runs only where DetectCpuFeatures().avx2 holds; LM_HAVE_AVX2 tells
+// whether this build has such code.
+#if (defined(__i386__) || defined(__x86_64__)) && defined(__SSE2__) && (defined(__clang__) || defined(__GNUC__))
+#define LM_HAVE_AVX2 1
+#if defined(__clang__)
+#define LM_AVX2_BEGIN LM_PRAGMA(clang attribute push(__attribute__((target("avx2"))), apply_to = function))
+#define LM_AVX2_END LM_PRAGMA(clang attribute pop)
+#else
+#define LM_AVX2_BEGIN LM_PRAGMA(GCC push_options) LM_PRAGMA(GCC target("avx2"))
+#define LM_AVX2_END LM_PRAGMA(GCC pop_options)
+#endif
+#else
+#define LM_HAVE_AVX2 0
+#endif
+
+// A kernel table: the plain kernel, and the SSE2 and AVX2 ones where the
+// build has them (null otherwise). The current configuration takes the
+// widest the processor has; the older one keeps its one plain path. Tests
+// walk every kernel the processor can run.
 template <typename Kernel>
 struct KernelSet {
     const Kernel& plain;
     const Kernel* sse2;
+    const Kernel* avx2 = nullptr;
 
     const Kernel& For(CodecConfig config) const {
-        return sse2 && config == CodecConfig::Current && DetectCpuFeatures().sse2 ? *sse2 : plain;
+        if (config != CodecConfig::Current)
+            return plain;
+        const CpuFeatures& cpu = DetectCpuFeatures();
+        return avx2 && cpu.avx2 ? *avx2 : sse2 && cpu.sse2 ? *sse2 : plain;
     }
-    int Count() const { return sse2 && DetectCpuFeatures().sse2 ? 2 : 1; }
-    const Kernel& At(int index) const { return index == 1 && sse2 ? *sse2 : plain; }
+    int Count() const {
+        const CpuFeatures& cpu = DetectCpuFeatures();
+        return 1 + (sse2 && cpu.sse2) + (avx2 && cpu.avx2);
+    }
+    // 0 plain, then SSE2 and AVX2 as far as both the build and the processor
+    // have them.
+    const Kernel& At(int index) const {
+        const CpuFeatures& cpu = DetectCpuFeatures();
+        if (index >= 1 && sse2 && cpu.sse2 && --index == 0)
+            return *sse2;
+        if (index >= 1 && avx2 && cpu.avx2 && --index == 0)
+            return *avx2;
+        return plain;
+    }
 };
 
 }  // namespace lmvideo
