@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if LM_HAVE_AVX2
+#include <immintrin.h>
+#endif
 
 namespace lmvideo {
 
@@ -728,6 +731,207 @@ uint64_t LimitSse2(int16_t* p, const int16_t* r, size_t n, bool squares) {
 
 #endif
 
+#if LM_HAVE_AVX2
+LM_AVX2_BEGIN
+
+// The SSE2 kernels' steps, sixteen samples a step.
+inline __m256i Load16(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void Store(int16_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+inline __m256i FloorHalfSum16(__m256i a, __m256i b) {
+    return _mm256_add_epi16(_mm256_and_si256(a, b), _mm256_srai_epi16(_mm256_xor_si256(a, b), 1));
+}
+
+inline __m256i RoundedQuarterSum16(__m256i a, __m256i b) {
+    const __m256i q = FloorHalfSum16(a, b);
+    return _mm256_sub_epi16(q, _mm256_srai_epi16(q, 1));
+}
+
+// The samples of v from 1 on, then the first of `next`.
+inline __m256i NextSamples(__m256i v, __m256i next) {
+    return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, 2);
+}
+
+// The last sample of `last`, then the samples of v but its last.
+inline __m256i PreviousSamples(__m256i last, __m256i v) {
+    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(last, v, 0x21), 14);
+}
+
+// Unpredict (x + half sum) or unupdate (x - rounded quarter sum) of 16
+// positions from i.
+template <bool Quarter>
+inline __m256i InverseLiftSixteen(const int16_t* x, const int16_t* a, const int16_t* b, int i) {
+    const __m256i va = Load16(a + i), vb = Load16(b + i);
+    return Quarter ? _mm256_sub_epi16(Load16(x + i), RoundedQuarterSum16(va, vb))
+                   : _mm256_add_epi16(Load16(x + i), FloorHalfSum16(va, vb));
+}
+
+// As InverseLiftSse2: the last 16 positions made first and stored last.
+template <bool Quarter>
+void InverseLiftAvx2(int16_t* out, const int16_t* x, const int16_t* a, const int16_t* b, int n) {
+    if (n < 16) {
+        InverseLiftSse2<Quarter>(out, x, a, b, n);
+        return;
+    }
+    const __m256i last = InverseLiftSixteen<Quarter>(x, a, b, n - 16);
+    for (int i = 0; i + 16 < n; i += 16)
+        Store(out + i, InverseLiftSixteen<Quarter>(x, a, b, i));
+    Store(out + n - 16, last);
+}
+
+void AverageAvx2(int16_t* out, const int16_t* a, const int16_t* b, int n) {
+    if (n < 16) {
+        AverageSse2(out, a, b, n);
+        return;
+    }
+    const __m256i last = FloorHalfSum16(Load16(a + n - 16), Load16(b + n - 16));
+    for (int i = 0; i + 16 < n; i += 16)
+        Store(out + i, FloorHalfSum16(Load16(a + i), Load16(b + i)));
+    Store(out + n - 16, last);
+}
+
+// Sixteen pairs of even samples e and odd samples o (the 64-bit quarters
+// ordered 0, 2, 1, 3 so that the in-lane interleaving keeps the pairs in order).
+template <bool Add>
+inline void ExpandSixteen(__m256i e, __m256i o, int16_t* run, const int16_t* addend, int at) {
+    e = _mm256_permute4x64_epi64(e, 0xD8);
+    o = _mm256_permute4x64_epi64(o, 0xD8);
+    __m256i r0 = _mm256_unpacklo_epi16(e, o), r1 = _mm256_unpackhi_epi16(e, o);
+    if (Add) {
+        r0 = _mm256_add_epi16(r0, Load16(addend + at));
+        r1 = _mm256_add_epi16(r1, Load16(addend + at + 16));
+    }
+    Store(run + at, r0);
+    Store(run + at + 16, r1);
+}
+
+// The last odd sample of a run is its last even sample.
+inline __m256i LastOdd16(__m256i e) {
+    return FloorHalfSum16(e, _mm256_insert_epi16(NextSamples(e, e), static_cast<int16_t>(_mm256_extract_epi16(e, 15)), 15));
+}
+
+// As ExpandRunSse2, 16 pairs a step.
+template <bool Add>
+void ExpandRunAvx2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend) {
+    const int last = pairs - 16;
+    const __m256i e = Load16(low + last), o = LastOdd16(e);
+    for (int j = (pairs - 17) & ~15; j >= 0; j -= 16)
+        ExpandSixteen<Add>(Load16(low + j), FloorHalfSum16(Load16(low + j), Load16(low + j + 1)), run, addend, 2 * j);
+    ExpandSixteen<Add>(e, o, run, addend, 2 * last);
+}
+
+void ExpandAvx2(const int16_t* low, int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
+    if (pairs < 16)
+        ExpandSse2(low, run, pairs, addend, scratch);
+    else if (addend)
+        ExpandRunAvx2<true>(low, run, pairs, addend);
+    else
+        ExpandRunAvx2<false>(low, run, pairs, nullptr);
+}
+
+template <bool Add>
+void ExpandMeanRunAvx2(const int16_t* a, const int16_t* b, int16_t* run, int pairs, const int16_t* addend) {
+    for (int j = 0; j + 16 < pairs; j += 16) {
+        const __m256i m = FloorHalfSum16(Load16(a + j), Load16(b + j));
+        ExpandSixteen<Add>(m, FloorHalfSum16(m, FloorHalfSum16(Load16(a + j + 1), Load16(b + j + 1))), run, addend, 2 * j);
+    }
+    const int last = pairs - 16;
+    const __m256i m = FloorHalfSum16(Load16(a + last), Load16(b + last));
+    ExpandSixteen<Add>(m, LastOdd16(m), run, addend, 2 * last);
+}
+
+void ExpandMeanAvx2(const int16_t* a, const int16_t* b, int16_t* run, int pairs, const int16_t* addend, int16_t* scratch) {
+    if (pairs < 16)
+        ExpandMeanSse2(a, b, run, pairs, addend, scratch);
+    else if (addend)
+        ExpandMeanRunAvx2<true>(a, b, run, pairs, addend);
+    else
+        ExpandMeanRunAvx2<false>(a, b, run, pairs, nullptr);
+}
+
+// As ExpandTwoRunSse2: the means at j...j + 15 are those at j + 1...j + 16
+// moved up a lane below the last mean of the step before (at first a
+// vector of the first mean).
+template <bool Add>
+void ExpandTwoRunAvx2(const int16_t* a, const int16_t* b, int16_t* even, int16_t* odd, int pairs, const int16_t* addEven,
+                      const int16_t* addOdd) {
+    __m256i before = _mm256_set1_epi16(FloorHalfSum(a[0], b[0]));
+    for (int j = 0; j + 16 < pairs; j += 16) {
+        const __m256i x = Load16(a + j), next = Load16(a + j + 1);
+        const __m256i after = FloorHalfSum16(next, Load16(b + j + 1));
+        const __m256i m = PreviousSamples(before, after);
+        before = after;
+        ExpandSixteen<Add>(x, FloorHalfSum16(x, next), even, addEven, 2 * j);
+        ExpandSixteen<Add>(m, FloorHalfSum16(m, after), odd, addOdd, 2 * j);
+    }
+    const int last = pairs - 16;
+    const __m256i x = Load16(a + last), m = FloorHalfSum16(x, Load16(b + last));
+    ExpandSixteen<Add>(x, LastOdd16(x), even, addEven, 2 * last);
+    ExpandSixteen<Add>(m, LastOdd16(m), odd, addOdd, 2 * last);
+}
+
+void ExpandTwoAvx2(const int16_t* a, const int16_t* b, int16_t* even, int16_t* odd, int pairs, const int16_t* addEven,
+                   const int16_t* addOdd, int16_t* scratch) {
+    if (pairs < 16)
+        ExpandTwoSse2(a, b, even, odd, pairs, addEven, addOdd, scratch);
+    else if (addEven)
+        ExpandTwoRunAvx2<true>(a, b, even, odd, pairs, addEven, addOdd);
+    else
+        ExpandTwoRunAvx2<false>(a, b, even, odd, pairs, nullptr, nullptr);
+}
+
+bool AnyNonzeroAvx2(const int16_t* p, int n) {
+    int i = 0;
+    __m256i any = _mm256_setzero_si256();
+    for (; i + 16 <= n; i += 16)
+        any = _mm256_or_si256(any, Load16(p + i));
+    return !_mm256_testz_si256(any, any) || AnyNonzeroSse2(p + i, n - i);
+}
+
+// The even samples of pairs j...j + 15 from the low part l and the high
+// parts before them and at them.
+inline __m256i EvenSixteen(const int16_t* l, int j, __m256i before, __m256i high) {
+    return _mm256_sub_epi16(Load16(l + j), RoundedQuarterSum16(before, high));
+}
+
+// As InverseRowSse2, 16 pairs a step: rows of 16 pairs or more.
+template <bool Add>
+void InverseRowRunAvx2(int16_t* row, int n, const int16_t* addend, int16_t* scratch) {
+    const int half = n / 2, low = (n + 1) / 2;
+    std::memcpy(scratch, row, sizeof(int16_t) * static_cast<size_t>(n));
+    const int16_t* l = scratch;
+    const int16_t* h = scratch + low;
+    __m256i high = Load16(h);
+    // The high parts before pairs 0...15: pair 0's own, then those of 0...14.
+    const __m256i first = PreviousSamples(_mm256_set1_epi16(h[0]), high);
+    __m256i e = EvenSixteen(l, 0, first, high);
+    const int last = half - 16;
+    for (int j = 0; j < last; j += 16) {
+        // Pairs j + 16...j + 31 may reach past the row: only their first even
+        // sample is used, and the scratch holds 16 samples more.
+        const __m256i nextHigh = Load16(h + j + 16);
+        const __m256i next = EvenSixteen(l, j + 16, Load16(h + j + 15), nextHigh);
+        ExpandSixteen<Add>(e, _mm256_add_epi16(high, FloorHalfSum16(e, NextSamples(e, next))), row, addend, 2 * j);
+        e = next;
+        high = nextHigh;
+    }
+    high = Load16(h + last);
+    e = EvenSixteen(l, last, last > 0 ? Load16(h + last - 1) : first, high);
+    ExpandSixteen<Add>(e, _mm256_add_epi16(high, LastOdd16(e)), row, addend, 2 * last);
+}
+
+void InverseRowAvx2(int16_t* row, int n, const int16_t* addend, int16_t* scratch) {
+    if (n / 2 < 16)
+        InverseRowSse2(row, n, addend, scratch);
+    else if (addend)
+        InverseRowRunAvx2<true>(row, n, addend, scratch);
+    else
+        InverseRowRunAvx2<false>(row, n, nullptr, scratch);
+}
+
+LM_AVX2_END
+#endif
+
 void InverseRowPlain(int16_t* row, int n, const int16_t* addend, int16_t* scratch) {
     const int low = (n + 1) / 2;
     InverseRowSteps(row, n / 2, low, (row[low] + 1) >> 1, addend, scratch, UnupdatePlain, UnpredictPlain, MergePlain);
@@ -740,7 +944,15 @@ const LiftKernel kLiftPlain{"plain",         ForwardRowPlain, ColumnPairPlain, I
 const LiftKernel kLiftSse2{"sse2",         ForwardRowSse2, ColumnPairSse2, InverseRowSse2, InverseLiftSse2<false>,
                            InverseLiftSse2<true>, AverageSse2, ExpandSse2, ExpandMeanSse2, ExpandTwoSse2,
                            AnyNonzeroSse2, LimitSse2};
+#if LM_HAVE_AVX2
+// The encoder's kernels stay SSE2.
+const LiftKernel kLiftAvx2{"avx2",         ForwardRowSse2, ColumnPairSse2, InverseRowAvx2, InverseLiftAvx2<false>,
+                           InverseLiftAvx2<true>, AverageAvx2, ExpandAvx2, ExpandMeanAvx2, ExpandTwoAvx2,
+                           AnyNonzeroAvx2, LimitSse2};
+const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2, &kLiftAvx2};
+#else
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, &kLiftSse2};
+#endif
 #else
 const KernelSet<LiftKernel> kLiftKernels{kLiftPlain, nullptr};
 #endif

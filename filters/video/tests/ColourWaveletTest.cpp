@@ -19,6 +19,14 @@ struct ForwardCase {
     uint8_t luma, lumaOffset;
 };
 
+// A sample within 256 of 0, or of the full 16 bits with the extremes often.
+int16_t TestSample(std::mt19937& rng, bool full) {
+    static const int16_t extremes[] = {32767, -32768, -32767, 0, 1, -1};
+    if (!full)
+        return static_cast<int16_t>(rng() % 512 - 256);
+    return rng() % 3 ? static_cast<int16_t>(rng()) : extremes[rng() % 6];
+}
+
 }  // namespace
 
 TEST(ColourConversion, ForwardValues) {
@@ -395,19 +403,20 @@ TEST(Wavelet, TransformEqualsTheOneDimensionalLiftingRunByRun) {
 }
 
 TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
-    // Full 16-bit samples (the sums wrap), every length up to a few vectors.
+    // Full 16-bit samples (the sums wrap), every length up to a few vectors
+    // of 16.
     std::mt19937 rng(18);
     EXPECT_STREQ(LiftKernelFor(CodecConfig::Older).name, "plain");
     const LiftKernel& plain = LiftKernelAt(0);
     using Step = void (*)(int16_t*, const int16_t*, const int16_t*, const int16_t*, int);
     for (int k = 0; k < LiftKernelCount(); ++k) {
         const LiftKernel& kernel = LiftKernelAt(k);
-        for (int trial = 0; trial < 400; ++trial) {
-            const int n = static_cast<int>(rng() % 40);
+        for (int trial = 0; trial < 800; ++trial) {
+            const int n = static_cast<int>(rng() % 80);
             std::vector<int16_t> x(2 * n + 1), a(n + 1), b(n + 1);
             for (auto* v : {&x, &a, &b})
                 for (auto& s : *v)
-                    s = static_cast<int16_t>(trial % 2 ? rng() : rng() % 512 - 256);
+                    s = TestSample(rng, trial % 2);
             const Step steps[][2] = {{plain.unpredict, kernel.unpredict}, {plain.unupdate, kernel.unupdate}};
             if (k == 0) {  // the plain steps against their sums in full integers
                 std::vector<int16_t> unpredicted(n), unupdated(n);
@@ -472,10 +481,9 @@ TEST(Wavelet, EveryLiftKernelGivesThePlainSteps) {
             ASSERT_EQ(kernel.anyNonzero(sparse.data(), n), plain.anyNonzero(sparse.data(), n)) << kernel.name;
             // The coder's limited samples and their squares, with extremes.
             std::vector<int16_t> p(n + 1), r(n + 1);
-            const int16_t extremes[] = {32767, -32768, -32767, 0, 1};
             for (auto* v : {&p, &r})
                 for (auto& s : *v)
-                    s = rng() % 3 ? static_cast<int16_t>(rng()) : extremes[rng() % 5];
+                    s = TestSample(rng, true);
             for (const int16_t* ref : {static_cast<const int16_t*>(nullptr), static_cast<const int16_t*>(r.data())})
                 for (bool squares : {false, true}) {
                     std::vector<int16_t> expected = p, got = p;
@@ -503,11 +511,11 @@ TEST(Wavelet, EveryRowAndColumnKernelLiftsLikeThePlainSums) {
     std::mt19937 rng(19);
     for (int k = 0; k < LiftKernelCount(); ++k) {
         const LiftKernel& kernel = LiftKernelAt(k);
-        for (int n = 4; n <= 70; ++n)
+        for (int n = 4; n <= 140; ++n)
             for (int trial = 0; trial < 4; ++trial) {
                 std::vector<int16_t> in(n), row(n), scratch(n);
                 for (auto& s : in)
-                    s = static_cast<int16_t>(trial % 2 ? rng() : rng() % 512 - 256);
+                    s = TestSample(rng, trial % 2);
                 std::vector<int16_t> run = in;
                 const int half = n / 2, low = (n + 1) / 2;
                 LiftForward53(run.data(), 2 * half, 1, LiftRounding::Current);
@@ -535,7 +543,7 @@ TEST(Wavelet, EveryRowAndColumnKernelLiftsLikeThePlainSums) {
                 std::vector<int16_t> x0(n), x1(n), x2(n), before(n);
                 for (auto* v : {&x0, &x1, &x2, &before})
                     for (auto& s : *v)
-                        s = static_cast<int16_t>(trial % 2 ? rng() : rng() % 512 - 256);
+                        s = TestSample(rng, trial % 2);
                 const bool above = trial & 2;
                 std::vector<int16_t> low(n), high(n);
                 kernel.columnPair(low.data(), high.data(), x0.data(), x1.data(), x2.data(), above ? before.data() : nullptr, n);
