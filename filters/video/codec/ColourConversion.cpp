@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if LM_HAVE_AVX2
+#include <immintrin.h>
+#endif
 
 namespace lmvideo {
 
@@ -582,6 +585,142 @@ void InverseSse2(const int16_t* const in[3], uint8_t* out, size_t pixels) {
 
 #endif
 
+#if LM_HAVE_AVX2
+
+namespace {
+
+// The byte shuffles of the way back to three-byte pixels, per 128-bit lane
+// of 16 pixels: output bytes 16k + p (blocks k = 0, 1, 2) take channel
+// (k + p) mod 3. A channel's bytes are first placed where some block takes
+// them (position p holds its pixel of block k = (c - p) mod 3); the blocks
+// are then blends of the three, two masks picking positions p = 1 and 2
+// mod 3.
+struct LaneBytes {
+    alignas(16) int8_t b[16];
+};
+
+constexpr LaneBytes ChannelPlaces(int c) {
+    LaneBytes m{};
+    for (int p = 0; p < 16; ++p)
+        m.b[p] = static_cast<int8_t>((16 * ((c - p + 18) % 3) + p) / 3);
+    return m;
+}
+
+constexpr LaneBytes EveryThird(int from) {
+    LaneBytes m{};
+    for (int p = 0; p < 16; ++p)
+        m.b[p] = static_cast<int8_t>(p % 3 == from ? -128 : 0);
+    return m;
+}
+
+constexpr LaneBytes kChannelPlaces[3] = {ChannelPlaces(0), ChannelPlaces(1), ChannelPlaces(2)};
+constexpr LaneBytes kEveryThird[2] = {EveryThird(1), EveryThird(2)};
+
+}  // namespace
+
+LM_AVX2_BEGIN
+namespace {
+
+inline __m256i Load256(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+inline __m256i BothLanes(const LaneBytes& m) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(m.b)));
+}
+
+// NarrowChroma for 16 pixels.
+template <bool Offset>
+inline __m256i NarrowChroma(const int16_t* p, __m256i& v) {
+    const __m256i c = Load256(p);
+    if (Offset) {
+        const __m256i t = _mm256_add_epi16(c, _mm256_set1_epi16(16352));
+        v = _mm256_and_si256(t, _mm256_set1_epi16(-2));
+        return t;
+    }
+    v = _mm256_slli_epi16(c, 2);
+    return _mm256_add_epi16(c, _mm256_set1_epi16(8192));
+}
+
+// InverseEightNarrow for 16 pixels: every step works within 128-bit lanes,
+// which keeps the pixels in order.
+template <bool Offset>
+inline void InverseSixteenNarrow(const int16_t* yp, __m256i vb, __m256i vr, __m256i& o0, __m256i& o1, __m256i& o2) {
+    constexpr int kCr0 = 22970, kCb1 = -5638, kCr1 = -11700, kCb2 = 29032;
+    __m256i y = Load256(yp), p0, p1, p2;
+    const __m256i k1 = _mm256_broadcastd_epi32(Pair(kCb1, kCr1));
+    const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi16(vb, vr), k1);
+    const __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi16(vb, vr), k1);
+    if (Offset) {
+        y = _mm256_sub_epi16(y, _mm256_set1_epi16(64));
+        p0 = _mm256_sub_epi16(_mm256_mulhi_epu16(vr, _mm256_set1_epi16(static_cast<int16_t>(2 * kCr0))),
+                              _mm256_set1_epi16(kCr0 / 2));
+        p2 = _mm256_sub_epi16(_mm256_mulhi_epu16(vb, _mm256_set1_epi16(static_cast<int16_t>(2 * kCb2))),
+                              _mm256_set1_epi16(kCb2 / 2));
+        p1 = _mm256_sub_epi16(_mm256_packs_epi32(_mm256_srai_epi32(low, 15), _mm256_srai_epi32(high, 15)),
+                              _mm256_set1_epi16((kCb1 + kCr1) / 2));
+    } else {
+        p0 = _mm256_mulhi_epi16(vr, _mm256_set1_epi16(kCr0));
+        p2 = _mm256_mulhi_epi16(vb, _mm256_set1_epi16(kCb2));
+        p1 = _mm256_packs_epi32(_mm256_srai_epi32(low, 16), _mm256_srai_epi32(high, 16));
+    }
+    o0 = _mm256_adds_epi16(y, p0);
+    o1 = _mm256_adds_epi16(y, p1);
+    o2 = _mm256_adds_epi16(y, p2);
+}
+
+// Pixels 0...31 from two registers of 16 channel values each, as bytes in
+// order: the pack pairs eights of pixels in each lane (0-7 with 16-23, 8-15
+// with 24-31), which the permutation puts back.
+inline __m256i Bytes(__m256i a, __m256i b) {
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// 32 pixels' channels (16 to a lane) written as 96 bytes of pixels.
+inline void Interleave(__m256i a, __m256i b, __m256i c, uint8_t* out) {
+    a = _mm256_shuffle_epi8(a, BothLanes(kChannelPlaces[0]));
+    b = _mm256_shuffle_epi8(b, BothLanes(kChannelPlaces[1]));
+    c = _mm256_shuffle_epi8(c, BothLanes(kChannelPlaces[2]));
+    const __m256i one = BothLanes(kEveryThird[0]), two = BothLanes(kEveryThird[1]);
+    const __m256i blocks[3] = {_mm256_blendv_epi8(_mm256_blendv_epi8(a, b, one), c, two),
+                               _mm256_blendv_epi8(_mm256_blendv_epi8(b, c, one), a, two),
+                               _mm256_blendv_epi8(_mm256_blendv_epi8(c, a, one), b, two)};
+    for (int k = 0; k < 3; ++k) {
+        Store(out + 16 * k, _mm256_castsi256_si128(blocks[k]));
+        Store(out + 48 + 16 * k, _mm256_extracti128_si256(blocks[k], 1));
+    }
+}
+
+// Thirty-two pixels a step; a step with chroma out of range is worked by
+// the wide SSE2 steps, and the last pixels by the SSE2 loop.
+template <bool Offset>
+void InverseAvx2(const int16_t* const in[3], uint8_t* out, size_t pixels) {
+    const int16_t *y = in[0], *cb = in[1], *cr = in[2];
+    // The bits of NarrowChroma's flags that are clear in range.
+    const __m256i range = _mm256_set1_epi16(static_cast<int16_t>(Offset ? 0x8000 : 0xC000));
+    size_t i = 0;
+    for (; i + 32 <= pixels; i += 32, out += 96) {
+        __m256i vb[2], vr[2];
+        const __m256i flags0 = _mm256_or_si256(NarrowChroma<Offset>(cb + i, vb[0]), NarrowChroma<Offset>(cr + i, vr[0]));
+        const __m256i flags1 =
+            _mm256_or_si256(NarrowChroma<Offset>(cb + i + 16, vb[1]), NarrowChroma<Offset>(cr + i + 16, vr[1]));
+        if (!_mm256_testz_si256(_mm256_or_si256(flags0, flags1), range)) [[unlikely]] {
+            InverseSixteenWide<Offset>(y + i, cb + i, cr + i, out);
+            InverseSixteenWide<Offset>(y + i + 16, cb + i + 16, cr + i + 16, out + 48);
+            continue;
+        }
+        __m256i a0, a1, a2, b0, b1, b2;
+        InverseSixteenNarrow<Offset>(y + i, vb[0], vr[0], a0, a1, a2);
+        InverseSixteenNarrow<Offset>(y + i + 16, vb[1], vr[1], b0, b1, b2);
+        Interleave(Bytes(a0, b0), Bytes(a1, b1), Bytes(a2, b2), out);
+    }
+    const int16_t* const rest[3] = {y + i, cb + i, cr + i};
+    InverseSse2<Offset>(rest, out, pixels - i);
+}
+
+}  // namespace
+LM_AVX2_END
+
+#endif
+
 namespace {
 
 const ForwardKernel kForwardPlain{"plain",
@@ -604,7 +743,12 @@ const ForwardKernel kForwardSse2{"sse2",
                                  ForwardSse2<false, true, true, true>};
 const KernelSet<ForwardKernel> kForwardKernels{kForwardPlain, &kForwardSse2};
 const InverseKernel kInverseSse2{"sse2", InverseSse2<false>, InverseSse2<true>};
+#if LM_HAVE_AVX2
+const InverseKernel kInverseAvx2{"avx2", InverseAvx2<false>, InverseAvx2<true>};
+const KernelSet<InverseKernel> kInverseKernels{kInversePlain, &kInverseSse2, &kInverseAvx2};
+#else
 const KernelSet<InverseKernel> kInverseKernels{kInversePlain, &kInverseSse2};
+#endif
 #else
 const KernelSet<ForwardKernel> kForwardKernels{kForwardPlain, nullptr};
 const KernelSet<InverseKernel> kInverseKernels{kInversePlain, nullptr};

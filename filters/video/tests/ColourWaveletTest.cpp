@@ -103,8 +103,8 @@ TEST(ColourConversion, InverseClampsAndPacks565) {
 
 TEST(ColourConversion, EveryInverseKernelGivesThePlainBytes) {
     // Samples over the whole 16-bit range, near the usual values, near them
-    // but for one sample at either side of the edges of the 16-bit paths
-    // (chroma within -8192...8191 after the offset form's change), and luma
+    // but for one chroma sample at either side of the edges of the 16-bit
+    // paths (within -8192...8191 after the offset form's change), and luma
     // over the whole range with the usual chroma; pixel counts with and
     // without a tail, some over several runs of the plain loops.
     std::mt19937 rng(33);
@@ -112,15 +112,15 @@ TEST(ColourConversion, EveryInverseKernelGivesThePlainBytes) {
     for (int k = 0; k < InverseKernelCount(); ++k) {
         const InverseKernel& kernel = InverseKernelAt(k);
         for (int trial = 0; trial < 300; ++trial) {
-            const size_t pixels = 1 + rng() % (trial % 10 == 0 ? 1200 : 40);
+            const size_t pixels = 1 + rng() % (trial % 10 == 0 ? 1200 : 100);
             const int kind = trial % 4;
             Planes samples(pixels);
             for (int c = 0; c < 3; ++c)
                 for (auto& v : samples.plane[c])
                     v = static_cast<int16_t>(kind == 0 || (kind == 3 && c == 0) ? rng() : rng() % 700 - 200);
             if (kind == 2) {
-                const int16_t edges[] = {8191, 8192, -8192, -8193, 16415, 16416, -16352, -16353};
-                samples.plane[rng() % 3][rng() % pixels] = edges[rng() % 8];
+                const int16_t edges[] = {8191, 8192, -8192, -8193, 16415, 16416, -16352, -16353, 32767, -32768};
+                samples.plane[1 + rng() % 2][rng() % pixels] = edges[trial / 4 % std::size(edges)];
             }
             for (bool offset : {false, true}) {
                 std::vector<uint8_t> expected(3 * pixels), got(3 * pixels);
