@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if LM_HAVE_AVX2
+#include <immintrin.h>
+#endif
 
 namespace lmvideo {
 
@@ -131,10 +134,88 @@ void WholeSse2(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff
 
 #endif
 
+#if LM_HAVE_AVX2
+LM_AVX2_BEGIN
+
+// Rows v and v + 1 in the low and the high lane, from `a` and `b`.
+inline __m256i LoadRows(const int16_t* a, const int16_t* b) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Load(a)), Load(b), 1);
+}
+
+// Adds window row j's products to rows v and v + 1 of the three planes,
+// whose first samples are at rowA[k] and rowB[k].
+inline void AddWindowRow(__m256i acc[3], const int16_t* const rowA[3], const int16_t* const rowB[3], ptrdiff_t v,
+                         int j, const OverlapBlock& block, __m256i sides, __m256i own) {
+    if ((block.rowWeights[8 * j + v] | block.rowWeights[8 * j + v + 1]) == 0)
+        return;
+    const __m256i rowWeight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.rowSplats + 8 * (8 * j + v)));
+    const ptrdiff_t* offset = block.offset[j];
+    for (int k = 0; k < 3; ++k) {
+        __m256i inner;
+        if (block.uniform[j]) {
+            inner = _mm256_slli_epi16(LoadRows(rowA[k] + offset[1], rowB[k] + offset[1]), 3);
+        } else {
+            // The left window's sources in positions 0...3, the right's in 4...7.
+            const __m256i outer = _mm256_blend_epi16(LoadRows(rowA[k] + offset[0], rowB[k] + offset[0]),
+                                                     LoadRows(rowA[k] + offset[2], rowB[k] + offset[2]), 0xF0);
+            inner = _mm256_add_epi16(_mm256_mullo_epi16(sides, outer),
+                                     _mm256_mullo_epi16(own, LoadRows(rowA[k] + offset[1], rowB[k] + offset[1])));
+        }
+        acc[k] = _mm256_add_epi16(acc[k], _mm256_mullo_epi16(rowWeight, inner));
+    }
+}
+
+// As the SSE2 kernel, two block rows a register: the splatted weights of
+// rows v and v + 1 lie side by side, one operand for both lanes.
+void BlendAvx2(int16_t* const out[3], ptrdiff_t outStride, const int16_t* const origin[3], ptrdiff_t sourceStride,
+               const OverlapBlock& block) {
+    const __m256i sides =
+        _mm256_broadcastsi128_si256(_mm_add_epi16(Load(block.columnWeights), Load(block.columnWeights + 16)));
+    const __m256i own = _mm256_broadcastsi128_si256(Load(block.columnWeights + 8));
+    for (ptrdiff_t v = 0; v < 8; v += 2) {
+        const int16_t* const rowA[3] = {origin[0] + sourceStride * v, origin[1] + sourceStride * v,
+                                        origin[2] + sourceStride * v};
+        const int16_t* const rowB[3] = {rowA[0] + sourceStride, rowA[1] + sourceStride, rowA[2] + sourceStride};
+        __m256i acc[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+        AddWindowRow(acc, rowA, rowB, v, 0, block, sides, own);
+        AddWindowRow(acc, rowA, rowB, v, 1, block, sides, own);
+        AddWindowRow(acc, rowA, rowB, v, 2, block, sides, own);
+        for (int k = 0; k < 3; ++k) {
+            const __m256i sum = _mm256_srai_epi16(acc[k], 6);
+            Store(out[k] + outStride * v, _mm256_castsi256_si128(sum));
+            Store(out[k] + outStride * (v + 1), _mm256_extracti128_si256(sum, 1));
+        }
+    }
+}
+
+// Column by column: sixteen samples of the eight rows a step, then the
+// eight left over.
+void WholeAvx2(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride, int width) {
+    const int pairs = width & ~15;
+    for (int u = 0; u < pairs; u += 16)
+        for (ptrdiff_t v = 0; v < 8; ++v) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + sourceStride * v + u));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + outStride * v + u),
+                                _mm256_srai_epi16(_mm256_slli_epi16(s, 6), 6));
+        }
+    if (pairs < width)
+        for (ptrdiff_t v = 0; v < 8; ++v)
+            Store(out + outStride * v + pairs,
+                  _mm_srai_epi16(_mm_slli_epi16(Load(source + sourceStride * v + pairs), 6), 6));
+}
+
+LM_AVX2_END
+#endif
+
 const OverlapKernel kPlain{"plain", BlendPlain, WholePlain};
 #if defined(__SSE2__)
 const OverlapKernel kSse2{"sse2", BlendSse2, WholeSse2};
+#if LM_HAVE_AVX2
+const OverlapKernel kAvx2{"avx2", BlendAvx2, WholeAvx2};
+const KernelSet<OverlapKernel> kKernels{kPlain, &kSse2, &kAvx2};
+#else
 const KernelSet<OverlapKernel> kKernels{kPlain, &kSse2};
+#endif
 #else
 const KernelSet<OverlapKernel> kKernels{kPlain, nullptr};
 #endif

@@ -47,7 +47,7 @@ struct OverlapKernel {
 };
 
 // The plain kernel for the older configuration (one plain path), the
-// processor's SIMD kernel for the current one when it has SSE2.
+// processor's widest SIMD kernel (SSE2, AVX2) for the current one.
 const OverlapKernel& OverlapKernelFor(CodecConfig config);
 // Every kernel this build has (tests compare them).
 int OverlapKernelCount();

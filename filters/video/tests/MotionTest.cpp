@@ -185,8 +185,10 @@ TEST(OverlapKernels, EveryKernelGivesTheSumsOfTheNineWindows) {
     // 16-bit samples and weights, so that products and sums wrap; rows that
     // weigh nothing; and window rows sharing one source, marked as such where
     // the column weights add up to 8 as the prediction's do. Then the
-    // one-vector block.
+    // one-vector runs; every fourth trial's samples are the 16-bit extremes
+    // and their neighbours.
     std::mt19937 rng(21);
+    const int16_t extremes[] = {INT16_MIN, INT16_MIN + 1, -1, 0, 1, INT16_MAX - 1, INT16_MAX};
     EXPECT_STREQ(OverlapKernelFor(CodecConfig::Older).name, "plain");
     const ptrdiff_t stride = 40;
     std::vector<int16_t> reference(static_cast<size_t>(stride) * 24);
@@ -194,7 +196,7 @@ TEST(OverlapKernels, EveryKernelGivesTheSumsOfTheNineWindows) {
         const OverlapKernel& kernel = OverlapKernelAt(k);
         for (int trial = 0; trial < 3000; ++trial) {
             for (auto& v : reference)
-                v = static_cast<int16_t>(trial % 2 ? rng() : rng() % 600);
+                v = trial % 4 == 3 ? extremes[rng() % 7] : static_cast<int16_t>(trial % 2 ? rng() : rng() % 600);
             const bool eights = trial % 3 != 0;
             int16_t rowWeights[24], rowSplats[192], columnWeights[24];
             for (int n = 0; n < 24; ++n)
@@ -237,7 +239,7 @@ TEST(OverlapKernels, EveryKernelGivesTheSumsOfTheNineWindows) {
             kernel.blend(planeOut, 10, planeOrigin, stride, block);
             ASSERT_EQ(got, expected) << kernel.name << " trial " << trial;
             const int16_t* origin = planeOrigin[0];
-            const int width = 8 * (1 + trial % 3);  // runs of one, two and three blocks
+            const int width = 8 * (1 + trial % 5);  // runs of one to five blocks
             const int outStride = width + 2;
             expected.assign(static_cast<size_t>(8 * outStride), 7);
             got.assign(static_cast<size_t>(8 * outStride), 7);
