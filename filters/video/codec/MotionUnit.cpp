@@ -366,55 +366,55 @@ void CMotionUnit::Predict(int16_t* const prediction[3], ptrdiff_t stride) {
     }
     std::copy_n(cells + at(0, -1), gridStride, cells + at(-1, -1));
     std::copy_n(cells + at(rows_ - 1, -1), gridStride, cells + at(rows_, -1));
-    const ptrdiff_t* grid = cells;
-    auto whole = [&](int r, int c) {
-        const ptrdiff_t* g = grid + at(r, c);
-        const ptrdiff_t v = *g;
-        const ptrdiff_t* above = g - gridStride;
-        const ptrdiff_t* below = g + gridStride;
-        return ((above[-1] ^ v) | (above[0] ^ v) | (above[1] ^ v) | (g[-1] ^ v) | (g[1] ^ v) | (below[-1] ^ v) |
-                (below[0] ^ v) | (below[1] ^ v)) == 0;
-    };
-
-    for (int r = 0; r < rows_; ++r)
+    // Per block: the vectors of its three window rows, each row uniform
+    // when its three agree, and the block whole when all three rows are and
+    // hold its own vector.
+    for (int r = 0; r < rows_; ++r) {
+        OverlapBlock block;
+        const size_t rowClass = static_cast<size_t>(rowClass_[static_cast<size_t>(r)]);
+        block.rowWeights = rowWeights_.data() + 24 * rowClass;
+        block.rowSplats = rowSplats_.data() + 192 * rowClass;
+        // Window rows j = 0...2 of block c: vectors[j][c...c + 2].
+        const ptrdiff_t* const vectors[3] = {cells + at(r - 1, -1), cells + at(r, -1), cells + at(r + 1, -1)};
+        const ptrdiff_t y = kBlockSize * r;
+        int16_t* const outRow[3] = {prediction[0] + stride * y, prediction[1] + stride * y, prediction[2] + stride * y};
+        const int16_t* const originRow[3] = {referencePlanes_[0] + stride_ * y, referencePlanes_[1] + stride_ * y,
+                                             referencePlanes_[2] + stride_ * y};
         for (int c = 0; c < columns_;) {
-            const CBlockRecord& b = blocks_[static_cast<size_t>(r * columns_ + c)];
-            if (whole(r, c)) {
+            const ptrdiff_t v = vectors[1][c + 1];
+            ptrdiff_t differs = (vectors[0][c + 1] ^ v) | (vectors[2][c + 1] ^ v);
+            for (int j = 0; j < 3; ++j) {
+                const ptrdiff_t* g = vectors[j] + c;
+                const ptrdiff_t rowDiffers = (g[0] ^ g[1]) | (g[1] ^ g[2]);
+                for (int i = 0; i < 3; ++i)
+                    block.offset[j][i] = g[i];
+                block.uniform[j] = rowDiffers == 0;
+                differs |= rowDiffers;
+            }
+            const ptrdiff_t x = kBlockSize * c;
+            if (differs == 0) {
                 // The next block is whole with the same vector when the
                 // column after it holds that vector too.
-                const ptrdiff_t v = grid[at(r, c)];
                 int run = 1;
                 for (; c + run < columns_; ++run) {
-                    const ptrdiff_t* after = grid + at(r, c + run + 1);
-                    if (((after[-gridStride] ^ v) | (after[0] ^ v) | (after[gridStride] ^ v)) != 0)
+                    const int after = c + run + 2;
+                    if (((vectors[0][after] ^ v) | (vectors[1][after] ^ v) | (vectors[2][after] ^ v)) != 0)
                         break;
                 }
                 for (int k = 0; k < 3; ++k)
-                    overlap_.whole(prediction[k] + stride * b.y + b.x, stride,
-                                   referencePlanes_[k] + stride_ * (b.y + b.dy) + b.x + b.dx, stride_, kBlockSize * run);
+                    overlap_.whole(outRow[k] + x, stride, originRow[k] + x + v, stride_, kBlockSize * run);
                 c += run;
                 continue;
             }
             // A missing neighbour's window weighs nothing; the grid's border
             // gives it a vector that stays within the padding.
-            OverlapBlock block;
-            const size_t rowClass = static_cast<size_t>(rowClass_[static_cast<size_t>(r)]);
-            block.rowWeights = rowWeights_.data() + 24 * rowClass;
-            block.rowSplats = rowSplats_.data() + 192 * rowClass;
             block.columnWeights = columnWeights_.data() + 24 * columnClass_[static_cast<size_t>(c)];
-            for (int j = 0; j < 3; ++j) {
-                const ptrdiff_t* g = grid + at(r + j - 1, c - 1);
-                for (int i = 0; i < 3; ++i)
-                    block.offset[j][i] = g[i];
-                block.uniform[j] = g[0] == g[1] && g[1] == g[2];
-            }
-            int16_t* const out[3] = {prediction[0] + stride * b.y + b.x, prediction[1] + stride * b.y + b.x,
-                                     prediction[2] + stride * b.y + b.x};
-            const ptrdiff_t at = stride_ * b.y + b.x;
-            const int16_t* const origin[3] = {referencePlanes_[0] + at, referencePlanes_[1] + at, referencePlanes_[2] + at};
+            int16_t* const out[3] = {outRow[0] + x, outRow[1] + x, outRow[2] + x};
+            const int16_t* const origin[3] = {originRow[0] + x, originRow[1] + x, originRow[2] + x};
             overlap_.blend(out, stride, origin, stride_, block);
             ++c;
         }
+    }
 }
 
 }  // namespace lmvideo
