@@ -81,6 +81,14 @@ void WholePlain(int16_t* __restrict out, ptrdiff_t outStride, const int16_t* __r
 inline __m128i Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
+// The left window's sources of a row in positions 0...3, the right one's in
+// 4...7, from 8-byte loads.
+inline __m128i Outer(const int16_t* row, const ptrdiff_t* offset) {
+    return _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[0]))),
+                     reinterpret_cast<const double*>(row + offset[2] + 4)));
+}
+
 // The low 16 bits of a product and of a sum do not depend on the bits above
 // them: 16-bit lanes give the wrap-around sums exactly.
 void BlendSse2(int16_t* const out[3], ptrdiff_t outStride, const int16_t* const origin[3], ptrdiff_t sourceStride,
@@ -102,10 +110,8 @@ void BlendSse2(int16_t* const out[3], ptrdiff_t outStride, const int16_t* const 
                 if (block.uniform[j]) {
                     inner = _mm_slli_epi16(Load(row + offset[1]), 3);
                 } else {
-                    const __m128i outer = _mm_castpd_si128(_mm_loadh_pd(
-                        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[0]))),
-                        reinterpret_cast<const double*>(row + offset[2] + 4)));
-                    inner = _mm_add_epi16(_mm_mullo_epi16(sides, outer), _mm_mullo_epi16(own, Load(row + offset[1])));
+                    inner = _mm_add_epi16(_mm_mullo_epi16(sides, Outer(row, offset)),
+                                          _mm_mullo_epi16(own, Load(row + offset[1])));
                 }
                 acc[k] = _mm_add_epi16(acc[k], _mm_mullo_epi16(rowWeight, inner));
             }
@@ -155,9 +161,9 @@ inline void AddWindowRow(__m256i acc[3], const int16_t* const rowA[3], const int
         if (block.uniform[j]) {
             inner = _mm256_slli_epi16(LoadRows(rowA[k] + offset[1], rowB[k] + offset[1]), 3);
         } else {
-            // The left window's sources in positions 0...3, the right's in 4...7.
-            const __m256i outer = _mm256_blend_epi16(LoadRows(rowA[k] + offset[0], rowB[k] + offset[0]),
-                                                     LoadRows(rowA[k] + offset[2], rowB[k] + offset[2]), 0xF0);
+            // As 8-byte loads: 16-byte ones cross more cache lines.
+            const __m256i outer =
+                _mm256_inserti128_si256(_mm256_castsi128_si256(Outer(rowA[k], offset)), Outer(rowB[k], offset), 1);
             inner = _mm256_add_epi16(_mm256_mullo_epi16(sides, outer),
                                      _mm256_mullo_epi16(own, LoadRows(rowA[k] + offset[1], rowB[k] + offset[1])));
         }
