@@ -21,11 +21,14 @@ namespace {
 
 inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// The inverse form's chroma factors (14 fraction bits).
+constexpr int kCr0 = 22970, kCb1 = -5638, kCr1 = -11700, kCb2 = 29032;
+
 // The three output bytes of one YCbCr sample in the plain inverse form.
 inline void InversePixel(int y, int cb, int cr, uint8_t* c) {
-    c[0] = Clamp255(y + ((22970 * cr) >> 14));
-    c[1] = Clamp255(y + ((-5638 * cb - 11700 * cr) >> 14));
-    c[2] = Clamp255(y + ((29032 * cb) >> 14));
+    c[0] = Clamp255(y + ((kCr0 * cr) >> 14));
+    c[1] = Clamp255(y + ((kCb1 * cb + kCr1 * cr) >> 14));
+    c[2] = Clamp255(y + ((kCb2 * cb) >> 14));
 }
 
 inline void InverseOffsetPixel(int y, int cb, int cr, uint8_t* c) {
@@ -240,9 +243,9 @@ void InversePlain(const int16_t* const in[3], uint8_t* out, size_t pixels) {
             const auto b = static_cast<int16_t>(Offset ? (cb[i] >> 1) - 16 : cb[i]);
             const auto r = static_cast<int16_t>(Offset ? (cr[i] >> 1) - 16 : cr[i]);
             spread |= static_cast<uint16_t>(static_cast<uint16_t>(b + 0x2000) | static_cast<uint16_t>(r + 0x2000));
-            channels[0][i] = Clamp255(SaturatingSum(l, NarrowProduct<22970>(r)));
-            channels[1][i] = Clamp255(SaturatingSum(l, NarrowProducts<-5638, -11700>(b, r)));
-            channels[2][i] = Clamp255(SaturatingSum(l, NarrowProduct<29032>(b)));
+            channels[0][i] = Clamp255(SaturatingSum(l, NarrowProduct<kCr0>(r)));
+            channels[1][i] = Clamp255(SaturatingSum(l, NarrowProducts<kCb1, kCr1>(b, r)));
+            channels[2][i] = Clamp255(SaturatingSum(l, NarrowProduct<kCb2>(b)));
         }
         if (spread & 0xC000)  // worked again in full
             for (size_t i = 0; i < n; ++i) {
@@ -481,19 +484,22 @@ inline void LoadEight(const int16_t* yp, const int16_t* cbp, const int16_t* crp,
 // to bytes with saturation.
 template <bool Offset>
 inline void InverseEight(const int16_t* yp, const int16_t* cbp, const int16_t* crp, __m128i& o0, __m128i& o1, __m128i& o2) {
-    const __m128i kCr0 = _mm_set1_epi16(22970), kCb2 = _mm_set1_epi16(29032);
-    const __m128i kCbCr1 = _mm_setr_epi16(-5638, -11700, -5638, -11700, -5638, -11700, -5638, -11700);
+    const __m128i cr0 = _mm_set1_epi16(kCr0), cb2 = _mm_set1_epi16(kCb2);
+    const __m128i cbCr1 = Pair(kCb1, kCr1);
     __m128i y, cb, cr;
     LoadEight<Offset>(yp, cbp, crp, y, cb, cr);
     __m128i low, high;
-    ScaledProduct(cr, kCr0, low, high);
+    ScaledProduct(cr, cr0, low, high);
     o0 = AddWide(y, low, high);
-    low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), kCbCr1), 14);
-    high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), kCbCr1), 14);
+    low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), cbCr1), 14);
+    high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), cbCr1), 14);
     o1 = AddWide(y, low, high);
-    ScaledProduct(cb, kCb2, low, high);
+    ScaledProduct(cb, cb2, low, high);
     o2 = AddWide(y, low, high);
 }
+
+// The chroma biases of the narrow path's range tests (offset and plain form).
+constexpr int16_t kOffsetBias = 16352, kPlainBias = 8192;
 
 // The chroma c of eight pixels (the offset form's brought to the plain
 // form's range) for the narrow path, which holds for c within -8192...8191:
@@ -504,12 +510,12 @@ template <bool Offset>
 inline __m128i NarrowChroma(const int16_t* p, __m128i& v) {
     const __m128i c = Load(p);
     if (Offset) {  // (c >> 1) - 16 within range <=> c + 16352 within 0...32767
-        const __m128i t = _mm_add_epi16(c, _mm_set1_epi16(16352));
+        const __m128i t = _mm_add_epi16(c, _mm_set1_epi16(kOffsetBias));
         v = _mm_and_si128(t, _mm_set1_epi16(-2));
         return t;
     }
     v = _mm_slli_epi16(c, 2);
-    return _mm_add_epi16(c, _mm_set1_epi16(8192));
+    return _mm_add_epi16(c, _mm_set1_epi16(kPlainBias));
 }
 
 // Eight pixels of chroma within range, each product exact in 16 bits:
@@ -519,7 +525,6 @@ inline __m128i NarrowChroma(const int16_t* p, __m128i& v) {
 // saturation, which keeps every clamped byte.
 template <bool Offset>
 inline void InverseEightNarrow(const int16_t* yp, __m128i vb, __m128i vr, __m128i& o0, __m128i& o1, __m128i& o2) {
-    constexpr int kCr0 = 22970, kCb1 = -5638, kCr1 = -11700, kCb2 = 29032;
     static_assert(kCr0 % 2 == 0 && kCb2 % 2 == 0 && (kCb1 + kCr1) % 2 == 0);
     __m128i y = Load(yp), p0, p1, p2;
     const __m128i k1 = Pair(kCb1, kCr1);
@@ -632,19 +637,18 @@ template <bool Offset>
 inline __m256i NarrowChroma(const int16_t* p, __m256i& v) {
     const __m256i c = Load256(p);
     if (Offset) {
-        const __m256i t = _mm256_add_epi16(c, _mm256_set1_epi16(16352));
+        const __m256i t = _mm256_add_epi16(c, _mm256_set1_epi16(kOffsetBias));
         v = _mm256_and_si256(t, _mm256_set1_epi16(-2));
         return t;
     }
     v = _mm256_slli_epi16(c, 2);
-    return _mm256_add_epi16(c, _mm256_set1_epi16(8192));
+    return _mm256_add_epi16(c, _mm256_set1_epi16(kPlainBias));
 }
 
 // InverseEightNarrow for 16 pixels: every step works within 128-bit lanes,
 // which keeps the pixels in order.
 template <bool Offset>
 inline void InverseSixteenNarrow(const int16_t* yp, __m256i vb, __m256i vr, __m256i& o0, __m256i& o1, __m256i& o2) {
-    constexpr int kCr0 = 22970, kCb1 = -5638, kCr1 = -11700, kCb2 = 29032;
     __m256i y = Load256(yp), p0, p1, p2;
     const __m256i k1 = _mm256_broadcastd_epi32(Pair(kCb1, kCr1));
     const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi16(vb, vr), k1);
