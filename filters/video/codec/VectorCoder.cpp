@@ -511,8 +511,8 @@ size_t CContextModel::EncodeRun(Table& t, const uint8_t* bytes, size_t index, si
     while (BeginBatch(t, end - index, b) && bytes[index] == symbol) {
         do {
             const uint32_t width = high - low + 1;
-            high = low + width * b.sum / b.scale - 1;
-            low = low + width * b.rest / b.scale;
+            high = low + DivideByScale(width * b.sum, b.scale) - 1;
+            low = low + DivideByScale(width * b.rest, b.scale);
             if (!Interval{low, high}.Open()) {
                 interval = {low, high};
                 Settle(interval, writer);
