@@ -136,6 +136,25 @@ constexpr int kMaximumScale = 16383;
 // Orders -2 to 1 and a few contexts; more tables grow the store.
 constexpr size_t kUsualTables = 16;
 
+// floor(v / d) for v < 2^30 and 2 <= d < kMaximumScale as a multiply and a
+// shift: with 2^(k + 1) <= d < 2^(k + 2) and m = floor(2^(32 + k) / d) + 1
+// (at most 2^31 + 1), m * d exceeds 2^(32 + k) by at most d, so v * m /
+// 2^(32 + k) exceeds v / d by less than 2^30 * d / (d * 2^(32 + k)) <= 1 / d,
+// short of the next integer.
+// A run's steps take their scale's m from the table, off the interval's chain.
+static_assert(uint64_t{kMaximumScale} << 16 <= uint64_t{1} << 30, "a width of 2^16 times a count stays below 2^30");
+constexpr auto kReciprocals = [] {
+    std::array<uint32_t, kMaximumScale> m{};
+    for (uint32_t d = 2; d < m.size(); ++d)
+        m[d] = static_cast<uint32_t>((uint64_t{1} << (30 + std::bit_width(d))) / d + 1);
+    return m;
+}();
+
+[[gnu::always_inline]] inline uint32_t DivideByScale(uint32_t v, uint32_t scale) {
+    const uint32_t product = static_cast<uint32_t>((uint64_t{v} * kReciprocals[scale]) >> 32);
+    return product >> (std::bit_width(scale) - 2);
+}
+
 }  // namespace
 
 CContextModel::CContextModel() = default;
@@ -492,8 +511,8 @@ size_t CContextModel::EncodeRun(Table& t, const uint8_t* bytes, size_t index, si
     while (BeginBatch(t, end - index, b) && bytes[index] == symbol) {
         do {
             const uint32_t width = high - low + 1;
-            high = low + width * b.sum / b.scale - 1;
-            low = low + width * b.rest / b.scale;
+            high = low + DivideByScale(width * b.sum, b.scale) - 1;
+            low = low + DivideByScale(width * b.rest, b.scale);
             if (!Interval{low, high}.Open()) {
                 interval = {low, high};
                 Settle(interval, writer);
@@ -646,8 +665,8 @@ size_t CContextModel::DecodeRun(Table& t, Interval& interval, uint32_t& code, CB
                 more = false;
                 break;
             }
-            local.high = local.low + above / b.scale - 1;
-            local.low = local.low + below / b.scale;
+            local.high = local.low + DivideByScale(above, b.scale) - 1;
+            local.low = local.low + DivideByScale(below, b.scale);
             ShiftCode(local, c, reader);
             *to++ = symbol;
             ++b.sum;
