@@ -72,7 +72,7 @@ struct InverseKernel {
     InverseFunction offset;  // ConvertYCbCrOffsetToRgb
 };
 const InverseKernel& InverseKernelFor(CodecConfig config);
-// Every kernel this build has (tests compare them).
+// Every kernel this build has that the processor runs (tests compare them).
 int InverseKernelCount();
 const InverseKernel& InverseKernelAt(int index);
 

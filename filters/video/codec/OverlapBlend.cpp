@@ -124,17 +124,19 @@ void BlendSse2(int16_t* const out[3], ptrdiff_t outStride, const int16_t* const 
     }
 }
 
+// Eight samples of a whole block's row.
+inline void WholeEight(int16_t* o, const int16_t* s) { Store(o, _mm_srai_epi16(_mm_slli_epi16(Load(s), 6), 6)); }
+
 // Sixteen samples a step and the eight left over.
 void WholeSse2(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff_t sourceStride, int width) {
-    auto eight = [](int16_t* o, const int16_t* s) { Store(o, _mm_srai_epi16(_mm_slli_epi16(Load(s), 6), 6)); };
     const int pairs = width & ~15;
     for (int v = 0; v < 8; ++v, out += outStride, source += sourceStride) {
         for (int u = 0; u < pairs; u += 16) {
-            eight(out + u, source + u);
-            eight(out + u + 8, source + u + 8);
+            WholeEight(out + u, source + u);
+            WholeEight(out + u + 8, source + u + 8);
         }
         if (pairs < width)
-            eight(out + pairs, source + pairs);
+            WholeEight(out + pairs, source + pairs);
     }
 }
 
@@ -206,8 +208,7 @@ void WholeAvx2(int16_t* out, ptrdiff_t outStride, const int16_t* source, ptrdiff
         }
     if (pairs < width)
         for (ptrdiff_t v = 0; v < 8; ++v)
-            Store(out + outStride * v + pairs,
-                  _mm_srai_epi16(_mm_slli_epi16(Load(source + sourceStride * v + pairs), 6), 6));
+            WholeEight(out + outStride * v + pairs, source + sourceStride * v + pairs);
 }
 
 LM_AVX2_END

@@ -49,7 +49,7 @@ struct OverlapKernel {
 // The plain kernel for the older configuration (one plain path), the
 // processor's widest SIMD kernel (SSE2, AVX2) for the current one.
 const OverlapKernel& OverlapKernelFor(CodecConfig config);
-// Every kernel this build has (tests compare them).
+// Every kernel this build has that the processor runs (tests compare them).
 int OverlapKernelCount();
 const OverlapKernel& OverlapKernelAt(int index);
 

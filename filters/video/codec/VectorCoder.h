@@ -182,9 +182,6 @@ private:
     void EncodeRange(const Range& range, Interval& interval, CBitWriter& writer);
     // Writes what the narrowed interval settles and shifts it.
     void Settle(Interval& interval, CBitWriter& writer);
-    // Codes bytes[index] on while it is the first entry's symbol of t, the
-    // top-order table of that symbol's own context, up to `end`; returns the
-    // index reached.
     // A batch of run steps: the table's state before it, the steps left.
     struct RunBatch {
         uint32_t max, sum, rest, scale;
@@ -195,6 +192,9 @@ private:
     static bool BeginBatch(const Table& t, size_t limit, RunBatch& b);
     // Stores the counts a batch made in t.
     void EndBatch(Table& t, const RunBatch& b);
+    // Codes bytes[index] on while it is the first entry's symbol of t, the
+    // top-order table of that symbol's own context, up to `end`; returns the
+    // index reached.
     size_t EncodeRun(Table& t, const uint8_t* bytes, size_t index, size_t end, Interval& interval, CBitWriter& writer);
     // One decoding step in t, the current order's table: narrows the interval
     // to the coded range, shifts the code on, and returns the coded entry,
