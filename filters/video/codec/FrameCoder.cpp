@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -49,6 +50,25 @@ constexpr double kHoldFactor = 2.0;
 constexpr double kWaveletHoldFactor = 1.0;
 constexpr double kWaveletHoldBitsPerPixel = 0.11;
 constexpr int kHeldFrames = 2;
+
+// Mode 0 at the start: the first two key frames get half the key budget, and
+// deltas the size of DiffSize spend most of their bytes on what moves, never
+// refining the static background those keys left coarse. So during the first
+// kBuildFrames frames, while at most kBuildMovingShare of the luma moved by
+// more than kBuildLumaStep since the last frame, frames are held until the
+// budget reaches the scene-change cap and the background is built up in
+// large deltas, which later deltas leave in place.
+constexpr uint32_t kBuildFrames = 20;
+constexpr double kBuildMovingShare = 0.03;
+constexpr int kBuildLumaStep = 4;
+
+// Share of the pixels whose luma moved by more than `step`.
+double MovingShare(const uint8_t* a, const uint8_t* b, size_t pixels, int step) {
+    size_t moved = 0;
+    for (size_t i = 0; i < pixels; ++i)
+        moved += std::abs(int{a[i]} - int{b[i]}) > step;
+    return pixels > 0 ? static_cast<double>(moved) / static_cast<double>(pixels) : 0.0;
+}
 
 // Weight of a motion vector's distance from the one the vector coder codes
 // cheapest, in SAD units per pixel: vectors take most of a small budget, and
@@ -403,6 +423,15 @@ bool CFrameCoder::MayHold(double toCurrent, double coded, double floor, double f
            uint64_t{budget_} + diffSize_ <= SceneChangeCap() && toCurrent <= factor * std::max(coded, floor);
 }
 
+// Mode 0 start-up build (kBuildFrames). The scene test made the new luma the
+// reference; the last frame's is the spare.
+bool CFrameCoder::BuildsBackground() const {
+    return settings_.holdFrames && referenceKept_ && frameCounter_ < kBuildFrames &&
+           uint64_t{budget_} + diffSize_ <= SceneChangeCap() &&
+           MovingShare(lumaReference_.data(), lumaSpare_.data(), static_cast<size_t>(width_) * height_,
+                       kBuildLumaStep) <= kBuildMovingShare;
+}
+
 void CFrameCoder::Hold() {
     budget_ += diffSize_;
     ++skipsInRow_;
@@ -439,6 +468,10 @@ int32_t CFrameCoder::EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_
     // the reference itself is damped only once the delta is sent. The
     // delta's luma sum of squares is what showing the picture again costs,
     // in the same terms as the error a coded delta leaves.
+    if (BuildsBackground()) {
+        Hold();
+        return kCodecSkipped;
+    }
     const bool damp = !referenceIsKey_;
     const uint64_t toCurrent = imageCoder_->Prepare(referencePlanePointers_, damp ? kDeltaChromaFlags : nullptr);
     const bool small = 8.0 * diffSize_ < kWaveletHoldBitsPerPixel * static_cast<double>(imageCoder_->Pixels());

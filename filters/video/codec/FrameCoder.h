@@ -109,6 +109,7 @@ private:
     bool HoldMotionFrame();
     uint64_t SceneChangeCap() const;
     bool MayHold(double toCurrent, double coded, double floor, double factor) const;
+    bool BuildsBackground() const;
     void Hold();
     void DecodedToReference(bool addPrediction);
     size_t WritePicture(const int16_t* const planes[3], ptrdiff_t stride, bool offset, bool blur, uint8_t* picture,

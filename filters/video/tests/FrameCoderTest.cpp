@@ -494,13 +494,15 @@ TEST(FrameCoder, FramesThePictureShownMatchesAreHeldBack) {
     // Noise coded far below its needs, then shown again: the picture shown is
     // as close to it as a coded delta would leave it, so two frames in a row
     // are held back and the third is coded with their bytes. Mode 0 holds
-    // frames only below 0.11 bits per pixel (250 bytes: 160 x 120, not
-    // 64 x 48); without holding every frame is coded.
+    // such frames only below 0.11 bits per pixel (250 bytes: 160 x 120, not
+    // 64 x 48), but holds them at any budget in its start-up build (the
+    // first 20 frames of a still scene, the same pattern up to the cap of
+    // 900); without holding every frame is coded.
     struct Case {
         int mode, w, h;
         bool holds;
     };
-    const Case cases[] = {{1, 64, 48, true}, {0, 160, 120, true}, {0, 64, 48, false}};
+    const Case cases[] = {{1, 64, 48, true}, {0, 160, 120, true}, {0, 64, 48, true}};
     for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
         for (const Case& c : cases)
             for (bool hold : {true, false}) {
@@ -533,6 +535,47 @@ TEST(FrameCoder, FramesThePictureShownMatchesAreHeldBack) {
                     ASSERT_TRUE(codec.ReferencesAgree()) << t;
                 }
             }
+}
+
+TEST(FrameCoder, WaveletModeBuildsTheBackgroundInHeldFramesAtTheStart) {
+    // Mode 0 at 64 x 48 (above the budget that holds frames otherwise): over
+    // the first 20 frames, while at most 3 % of the luma moves by more than
+    // 4, frames are held until the budget reaches the scene-change cap
+    // (min(2 x 450, 250 + 16000) = 900): hold, hold, code with 750 bytes.
+    // Then, or with more moving, every frame is coded with 250 bytes.
+    auto frame = [](int t, int side) {
+        std::vector<uint8_t> f = Noise(64, 48, 1);
+        for (int y = 8; y < 8 + side; ++y)  // a brighter square moving by 4 pixels a frame
+            for (int x = 0; x < 3 * side; ++x) {
+                uint8_t& v = f[Stride(64) * y + 3 * 4 * (t % 8) + x];
+                v = static_cast<uint8_t>(std::min(v + 40, 255));
+            }
+        return f;
+    };
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
+        for (int side : {6, 20}) {  // 48 and 160 pixels change a frame: 1.6 % and 5.2 % of 3072
+            SCOPED_TRACE(testing::Message() << (config == CodecConfig::Older ? "older" : "current") << " side " << side);
+            const bool builds = side == 6;
+            Codec codec(config, 0, 64, 48, kDefaults, false, true);
+            for (int t = 0; t < 2; ++t) {
+                ASSERT_EQ(codec.Encode(frame(t, side)), kCodecOk);
+                ASSERT_EQ(codec.Decode(), kCodecOk);
+            }
+            for (int t = 2; t < 30; ++t) {
+                const int32_t r = codec.Encode(frame(t, side));
+                if (builds && t < 20 && t % 3 != 1) {
+                    ASSERT_EQ(r, kCodecSkipped) << t;
+                    EXPECT_EQ(codec.encoder.Budget(), t % 3 == 2 ? 500u : 750u) << t;
+                    continue;
+                }
+                ASSERT_EQ(r, kCodecOk) << t;
+                const size_t budget = builds && t < 20 ? 750 : 250;
+                EXPECT_GE(codec.coded.size(), FullLength(budget)) << t;
+                EXPECT_LE(codec.coded.size(), budget) << t;
+                ASSERT_EQ(codec.Decode(), kCodecOk);
+                ASSERT_TRUE(codec.ReferencesAgree()) << t;
+            }
+        }
 }
 
 TEST(FrameCoder, MotionModeSendsAKeyFrameWhenTheReconstructionDrifts) {
