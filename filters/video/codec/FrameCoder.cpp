@@ -464,14 +464,14 @@ int32_t CFrameCoder::EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_
     const size_t limit = PictureLimit(int64_t{budget_} - 1, 1 + kPictureTail, capacity + 1);
     if (limit == 0)
         return kCodecBadArgument;
-    // The delta is coded against the reference damped between delta frames;
-    // the reference itself is damped only once the delta is sent. The
-    // delta's luma sum of squares is what showing the picture again costs,
-    // in the same terms as the error a coded delta leaves.
     if (BuildsBackground()) {
         Hold();
         return kCodecSkipped;
     }
+    // The delta is coded against the reference damped between delta frames;
+    // the reference itself is damped only once the delta is sent. The
+    // delta's luma sum of squares is what showing the picture again costs,
+    // in the same terms as the error a coded delta leaves.
     const bool damp = !referenceIsKey_;
     const uint64_t toCurrent = imageCoder_->Prepare(referencePlanePointers_, damp ? kDeltaChromaFlags : nullptr);
     const bool small = 8.0 * diffSize_ < kWaveletHoldBitsPerPixel * static_cast<double>(imageCoder_->Pixels());
