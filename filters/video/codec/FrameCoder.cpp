@@ -419,15 +419,19 @@ uint64_t CFrameCoder::SceneChangeCap() const {
 // Whether the frame may be held back: showing the picture again costs
 // `toCurrent`, a coded frame left `coded` (at least `floor`).
 bool CFrameCoder::MayHold(double toCurrent, double coded, double floor, double factor) const {
-    return settings_.holdFrames && referenceKept_ && skipsInRow_ < kHeldFrames &&
-           uint64_t{budget_} + diffSize_ <= SceneChangeCap() && toCurrent <= factor * std::max(coded, floor);
+    return HoldingGrowsBudget() && skipsInRow_ < kHeldFrames && toCurrent <= factor * std::max(coded, floor);
+}
+
+// Whether a frame may be held at all: holding is on, a reference follows the
+// frames so far, and the budget may grow by DiffSize within the cap.
+bool CFrameCoder::HoldingGrowsBudget() const {
+    return settings_.holdFrames && referenceKept_ && uint64_t{budget_} + diffSize_ <= SceneChangeCap();
 }
 
 // Mode 0 start-up build (kBuildFrames). The scene test made the new luma the
 // reference; the last frame's is the spare.
 bool CFrameCoder::BuildsBackground() const {
-    return settings_.holdFrames && referenceKept_ && frameCounter_ < kBuildFrames &&
-           uint64_t{budget_} + diffSize_ <= SceneChangeCap() &&
+    return frameCounter_ < kBuildFrames && HoldingGrowsBudget() &&
            MovingShare(lumaReference_.data(), lumaSpare_.data(), static_cast<size_t>(width_) * height_,
                        kBuildLumaStep) <= kBuildMovingShare;
 }

@@ -109,6 +109,7 @@ private:
     bool HoldMotionFrame();
     uint64_t SceneChangeCap() const;
     bool MayHold(double toCurrent, double coded, double floor, double factor) const;
+    bool HoldingGrowsBudget() const;
     bool BuildsBackground() const;
     void Hold();
     void DecodedToReference(bool addPrediction);
