@@ -752,8 +752,12 @@ class ArithEncoder:
 
 
 class CheckMarkers:
+    """The compression check's markers, which persist from one array to the
+    next for the life of an encoder; `ratios` records every check."""
+
     def __init__(self):
         self.inp, self.out = 0, 0
+        self.ratios = []
 
     def check(self, index, bits_written):
         output = bits_written // 8
@@ -763,6 +767,7 @@ class CheckMarkers:
             dout = 1
         ratio = 100 if din == 0 else dout * 100 // din
         self.inp, self.out = index, output
+        self.ratios.append(ratio)
         return ratio > 90
 
 
@@ -1131,6 +1136,30 @@ def main():
     assert decode_bytes(form, len(noise)) == noise
     out.append(emit_bytes("kVectorNoise", noise))
     out.append(emit_bytes("kVectorNoiseCoded", form))
+    #    One byte (the end bits take the bit count to a second word); 300
+    #    equal bytes (their count reaches 255 and is halved once); 256 bytes
+    #    whose first check sees exactly 90 output bytes per 100 (no FLUSH)
+    #    and 91 (FLUSH); two arrays of 255 equal bytes through one encoder:
+    #    the markers persist, so the second array's check finds no input
+    #    since the first's and flushes.
+    rows = [("One", [0xF9], []), ("Run300", [0] * 300, [0])]
+    for name, alphabet, seed, ratio in (("Ratio90", 26, 26, 90), ("Ratio91", 30, 1330, 91)):
+        rnd = Lcg(seed)
+        rows.append((name, [rnd.next(alphabet) for _ in range(256)], [ratio]))
+    for name, data, ratios in rows:
+        markers = CheckMarkers()
+        form = encode_bytes(data, markers)
+        assert markers.ratios == ratios, (name, markers.ratios)
+        assert decode_bytes(form, len(data)) == data
+        out.append(emit_bytes("kVector%s" % name, data))
+        out.append(emit_bytes("kVector%sCoded" % name, form))
+    markers = CheckMarkers()
+    run = [0] * 255
+    first, second = encode_bytes(run, markers), encode_bytes(run, markers)
+    assert markers.ratios[1] == 100 and decode_bytes(second, 255) == run
+    out.append(emit_bytes("kVectorRun255", run))
+    out.append(emit_bytes("kVectorRun255Coded", first))
+    out.append(emit_bytes("kVectorRun255AgainCoded", second))
     out.append("")
 
     # 3. One predicted sample beside a moved block (16 x 16, 2 x 2 blocks).
