@@ -110,7 +110,8 @@ TEST(GoldenStreams, VectorCoderMatchesTheReferenceModel) {
     // A short array whose counts tie and exchange and whose escapes exclude
     // symbols; 320 incompressible bytes that force a flush at the first
     // compression check (the 256th step); one byte, whose end bits reach a
-    // second word; 300 equal bytes, whose count reaches 255 and is halved;
+    // second word; 300 equal bytes, whose count reaches 255 and is halved,
+    // and two bytes taking turns, whose counts reach it outside a run;
     // 256 bytes whose first check sees 90 output bytes per 100 input bytes
     // (no flush) and 91 (a flush); 255 equal bytes coded twice by one
     // encoder, whose check markers persist: the second array's check sees
@@ -126,6 +127,7 @@ TEST(GoldenStreams, VectorCoderMatchesTheReferenceModel) {
         {"noise", Of(golden::kVectorNoise), Of(golden::kVectorNoiseCoded), nullptr},
         {"one byte", Of(golden::kVectorOne), Of(golden::kVectorOneCoded), nullptr},
         {"300 equal", Of(golden::kVectorRun300), Of(golden::kVectorRun300Coded), nullptr},
+        {"alternating", Of(golden::kVectorAlternating600), Of(golden::kVectorAlternating600Coded), nullptr},
         {"ratio 90", Of(golden::kVectorRatio90), Of(golden::kVectorRatio90Coded), nullptr},
         {"ratio 91", Of(golden::kVectorRatio91), Of(golden::kVectorRatio91Coded), nullptr},
         {"255 equal", run255, Of(golden::kVectorRun255Coded), nullptr},

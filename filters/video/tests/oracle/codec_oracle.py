@@ -1137,12 +1137,14 @@ def main():
     out.append(emit_bytes("kVectorNoise", noise))
     out.append(emit_bytes("kVectorNoiseCoded", form))
     #    One byte (the end bits take the bit count to a second word); 300
-    #    equal bytes (their count reaches 255 and is halved once); 256 bytes
+    #    equal bytes (their count reaches 255 and is halved once); two bytes
+    #    taking turns 300 times (each one's count in the other's context
+    #    reaches 255); 256 bytes
     #    whose first check sees exactly 90 output bytes per 100 (no FLUSH)
     #    and 91 (FLUSH); two arrays of 255 equal bytes through one encoder:
     #    the markers persist, so the second array's check finds no input
     #    since the first's and flushes.
-    rows = [("One", [0xF9], []), ("Run300", [0] * 300, [0])]
+    rows = [("One", [0xF9], []), ("Run300", [0] * 300, [0]), ("Alternating600", [1, 0xFF] * 300, [1, 0])]
     for name, alphabet, seed, ratio in (("Ratio90", 26, 26, 90), ("Ratio91", 30, 1330, 91)):
         rnd = Lcg(seed)
         rows.append((name, [rnd.next(alphabet) for _ in range(256)], [ratio]))
