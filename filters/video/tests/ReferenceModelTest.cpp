@@ -105,9 +105,11 @@ TEST(ReferenceModel, DecodesTheEncodersStreamsAsTheDecoderShowsThem) {
     // 45 x 29 frames (coded at 40 x 24 in mode 1, 44 x 28 in mode 0 of the
     // current configuration, whole in that of the older one): two key frames,
     // deltas of a moving square, a scene change (skipped frames, then a key
-    // frame) and deltas of the new scene, coded as the compressors code them.
-    // The model decodes the stream and codes each vector block's vectors
-    // again; its pictures, samples and RGB bytes, are the decoder's.
+    // frame) and deltas of the new scene, coded as the compressors code them,
+    // with budgets that code some pictures to their finest bits and cut
+    // others (KeySize 2000, DiffSize 1000). The model decodes the stream and
+    // codes each vector block's vectors again; its pictures, samples and RGB
+    // bytes, are the decoder's.
     SKIP_WITHOUT_PYTHON();
     const int w = 45, h = 29;
     struct Case {
@@ -136,7 +138,7 @@ TEST(ReferenceModel, DecodesTheEncodersStreamsAsTheDecoderShowsThem) {
         for (int t = 0; t < 13; ++t) {
             const Bytes frame = SceneFrame(w, h, t);
             float rate = 5.0f;
-            ASSERT_EQ(encoder.Configure(w, h, kPictureRgb24, 3000, 450, 250, &rate, true), kCodecOk);
+            ASSERT_EQ(encoder.Configure(w, h, kPictureRgb24, 3000, 2000, 1000, &rate, true), kCodecOk);
             Bytes coded(kReferenceStoreBytes);
             bool key = false;
             size_t length = 0;
