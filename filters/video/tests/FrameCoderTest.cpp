@@ -64,8 +64,10 @@ std::vector<uint8_t> Gray(int w, int h, uint8_t value) { return std::vector<uint
 std::vector<uint8_t> GrayWithLuma(int w, int h, const std::vector<uint8_t>& luma) {
     std::vector<uint8_t> f(Stride(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            std::fill_n(&f[Stride(w) * y + 3 * x], 3, static_cast<uint8_t>(luma[static_cast<size_t>(y) * w + x] + 1));
+        for (int x = 0; x < w; ++x) {
+            const uint8_t gray = static_cast<uint8_t>(luma[static_cast<size_t>(y) * w + x] + 1);
+            std::fill_n(&f[Stride(w) * y + 3 * x], 3, gray);
+        }
     return f;
 }
 

@@ -34,7 +34,8 @@ const std::filesystem::path kTests = LM_VIDEO_TESTS_DIR;
 // Runs the model with `arguments`; its standard output goes to *output, its
 // errors to the test's. Returns its exit status (-1 when it did not exit).
 int RunModel(const std::string& arguments, std::string* output) {
-    const std::string command = "'" + kPython + "' '" + (kTests / "oracle" / "codec_oracle.py").string() + "' " + arguments;
+    const std::filesystem::path model = kTests / "oracle" / "codec_oracle.py";
+    const std::string command = "'" + kPython + "' '" + model.string() + "' " + arguments;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return -1;
@@ -95,9 +96,9 @@ TEST(ReferenceModel, GoldensAreWhatTheModelWrites) {
     ASSERT_FALSE(committed.empty());
     if (written == committed)
         return;
-    const auto [a, b] = std::mismatch(written.begin(), written.end(), committed.begin(), committed.end());
+    const auto differs = std::mismatch(written.begin(), written.end(), committed.begin(), committed.end()).first;
     FAIL() << "CodecGoldens.inc differs from what the model writes from line "
-           << 1 + std::count(written.begin(), a, '\n')
+           << 1 + std::count(written.begin(), differs, '\n')
            << " on: remake it with python3 oracle/codec_oracle.py > CodecGoldens.inc once the model is right";
 }
 

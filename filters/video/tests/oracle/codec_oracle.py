@@ -1018,6 +1018,7 @@ class StreamDecoder:
         self.planes = None  # mode 0: the reconstruction's coefficient planes
         self.picture = None  # mode 1: the last decoded picture
         self.vector_block = None  # mode 1: the last delta's vector block and its bytes
+        self.vector_bytes = [0] * (2 * (w // 8) * (h // 8))
 
     def decode(self, data):
         """One coded frame; returns the decoded picture (Y, Cb, Cr planes)
@@ -1048,7 +1049,8 @@ class StreamDecoder:
             n = payload[0] | payload[1] << 8 | payload[2] << 16 | payload[3] << 24
             used = 4 + (n + 8) // 8
             sent = decode_bytes(payload[:used], 2 * cols * rows)
-            sent += [0] * (2 * cols * rows - len(sent))
+            sent += self.vector_bytes[len(sent):]  # bytes a cut block lacks keep the last frame's
+            self.vector_bytes = sent
             self.vector_block = (payload[:used], sent)
             pairs = [(s8(sent[i]), s8(sent[cols * rows + i])) for i in range(cols * rows)]
             vectors = older_vectors(pairs, cols, rows) if self.older else pairs
@@ -1199,11 +1201,10 @@ def main():
     #    One byte (the end bits take the bit count to a second word); 300
     #    equal bytes (their count reaches 255 and is halved once); two bytes
     #    taking turns 300 times (each one's count in the other's context
-    #    reaches 255); 256 bytes
-    #    whose first check sees exactly 90 output bytes per 100 (no FLUSH)
-    #    and 91 (FLUSH); two arrays of 255 equal bytes through one encoder:
-    #    the markers persist, so the second array's check finds no input
-    #    since the first's and flushes.
+    #    reaches 255); 256 bytes whose first check sees exactly 90 output
+    #    bytes per 100 (no FLUSH) and 91 (FLUSH); two arrays of 255 equal
+    #    bytes through one encoder: the markers persist, so the second
+    #    array's check finds no input since the first's and flushes.
     rows = [("One", [0xF9], []), ("Run300", [0] * 300, [0]), ("Alternating600", [1, 0xFF] * 300, [1, 0])]
     for name, alphabet, seed, ratio in (("Ratio90", 26, 26, 90), ("Ratio91", 30, 1330, 91)):
         rnd = Lcg(seed)
