@@ -2,6 +2,7 @@
 #include "codec/CpuFeatures.h"
 #include "codec/FrameCoder.h"
 #include "codec/ImageCoder.h"
+#include "codec/MotionUnit.h"
 #include "codec/Wavelet.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,25 @@ std::vector<uint8_t> Noise(int w, int h, unsigned seed) {
 }
 
 std::vector<uint8_t> Gray(int w, int h, uint8_t value) { return std::vector<uint8_t>(Stride(w) * h, value); }
+
+// Gray pixels whose luma bytes are the given ones (a gray value v has luma v - 1).
+std::vector<uint8_t> GrayWithLuma(int w, int h, const std::vector<uint8_t>& luma) {
+    std::vector<uint8_t> f(Stride(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t gray = static_cast<uint8_t>(luma[static_cast<size_t>(y) * w + x] + 1);
+            std::fill_n(&f[Stride(w) * y + 3 * x], 3, gray);
+        }
+    return f;
+}
+
+// Noise moved by at most 2 in every byte: the same scene.
+std::vector<uint8_t> Jittered(std::vector<uint8_t> frame, unsigned seed) {
+    std::mt19937 rng(seed);
+    for (auto& v : frame)
+        v = static_cast<uint8_t>(std::clamp<int>(v + static_cast<int>(rng() % 5) - 2, 0, 255));
+    return frame;
+}
 
 double LumaPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
     double se = 0;
@@ -281,6 +301,107 @@ TEST(FrameCoder, RmsThresholdIs23CurrentAnd32Older) {
         codec.Encode(Gray(32, 32, 100));
         EXPECT_EQ(codec.Encode(Gray(32, 32, c.next)), c.skipped ? kCodecSkipped : kCodecOk) << int(c.next);
     }
+}
+
+TEST(FrameCoder, SceneChangesWhenTheMeanDifferenceReachesTheSadThreshold) {
+    // Flat gray frames: MAD = RMS = the step, so |RMS - MAD| = 0, and the RMS
+    // stays below its threshold. With SAD 10 and Fluctuation 0 a step of 10
+    // is a scene change (the frame is skipped) and 9 is not (a delta); with
+    // Fluctuation 1 a step of 10 is not either.
+    struct Case {
+        uint32_t sad, fluctuation;
+        uint8_t step;
+        bool skipped;
+    };
+    const Case cases[] = {{10, 0, 10, true}, {10, 0, 9, false}, {10, 1, 10, false}};
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
+        for (const Case& c : cases) {
+            Codec codec(config, 1, 32, 32, {450, 250, 5.0f, c.sad, c.fluctuation, 1});
+            codec.Encode(Gray(32, 32, 100));
+            codec.Encode(Gray(32, 32, 100));
+            EXPECT_EQ(codec.Encode(Gray(32, 32, static_cast<uint8_t>(100 + c.step))),
+                      c.skipped ? kCodecSkipped : kCodecOk)
+                << "SAD " << c.sad << " fluctuation " << c.fluctuation << " step " << int(c.step);
+        }
+}
+
+TEST(FrameCoder, SceneChangeCapIsDiffSizePlus16000BelowTwiceKeySize) {
+    // A lasting new scene is skipped while the budget, growing by DiffSize, is
+    // below min(2 x KeySize, DiffSize + 16000). DiffSize 4000: the budget
+    // reaches the cap of 20000 exactly after four skips; DiffSize 5333: it is
+    // 21332 after three, one short of 21333, so a fourth follows.
+    struct Case {
+        uint32_t keySize, diffSize;
+        int skips;
+    };
+    const Case cases[] = {{10001, 4000, 4}, {10667, 5333, 4}};
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (config == CodecConfig::Older ? "older" : "current") << " DiffSize "
+                                            << c.diffSize);
+            Codec codec(config, 1, 32, 32, {c.keySize, c.diffSize, 5.0f, 21, 7, 1});
+            const std::vector<uint8_t> a = Noise(32, 32, 1), b = Noise(32, 32, 2);
+            ASSERT_EQ(codec.Encode(a), kCodecOk);
+            ASSERT_EQ(codec.Encode(a), kCodecOk);
+            int skips = 0;
+            while (skips < 10 && codec.Encode(b) == kCodecSkipped)
+                ++skips;
+            EXPECT_EQ(skips, c.skips);
+            EXPECT_TRUE(codec.key);
+        }
+}
+
+TEST(FrameCoder, MotionResidualGetsAtLeast250Bytes) {
+    // DiffSize 100 leaves nothing for the residual once the vectors are
+    // written; the residual is coded within 250 bytes all the same: its
+    // counts, (250 - 12) / 4 = 59 words and the six bytes after them.
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
+        Codec codec(config, 1, 64, 48, {450, 100, 5.0f, 21, 7, 1}, config == CodecConfig::Current);
+        const std::vector<uint8_t> a = Noise(64, 48, 1);
+        ASSERT_EQ(codec.Encode(a), kCodecOk);
+        ASSERT_EQ(codec.Encode(a), kCodecOk);
+        ASSERT_EQ(codec.Encode(Jittered(a, 3)), kCodecOk);
+        ASSERT_FALSE(codec.key);
+        const uint8_t* block = codec.coded.data() + 1;
+        const size_t bits = block[0] | block[1] << 8 | block[2] << 16 | static_cast<size_t>(block[3]) << 24;
+        const size_t vectors = 4 + (bits + 8) / 8;
+        EXPECT_EQ(codec.coded.size(), 1 + vectors + 6 + 4 * ((250 - 12) / 4) + 6)
+            << (config == CodecConfig::Older ? "older" : "current");
+        ASSERT_EQ(codec.Decode(), kCodecOk);
+    }
+}
+
+TEST(FrameCoder, OlderConfigurationSearchesAtThePlainLevel) {
+    // Block 1 of a 24 x 16 gray picture: a bar of four pixels moves one pixel
+    // to the right and the block's first pixel brightens by 100. The vector
+    // (-1, 0) costs 100 against the zero vector's 580, but the plain level
+    // gives every candidate up after its first group of four pixels, which
+    // holds that pixel; the exact levels find it. With the level forced to 4
+    // the current configuration takes (-1, 0), the older one keeps (0, 0).
+    const int w = 24, h = 16;
+    std::vector<uint8_t> previous(static_cast<size_t>(w) * h, 100), current = previous;
+    for (int y = 2; y < 6; ++y) {
+        previous[static_cast<size_t>(y) * w + 11] = 160;
+        current[static_cast<size_t>(y) * w + 12] = 160;
+    }
+    current[8] = 200;
+    ForceSearchLevel(4);
+    const struct {
+        CodecConfig config;
+        int8_t dx;
+    } cases[] = {{CodecConfig::Current, -1}, {CodecConfig::Older, 0}};
+    for (const auto& c : cases) {
+        Codec codec(c.config, 1, w, h, kDefaults);
+        ASSERT_EQ(codec.Encode(GrayWithLuma(w, h, previous)), kCodecOk);
+        ASSERT_EQ(codec.Encode(GrayWithLuma(w, h, previous)), kCodecOk);
+        ASSERT_EQ(codec.Encode(GrayWithLuma(w, h, current)), kCodecOk);
+        ASSERT_FALSE(codec.key);
+        CMotionUnit vectors(w, h, 0, c.config);
+        vectors.DecodeVectors(codec.coded.data() + 1, codec.coded.size() - 1);
+        EXPECT_EQ(vectors.Block(1).dx, c.dx) << (c.config == CodecConfig::Older ? "older" : "current");
+        EXPECT_EQ(vectors.Block(1).dy, 0) << (c.config == CodecConfig::Older ? "older" : "current");
+    }
+    ForceSearchLevel(-1);
 }
 
 TEST(FrameCoder, KeyFramesPerSecondAndBlockHeader) {

@@ -26,9 +26,8 @@ std::vector<T> Of(const T (&array)[N]) {
     return std::vector<T>(std::begin(array), std::end(array));
 }
 
-Bytes Compress(const Bytes& bytes) {
+Bytes Compress(CContextModel& model, const Bytes& bytes) {
     CBitWriter writer(1 << 20);
-    CContextModel model;
     model.EncodeBytes(bytes.data(), bytes.size(), writer);
     Bytes out(writer.OutputSize());
     out.resize(writer.Output(out.data(), out.size()));
@@ -110,14 +109,36 @@ TEST(GoldenStreams, CoefficientCoderMatchesTheReferenceModel) {
 TEST(GoldenStreams, VectorCoderMatchesTheReferenceModel) {
     // A short array whose counts tie and exchange and whose escapes exclude
     // symbols; 320 incompressible bytes that force a flush at the first
-    // compression check (the 256th step).
+    // compression check (the 256th step); one byte, whose end bits reach a
+    // second word; 300 equal bytes, whose count reaches 255 and is halved,
+    // and two bytes taking turns, whose counts reach it outside a run;
+    // 256 bytes whose first check sees 90 output bytes per 100 input bytes
+    // (no flush) and 91 (a flush); 255 equal bytes coded twice by one
+    // encoder, whose check markers persist: the second array's check sees
+    // no input since the first's and flushes.
     struct Case {
+        const char* name;
         Bytes bytes, coded;
-    } cases[] = {{Of(golden::kVectorShort), Of(golden::kVectorShortCoded)},
-                 {Of(golden::kVectorNoise), Of(golden::kVectorNoiseCoded)}};
+        const Bytes* before;  // coded first by the same encoder
+    };
+    const Bytes run255 = Of(golden::kVectorRun255);
+    const Case cases[] = {
+        {"short", Of(golden::kVectorShort), Of(golden::kVectorShortCoded), nullptr},
+        {"noise", Of(golden::kVectorNoise), Of(golden::kVectorNoiseCoded), nullptr},
+        {"one byte", Of(golden::kVectorOne), Of(golden::kVectorOneCoded), nullptr},
+        {"300 equal", Of(golden::kVectorRun300), Of(golden::kVectorRun300Coded), nullptr},
+        {"alternating", Of(golden::kVectorAlternating600), Of(golden::kVectorAlternating600Coded), nullptr},
+        {"ratio 90", Of(golden::kVectorRatio90), Of(golden::kVectorRatio90Coded), nullptr},
+        {"ratio 91", Of(golden::kVectorRatio91), Of(golden::kVectorRatio91Coded), nullptr},
+        {"255 equal", run255, Of(golden::kVectorRun255Coded), nullptr},
+        {"255 equal again", run255, Of(golden::kVectorRun255AgainCoded), &run255},
+    };
     for (const Case& c : cases) {
-        EXPECT_EQ(Compress(c.bytes), c.coded);
-        EXPECT_EQ(Expand(c.coded, c.bytes.size()), c.bytes);
+        CContextModel model;
+        if (c.before)
+            Compress(model, *c.before);
+        EXPECT_EQ(Compress(model, c.bytes), c.coded) << c.name;
+        EXPECT_EQ(Expand(c.coded, c.bytes.size()), c.bytes) << c.name;
     }
 }
 

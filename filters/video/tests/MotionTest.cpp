@@ -447,6 +447,33 @@ TEST(MotionUnit, SearchAtAnyRateTakesTheFirstCheapestInSpiralOrder) {
     }
 }
 
+TEST(MotionUnit, ZeroVectorSadOf127OrLessEndsTheSearch) {
+    // A flat picture whose one bright pixel moves from the last column of
+    // block 0 to the first of block 1: block 1's zero vector costs the
+    // brightness step, the vector (-1, 0) nothing. Up to 127 the zero vector
+    // is kept unsearched; from 128 on the search finds (-1, 0).
+    const int w = 24, h = 16;
+    struct Case {
+        int step;
+        int8_t dx;
+    };
+    const Case cases[] = {{127, 0}, {128, -1}};
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older})
+        for (int level : {0, 2, 4})
+            for (int rate : {0, 32})
+                for (const Case& c : cases) {
+                    std::vector<uint8_t> previous(static_cast<size_t>(w) * h, 100), current = previous;
+                    previous[3 * w + 7] = static_cast<uint8_t>(100 + c.step);
+                    current[3 * w + 8] = static_cast<uint8_t>(100 + c.step);
+                    CMotionUnit unit(w, h, level, config);
+                    unit.SetVectorRate(rate);
+                    unit.SetSearchFrames(current.data(), previous.data());
+                    unit.Search();
+                    EXPECT_EQ(unit.Block(1).dx, c.dx) << "step " << c.step << " level " << level << " rate " << rate;
+                    EXPECT_EQ(unit.Block(1).dy, 0) << "step " << c.step << " level " << level << " rate " << rate;
+                }
+}
+
 TEST(MotionUnit, MatchSevenPixelsOutsideReadsTheRepeatedEdge) {
     const int w = 32, h = 16;
     const std::vector<uint8_t> previous = RandomLuma(w, h, 5);

@@ -57,3 +57,42 @@ TEST(RateGate, ZeroFrameRateRefusesAndRateControlOffCodesEverything) {
     for (int i = 0; i < 10; ++i, tick += 40)
         EXPECT_EQ(gate.Admit(tick, false, rate, inputRate, keyPending), CRateGate::Verdict::Code);
 }
+
+TEST(RateGate, EstimateBelowOneCountsAs25AndFrameRateBelowOneHundredthAsOneHundredth) {
+    // Three frames measure the input: the third, 3000 or 3003 ms after the
+    // first, ends the measurement (estimate 1.0 or 0.999 frames per second)
+    // and opens the gate; one more frame follows `gap` ms later. An estimate
+    // below 1 becomes 25 (tolerance 20 ms), 1.0 stays (tolerance 500 ms); a
+    // FrameRate below 0.01 becomes 0.01 (interval 100000 ms, not 101011).
+    struct Case {
+        float frameRate;
+        uint32_t measured;  // ms from the first frame to the third
+        uint32_t gap;
+        CRateGate::Verdict verdict;
+        float frameRateAfter, inputRateAfter;
+    };
+    using V = CRateGate::Verdict;
+    const Case cases[] = {
+        {2.0f, 3003, 480, V::Refuse, 2.0f, 25.0f},          {2.0f, 3003, 481, V::Code, 2.0f, 25.0f},
+        {2.0f, 3000, 1, V::Code, 2.0f, 1.0f},               {0.0099f, 3003, 99980, V::Refuse, 0.01f, 25.0f},
+        {0.0099f, 3003, 99981, V::Code, 0.01f, 25.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frame rate " << c.frameRate << ", measured over " << c.measured
+                                        << " ms, gap " << c.gap);
+        uint32_t tick = 5000;
+        CRateGate gate(tick, [&tick] { return tick; });
+        float frameRate = c.frameRate, inputRate = 10.0f;
+        bool keyPending = false;
+        const uint32_t start = tick;
+        for (const uint32_t at : {0u, 1000u, c.measured}) {
+            tick = start + at;
+            const V verdict = gate.Admit(tick, true, frameRate, inputRate, keyPending);
+            ASSERT_EQ(verdict, at == c.measured ? V::Code : V::MeasureOnly) << at;
+        }
+        tick += c.gap;
+        EXPECT_EQ(gate.Admit(tick, true, frameRate, inputRate, keyPending), c.verdict);
+        EXPECT_EQ(frameRate, c.frameRateAfter);
+        EXPECT_EQ(inputRate, c.inputRateAfter);
+    }
+}

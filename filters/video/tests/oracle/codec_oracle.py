@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """Reference model of the wavelet codec's bitstream, written from the format's
-description alone, independent of the C++ core. It produced the golden bytes
-and pictures in ../CodecGoldens.inc:
+description alone, independent of the C++ core: colour conversion, lifting,
+the coefficient coder with its interleaver, the vector coder with its
+context model and arithmetic coder, overlapped-block prediction, and a
+decoder of whole streams in both configurations and codec modes.
 
     python3 codec_oracle.py > ../CodecGoldens.inc
 
-Only the encoder side is modelled (colour conversion, lifting, coefficient
-coder with its interleaver, vector coder with its context model and
-arithmetic coder, overlapped-block prediction); the goldens are lossless
-streams, so the pictures a decoder must return follow from the inputs."""
+writes the golden bytes and pictures, and
+
+    python3 codec_oracle.py encoder-stream --config older --mode 1 --size 45x29 STREAM PICTURES
+
+decodes a stream of the C++ encoder and checks its vector blocks.
+video_codec_test runs both: the committed goldens must be what this
+writes, and the C++ decoder must show the model's pictures."""
 
 import os
 import sys
@@ -752,8 +757,12 @@ class ArithEncoder:
 
 
 class CheckMarkers:
+    """The compression check's markers, which persist from one array to the
+    next for the life of an encoder; `ratios` records every check."""
+
     def __init__(self):
         self.inp, self.out = 0, 0
+        self.ratios = []
 
     def check(self, index, bits_written):
         output = bits_written // 8
@@ -763,6 +772,7 @@ class CheckMarkers:
             dout = 1
         ratio = 100 if din == 0 else dout * 100 // din
         self.inp, self.out = index, output
+        self.ratios.append(ratio)
         return ratio > 90
 
 
@@ -899,13 +909,14 @@ def profile(index, count):
 
 
 def pad_plane(plane, w, h):
+    """The plane at (32, 32) of a (w + 64) x (h + 64) one: 16 samples around
+    it repeat its nearest edge sample, the 16 beyond them are 0."""
     s = w + 64
     out = [0] * (s * (h + 64))
     for py in range(16, h + 48):
-        for px in range(16, w + 48):
-            sx = min(max(px - 32, 0), w - 1)
-            sy = min(max(py - 32, 0), h - 1)
-            out[py * s + px] = plane[sy * w + sx]
+        sy = min(max(py - 32, 0), h - 1)
+        row = plane[sy * w:(sy + 1) * w]
+        out[py * s + 16:py * s + w + 48] = [row[0]] * 16 + row + [row[-1]] * 16
     return out, s
 
 
@@ -984,26 +995,82 @@ def older_vectors(residuals, cols, rows):
     return vectors
 
 
+def coded_size(w, h, older, mode):
+    """The picture size a frame coder works on for frames of w x h: whole
+    8 x 8 blocks in mode 1, multiples of 4 in mode 0; the older
+    configuration's mode 0 keeps the full size (its mode 1 leaves other
+    sizes open; this system aligns them as the current one does)."""
+    if mode == 1:
+        return w & ~7, h & ~7
+    return (w, h) if older else (w & ~3, h & ~3)
+
+
+class StreamDecoder:
+    """A decoder of one stream: configuration, codec mode and, in the
+    current configuration, bitstream version 4 (offset forms in mode 1
+    deltas) are fixed; the coded size is w x h."""
+
+    def __init__(self, w, h, older, mode, version4):
+        self.w, self.h, self.older, self.mode = w, h, older, mode
+        self.offset = version4 and not older and mode == 1
+        self.key_seen = False
+        self.previous_was_key = True
+        self.planes = None  # mode 0: the reconstruction's coefficient planes
+        self.picture = None  # mode 1: the last decoded picture
+        self.vector_block = None  # mode 1: the last delta's vector block and its bytes
+        self.vector_bytes = [0] * (2 * (w // 8) * (h // 8))
+
+    def decode(self, data):
+        """One coded frame; returns the decoded picture (Y, Cb, Cr planes)
+        and whether it is shown through the offset form, or None when the
+        frame is empty or a delta before the first key frame."""
+        if not data:
+            return None
+        key = data[0] & 1 == 0
+        if not key and not self.key_seen:
+            return None
+        self.key_seen = True
+        w, h, payload = self.w, self.h, data[1:]
+        offset = False
+        if self.mode == 0:
+            if not self.previous_was_key:
+                self.planes = [self.planes[0]] + [damp_chroma(self.planes[k], w, h, 1) for k in (1, 2)]
+            decoded = decode_picture(payload, w, h)
+            if key:
+                self.planes = decoded
+            else:
+                self.planes = [[s16(a + b) for a, b in zip(self.planes[k], decoded[k])] for k in range(3)]
+            picture = [inverse_transform(p, w, h, self.older) for p in self.planes]
+        elif key:
+            picture = [inverse_transform(p, w, h, self.older) for p in decode_picture(payload, w, h)]
+            self.vector_block = None
+        else:
+            cols, rows = w // 8, h // 8
+            n = payload[0] | payload[1] << 8 | payload[2] << 16 | payload[3] << 24
+            used = 4 + (n + 8) // 8
+            sent = decode_bytes(payload[:used], 2 * cols * rows)
+            sent += self.vector_bytes[len(sent):]  # bytes a cut block lacks keep the last frame's
+            self.vector_bytes = sent
+            self.vector_block = (payload[:used], sent)
+            pairs = [(s8(sent[i]), s8(sent[cols * rows + i])) for i in range(cols * rows)]
+            vectors = older_vectors(pairs, cols, rows) if self.older else pairs
+            pred = predict(self.picture, w, h, vectors)
+            back = [inverse_transform(p, w, h, self.older) for p in decode_picture(payload[used:], w, h)]
+            picture = [[s16(pred[k][i] + back[k][i]) for i in range(w * h)] for k in range(3)]
+            offset = self.offset
+        self.picture = picture
+        self.previous_was_key = key
+        return picture, offset
+
+
 def decode_motion_stream(frames, w, h, older, offset):
     """Decodes coded frames of codec mode 1 (the first a key frame) into the
     RGB24 pictures a decoder shows."""
-    pictures, rec = [], None
-    cols, rows = w // 8, h // 8
+    decoder = StreamDecoder(w, h, older, 1, offset)
+    pictures = []
     for data in frames:
-        payload = data[1:]
-        if data[0] & 1 == 0:
-            rec = [inverse_transform(p, w, h, older) for p in decode_picture(payload, w, h)]
-            pictures.append(planes_to_rgb(rec, w, h, False))
-            continue
-        n = payload[0] | payload[1] << 8 | payload[2] << 16 | payload[3] << 24
-        used = 4 + (n + 8) // 8
-        sent = decode_bytes(payload[:used], 2 * cols * rows)
-        pairs = [(s8(sent[i]), s8(sent[cols * rows + i])) for i in range(cols * rows)]
-        vectors = older_vectors(pairs, cols, rows) if older else pairs
-        pred = predict(rec, w, h, vectors)
-        back = [inverse_transform(p, w, h, older) for p in decode_picture(payload[used:], w, h)]
-        rec = [[s16(pred[k][i] + back[k][i]) for i in range(w * h)] for k in range(3)]
-        pictures.append(planes_to_rgb(rec, w, h, offset))
+        picture, shown_offset = decoder.decode(data)
+        pictures.append(planes_to_rgb(picture, w, h, shown_offset))
     return pictures
 
 
@@ -1131,6 +1198,31 @@ def main():
     assert decode_bytes(form, len(noise)) == noise
     out.append(emit_bytes("kVectorNoise", noise))
     out.append(emit_bytes("kVectorNoiseCoded", form))
+    #    One byte (the end bits take the bit count to a second word); 300
+    #    equal bytes (their count reaches 255 and is halved once); two bytes
+    #    taking turns 300 times (each one's count in the other's context
+    #    reaches 255); 256 bytes whose first check sees exactly 90 output
+    #    bytes per 100 (no FLUSH) and 91 (FLUSH); two arrays of 255 equal
+    #    bytes through one encoder: the markers persist, so the second
+    #    array's check finds no input since the first's and flushes.
+    rows = [("One", [0xF9], []), ("Run300", [0] * 300, [0]), ("Alternating600", [1, 0xFF] * 300, [1, 0])]
+    for name, alphabet, seed, ratio in (("Ratio90", 26, 26, 90), ("Ratio91", 30, 1330, 91)):
+        rnd = Lcg(seed)
+        rows.append((name, [rnd.next(alphabet) for _ in range(256)], [ratio]))
+    for name, data, ratios in rows:
+        markers = CheckMarkers()
+        form = encode_bytes(data, markers)
+        assert markers.ratios == ratios, (name, markers.ratios)
+        assert decode_bytes(form, len(data)) == data
+        out.append(emit_bytes("kVector%s" % name, data))
+        out.append(emit_bytes("kVector%sCoded" % name, form))
+    markers = CheckMarkers()
+    run = [0] * 255
+    first, second = encode_bytes(run, markers), encode_bytes(run, markers)
+    assert markers.ratios[1] == 100 and decode_bytes(second, 255) == run
+    out.append(emit_bytes("kVectorRun255", run))
+    out.append(emit_bytes("kVectorRun255Coded", first))
+    out.append(emit_bytes("kVectorRun255AgainCoded", second))
     out.append("")
 
     # 3. One predicted sample beside a moved block (16 x 16, 2 x 2 blocks).
@@ -1179,6 +1271,7 @@ def main():
     frames = [smooth_frame(w, h, t, 3) for t in range(3)]
     out.append("// Mode 0, older configuration: frames of %d x %d" % (w, h))
     reference = None
+    decoder = StreamDecoder(w, h, True, 0, False)
     for t in range(3):
         coeffs = [forward_transform(p, w, h, True) for p in frame_to_planes(frames[t], w, h, False)]
         if t == 2:
@@ -1190,6 +1283,8 @@ def main():
         reference = back if t == 0 else [[s16(reference[k][i] + back[k][i]) for i in range(w * h)]
                                          for k in range(3)]
         picture = planes_to_rgb([inverse_transform(p, w, h, True) for p in reference], w, h, False)
+        shown, offset = decoder.decode([0x01 if t else 0x00] + coded)
+        assert planes_to_rgb(shown, w, h, offset) == picture
         out.append(emit_bytes("kWaveletOlderFrame%d" % t, frame_bytes(frames[t], w, h)))
         out.append(emit_bytes("kWaveletOlderCoded%d" % t, [0x01 if t else 0x00] + coded))
         out.append(emit_bytes("kWaveletOlderPicture%d" % t, rgb_bytes(picture, w)))
@@ -1215,5 +1310,65 @@ def main():
     sys.stdout.write("\n".join(out) + "\n")
 
 
+def read_stream(path):
+    """Coded frames, each behind its length (4 bytes, little-endian); a
+    length of 0 is an empty sample."""
+    data, frames, pos = open(path, "rb").read(), [], 0
+    while pos + 4 <= len(data):
+        length = int.from_bytes(data[pos:pos + 4], "little")
+        frames.append(list(data[pos + 4:pos + 4 + length]))
+        pos += 4 + length
+    return frames
+
+
+def check_encoder_stream(args):
+    """Decodes a stream of the system's encoder as the format says a decoder
+    shows it, and writes, per frame, 0 (no picture) or 1 followed by the
+    decoded samples (Y, Cb, Cr per pixel, 16-bit little-endian) and the
+    RGB24 picture (rows packed) of the coded size. It also codes again the
+    vectors each vector block carries, with the compression check's markers
+    carried from block to block as one encoder carries them: the block must
+    be what the format makes of them."""
+    w, h = (int(v) for v in args.size.split("x"))
+    older = args.config == "older"
+    w, h = coded_size(w, h, older, args.mode)
+    decoder = StreamDecoder(w, h, older, args.mode, args.version4)
+    markers = CheckMarkers()
+    out = bytearray()
+    for number, frame in enumerate(read_stream(args.stream)):
+        decoded = decoder.decode(frame)
+        if decoded is None:
+            out.append(0)
+            continue
+        picture, offset = decoded
+        if frame[0] & 1 and args.mode == 1:
+            block, vectors = decoder.vector_block
+            again = encode_bytes(vectors, markers)
+            if again != block:
+                sys.exit("frame %d: its vector block (%d bytes) is not the coding of its vectors (%d bytes)"
+                         % (number, len(block), len(again)))
+        out.append(1)
+        for i in range(w * h):
+            for k in range(3):
+                out += (picture[k][i] & 0xFFFF).to_bytes(2, "little")
+        out += bytes(b for row in planes_to_rgb(picture, w, h, offset) for px in row for b in px)
+    open(args.pictures, "wb").write(out)
+
+
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) > 1:
+        import argparse
+        parser = argparse.ArgumentParser(description=__doc__)
+        commands = parser.add_subparsers(required=True)
+        stream = commands.add_parser("encoder-stream", help=check_encoder_stream.__doc__.split(".")[0])
+        stream.add_argument("--config", choices=("current", "older"), required=True)
+        stream.add_argument("--mode", type=int, choices=(0, 1), required=True)
+        stream.add_argument("--version4", action="store_true")
+        stream.add_argument("--size", required=True, help="width x height of the frames, as WxH")
+        stream.add_argument("stream", help="coded frames, each behind a 4-byte little-endian length")
+        stream.add_argument("pictures", help="where the decoded pictures go")
+        stream.set_defaults(run=check_encoder_stream)
+        arguments = parser.parse_args()
+        arguments.run(arguments)
+    else:
+        main()
