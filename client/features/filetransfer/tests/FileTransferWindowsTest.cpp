@@ -41,6 +41,22 @@ class FileTransferTest : public FeatureTest {
       if (dialog->GetTransferKind() == kind) return dialog;
     return nullptr;
   }
+  IFileTransferDialog* FindOffer(uint32_t transferId) {
+    for (IFileTransferDialog* dialog : Master().GetFileTransferDialogs())
+      if (dialog->GetTransferKind() == FT_INCOME_FILE && dialog->GetTransferId() == transferId) return dialog;
+    return nullptr;
+  }
+  // The offers open, by sender.
+  size_t OffersFrom(uint32_t peer) {
+    size_t count = 0;
+    for (IFileTransferDialog* dialog : Master().GetFileTransferDialogs())
+      count += dialog->GetTransferKind() == FT_INCOME_FILE && dialog->GetPeerId() == peer;
+    return count;
+  }
+  bool PushOffer(uint32_t from, uint32_t transferId, const std::string& more = "") {
+    return Push(kAlice, R"({"type":57,"to":12,"state":0,"name":"f.bin","size":1,"from":)" + std::to_string(from) +
+                            R"(,"transferId":)" + std::to_string(transferId) + more + "}");
+  }
   HWND Window(FT_DIALOG_KIND kind) {
     IFileTransferDialog* dialog = Find(kind);
     return dialog ? dialog->GetDialogWindow() : nullptr;
@@ -287,6 +303,52 @@ TEST_F(FileTransferTest, CancelEndsOnlyThisSide) {
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return Master().GetFileTransferDialogs().empty(); }));
   ASSERT_TRUE(PushFromBob(R"("state":1,"size":100,"transferId":)" + std::to_string(offer.Int("transferId"))));
   EXPECT_FALSE(WaitFromClient(57, offer.seq, 500).Found());
+}
+
+TEST_F(FileTransferTest, OfferFloodsAreDeclinedUnseen) {
+  // 300 offers from bob, then one from carol: bob keeps his few open offers,
+  // the rest are refused without a dialog, and carol still gets through.
+  constexpr uint32_t kFlood = 300;
+  const long long start = LastSeq();
+  for (uint32_t id = 1; id <= kFlood; ++id) ASSERT_TRUE(PushOffer(kBob, id)) << id;
+  ASSERT_TRUE(PushOffer(90, 5000));
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return FindOffer(5000) != nullptr; }, 60000));
+  EXPECT_EQ(OffersFrom(kBob), kMaxPendingOffersPerPeer);
+  for (uint32_t id = 1; id <= kMaxPendingOffersPerPeer; ++id) {
+    ASSERT_TRUE(FindOffer(id)) << id;
+    EXPECT_TRUE(IsWindowVisible(FindOffer(id)->GetDialogWindow())) << id;
+  }
+  std::vector<LOGGED> refusals = FromClient(57, start);
+  ASSERT_EQ(refusals.size(), kFlood - kMaxPendingOffersPerPeer);
+  uint32_t id = kMaxPendingOffersPerPeer;
+  for (const LOGGED& refusal : refusals) {
+    EXPECT_EQ(refusal.Int("transferId"), ++id);
+    EXPECT_EQ(refusal.Int("state"), 3);
+    EXPECT_EQ(refusal.Int("to"), kBob);
+    EXPECT_EQ(refusal.Int("size"), 1);
+    EXPECT_EQ(refusal.Text("name"), "");
+  }
+
+  // Strangers, one offer each, fill the rest of the total limit; the next
+  // one is refused.
+  const size_t open = Master().GetFileTransferDialogs().size();
+  uint32_t stranger = 1000;
+  for (size_t n = open; n < kMaxPendingOffers; ++n) ASSERT_TRUE(PushOffer(stranger++, 6000));
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return OffersFrom(stranger - 1) == 1; }));
+  const long long seq = LastSeq();
+  ASSERT_TRUE(PushOffer(stranger, 6000));
+  LOGGED refused = WaitFromClient(57, seq);
+  ASSERT_TRUE(refused.Found());
+  EXPECT_EQ(refused.Int("to"), stranger);
+  EXPECT_EQ(refused.Int("state"), 3);
+  EXPECT_EQ(Master().GetFileTransferDialogs().size(), kMaxPendingOffers);
+  EXPECT_EQ(OffersFrom(stranger), 0u);
+
+  // An answered offer makes room: bob's next offer opens again.
+  Click(FindOffer(1)->GetDialogWindow(), IDCANCEL);
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return OffersFrom(kBob) == kMaxPendingOffersPerPeer - 1; }));
+  ASSERT_TRUE(PushOffer(kBob, 7000));
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return FindOffer(7000) != nullptr; }));
 }
 
 }  // namespace
