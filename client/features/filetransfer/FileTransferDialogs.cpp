@@ -18,8 +18,9 @@ constexpr UINT kChooseFirstMessage = WM_APP + 0x27;
 
 constexpr const char* kSection = "FileTransfer";
 constexpr const char* kTooLargeText = "Files of 4 GB or more cannot be sent.";
-constexpr const char* kExecutableQuestion =
-    "\"%s\" is a program. Programs from other people can harm your computer.\nOpen it anyway?";
+constexpr const char* kOpenQuestion =
+    "\"%s\" came from another user. Files of this type can run programs that harm your computer.\n"
+    "Open it anyway?";
 
 FileChooser g_chooser;
 std::function<uint32_t()> g_idSource;
@@ -384,8 +385,8 @@ void CTransferFile::OnOpenFile() {
   const std::string& path = m_receiver->GetFinalPath();
   const std::string name = BaseName(path);
   char question[700];
-  std::snprintf(question, sizeof question, kExecutableQuestion, name.c_str());
-  if (ft::IsExecutableName(name) && !ShowConfirmation(m_hWnd, question)) return;
+  std::snprintf(question, sizeof question, kOpenQuestion, name.c_str());
+  if (!ft::OpensWithoutQuestion(name) && !ShowConfirmation(m_hWnd, question)) return;
   GetShellOpener().Open(m_hWnd, path);
   CloseTransfer();
 }

@@ -254,26 +254,48 @@ TEST_F(FileTransferTest, BlocksOfNoAcceptedOfferAreDropped) {
   EXPECT_TRUE(Files(inbox).empty());
 }
 
-TEST_F(FileTransferTest, AHostileNameStaysInTheFolderAndProgramsAskBeforeOpening) {
-  LOGGED reply = OfferAndAccept(41, "..\\\\..\\\\setup.exe", 3);
-  ASSERT_TRUE(reply.Found());
-  ASSERT_TRUE(Block(41, 3, "abc", reply.seq).Found());
-  HWND transfer = Window(FT_TRANSFER_FILE);
-  ASSERT_TRUE(PushFromBob(R"("state":1,"transferId":41,"size":3)"));
-  ASSERT_TRUE(sessiontest::PumpUntil([&] { return ItemEnabled(transfer, IDC_FT_OPEN_FILE); }));
-  EXPECT_EQ(Files(inbox), std::vector<std::string>{"setup.exe"});
+TEST_F(FileTransferTest, AHostileNameStaysInTheFolderAndOnlyKnownTypesOpenWithoutQuestion) {
+  struct Case {
+    const char* offered;
+    const char* saved;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"..\\\\..\\\\setup.exe", "setup.exe", true},
+      {"invoice.hta", "invoice.hta", true},
+      {"notes.url", "notes.url", true},
+      {"photo.JPG", "photo.JPG", false},
+  };
+  uint32_t id = 41;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offered);
+    answerer.asked.clear();
+    shell.opened.clear();
+    LOGGED reply = OfferAndAccept(id, c.offered, 3);
+    ASSERT_TRUE(reply.Found());
+    ASSERT_TRUE(Block(id, 3, "abc", reply.seq).Found());
+    HWND transfer = Window(FT_TRANSFER_FILE);
+    ASSERT_TRUE(PushFromBob(R"("state":1,"size":3,"transferId":)" + std::to_string(id++)));
+    ASSERT_TRUE(sessiontest::PumpUntil([&] { return ItemEnabled(transfer, IDC_FT_OPEN_FILE); }));
+    EXPECT_TRUE(fs::exists(inbox / c.saved));
+    const std::string path = (inbox / c.saved).string();
+    if (c.asks) {
+      // "Open File" asks first, naming the file; No opens nothing and keeps the dialog.
+      Click(transfer, IDC_FT_OPEN_FILE);
+      ASSERT_EQ(answerer.asked.size(), 1u);
+      EXPECT_EQ(answerer.asked[0].text, "\"" + std::string(c.saved) +
+                                            "\" came from another user. Files of this type can run programs that "
+                                            "harm your computer.\nOpen it anyway?");
+      EXPECT_TRUE(shell.opened.empty());
+      EXPECT_TRUE(IsWindow(transfer));
+      answerer.answers = {IDYES};
+    }
+    Click(transfer, IDC_FT_OPEN_FILE);
+    EXPECT_EQ(answerer.asked.size(), c.asks ? 2u : 0u);
+    EXPECT_EQ(shell.opened, std::vector<std::string>{path});
+    ASSERT_TRUE(sessiontest::PumpUntil([&] { return Master().GetFileTransferDialogs().empty(); }));
+  }
   EXPECT_FALSE(fs::exists(folder / "setup.exe"));
-
-  // "Open File" asks first; No opens nothing and keeps the dialog.
-  Click(transfer, IDC_FT_OPEN_FILE);
-  ASSERT_EQ(answerer.asked.size(), 1u);
-  EXPECT_NE(answerer.asked[0].text.find("\"setup.exe\" is a program"), std::string::npos);
-  EXPECT_TRUE(shell.opened.empty());
-  EXPECT_TRUE(IsWindow(transfer));
-  answerer.answers = {IDYES};
-  Click(transfer, IDC_FT_OPEN_FILE);
-  EXPECT_EQ(shell.opened, std::vector<std::string>{(inbox / "setup.exe").string()});
-  ASSERT_TRUE(sessiontest::PumpUntil([&] { return Master().GetFileTransferDialogs().empty(); }));
 }
 
 TEST_F(FileTransferTest, CancelEndsOnlyThisSide) {
