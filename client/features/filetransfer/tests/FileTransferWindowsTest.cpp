@@ -33,6 +33,7 @@ class FileTransferTest : public FeatureTest {
   void TearDown() override {
     Master().SetContactListView(nullptr);
     SetFileChooser(nullptr);
+    SetFirstBlockWaitMs(0);
     FeatureTest::TearDown();
   }
 
@@ -371,6 +372,48 @@ TEST_F(FileTransferTest, OfferFloodsAreDeclinedUnseen) {
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return OffersFrom(kBob) == kMaxPendingOffersPerPeer - 1; }));
   ASSERT_TRUE(PushOffer(kBob, 7000));
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return FindOffer(7000) != nullptr; }));
+}
+
+TEST_F(FileTransferTest, AStrangersOfferShowsTheServersNameMarked) {
+  // Carol leaves alice's contacts: the server still knows her; nobody has id 99.
+  Send(WM_MASTER_EDIT_CONTACT, 0, 90);
+  ASSERT_EQ(Master().GetContactList()->FindContact(90), nullptr);
+  struct Case {
+    uint32_t from, transferId;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {99, 10, "New User (not in your Address Book)"},
+      {90, 11, "carol (not in your Address Book)"},
+      {kBob, 12, "bob"},  // a contact: as alice knows him
+  };
+  for (const Case& c : cases) {
+    // Every one of them claims to be bob.
+    ASSERT_TRUE(PushOffer(c.from, c.transferId, R"(,"path":"bob")"));
+    ASSERT_TRUE(sessiontest::PumpUntil([&] { return FindOffer(c.transferId) != nullptr; })) << c.from;
+    HWND offer = FindOffer(c.transferId)->GetDialogWindow();
+    EXPECT_TRUE(sessiontest::PumpUntil([&] { return ItemText(offer, IDC_FT_FROM) == c.shown; }))
+        << c.from << ": " << ItemText(offer, IDC_FT_FROM);
+  }
+  // The server's answer for 99 (no such user) came before carol's.
+  EXPECT_EQ(ItemText(FindOffer(10)->GetDialogWindow(), IDC_FT_FROM), "New User (not in your Address Book)");
+}
+
+TEST_F(FileTransferTest, AnAcceptedOfferWithoutBlocksFailsAfterTheWait) {
+  SetFirstBlockWaitMs(300);
+  LOGGED reply = OfferAndAccept(70, "late.bin", 5000);
+  ASSERT_TRUE(reply.Found());
+  EXPECT_EQ(reply.Int("state"), 1);
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return Master().GetFileTransferDialogs().empty(); }));
+  ASSERT_EQ(answerer.asked.size(), 1u);
+  EXPECT_EQ(answerer.asked[0].caption, "Error");
+  EXPECT_EQ(answerer.asked[0].text,
+            "\"late.bin\" from bob was not received: the sender did not start the transfer within 30 seconds.");
+  // A block that comes after all opens nothing and is not echoed.
+  ASSERT_TRUE(PushFromBob(R"("state":1,"transferId":70,"size":5000,"block":"414243")"));
+  EXPECT_FALSE(WaitFromClient(57, reply.seq, 500).Found());
+  EXPECT_TRUE(Master().GetFileTransferDialogs().empty());
+  EXPECT_TRUE(Files(inbox).empty());
 }
 
 }  // namespace
