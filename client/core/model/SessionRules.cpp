@@ -115,6 +115,14 @@ FT_DECISION RouteServerFileTransfer(const std::vector<FT_DIALOG_STATE>& dialogs,
       decision.route = d.accepted ? FT_REPLACE_WITH_RECEIVER : FT_DROP;
     return decision;
   }
-  decision.route = state == 0 ? FT_NEW_OFFER : FT_DROP;
+  if (state != 0) return decision;
+  size_t pending = 0, fromPeer = 0;
+  for (const FT_DIALOG_STATE& d : dialogs) {
+    if (d.kind != FT_INCOME_FILE) continue;
+    ++pending;
+    if (d.peerId == from) ++fromPeer;
+  }
+  decision.route = pending >= kMaxPendingOffers || fromPeer >= kMaxPendingOffersPerPeer ? FT_DECLINE_OFFER
+                                                                                         : FT_NEW_OFFER;
   return decision;
 }

@@ -95,7 +95,14 @@ enum FT_ROUTE : int {
   FT_DELIVER,                // to the dialog at index
   FT_REPLACE_WITH_RECEIVER,  // the offer at index becomes a receiving transfer, which gets the record
   FT_NEW_OFFER,              // a new offer dialog for the record
+  FT_DECLINE_OFFER,          // a new offer beyond the pending limits: declined unseen
 };
+// Offers whose dialog is open (unanswered, or accepted and waiting for the
+// first block): each holds a dialog of about a dozen window objects, so a
+// peer that floods offers would use up the process's window quota. Beyond
+// these a new offer is declined without a dialog.
+constexpr size_t kMaxPendingOffersPerPeer = 4;
+constexpr size_t kMaxPendingOffers = 32;
 struct FT_DECISION {
   FT_ROUTE route = FT_DROP;
   size_t index = 0;

@@ -383,6 +383,20 @@ void CMasterWindow::RouteTransferFromServer(MSG_FILE_TRANSFER_RECORD* record) {
       ShowTransferDialog(offer);
       break;
     }
+    case FT_DECLINE_OFFER: {
+      // Too many offers open: the sender hears the refusal, the user sees nothing.
+      MSG_FILE_TRANSFER_RECORD refusal{};
+      refusal.type = MSG_FILE_TRANSFER;
+      refusal.from = record->to;
+      refusal.to = record->from;
+      refusal.state = 3;
+      refusal.size = record->size;
+      refusal.transferId = record->transferId;
+      SendRecord(refusal);
+      LogLine("File offer " + std::to_string(record->transferId) + " from user " + std::to_string(record->from) +
+              " declined: too many offers open.");
+      break;
+    }
     case FT_DROP:
       LogLine("File transfer record of no dialog dropped.");
       break;

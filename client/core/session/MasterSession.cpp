@@ -448,6 +448,13 @@ void CMasterWindow::OnUserRecord(const MSG_USER_DETAILS_RECORD& record) {
       ::SendMessageA(m_mainWindow, WM_SESSION_USER_DETAILS, reinterpret_cast<WPARAM>(&details), record.replyCode);
   }
   Broadcast(WM_SESSION_USER_DETAILS, reinterpret_cast<WPARAM>(&details), record.replyCode);
+  // Offer dialogs are no registered windows; they show their sender's name.
+  const std::vector<IFileTransferDialog*> transfers = m_transfers;
+  for (IFileTransferDialog* dialog : transfers) {
+    if (dialog->GetTransferKind() != FT_INCOME_FILE || dialog->GetPeerId() != record.userId) continue;
+    if (HWND window = dialog->GetDialogWindow())
+      ::SendMessageA(window, WM_SESSION_USER_DETAILS, reinterpret_cast<WPARAM>(&details), record.replyCode);
+  }
   CContactItem* ignored = m_ignoreList ? m_ignoreList->FindContact(record.userId) : nullptr;
   if (ignored && ignored != m_ignoreList->OwnItem()) {
     if (userData) {

@@ -6,6 +6,7 @@
 #include <lmshell/CustomUI.h>
 
 #include "filetransfer/FileTransferIds.h"
+#include "model/UserDetails.h"
 #include "session/AppProfile.h"
 #include "session/ClientHelpers.h"
 #include "session/ClientSeams.h"
@@ -18,11 +19,21 @@ constexpr UINT kChooseFirstMessage = WM_APP + 0x27;
 
 constexpr const char* kSection = "FileTransfer";
 constexpr const char* kTooLargeText = "Files of 4 GB or more cannot be sent.";
-constexpr const char* kExecutableQuestion =
-    "\"%s\" is a program. Programs from other people can harm your computer.\nOpen it anyway?";
+constexpr const char* kOpenQuestion =
+    "\"%s\" came from another user. Files of this type can run programs that harm your computer.\n"
+    "Open it anyway?";
+// After "From:" behind a sender who is not in the owner's contact list.
+constexpr const char* kNotAContactMark = " (not in your Address Book)";
+constexpr const char* kNotStartedText =
+    "\"%s\" from %s was not received: the sender did not start the transfer within 30 seconds.";
+// The accepted offer's wait for its first block.
+constexpr UINT_PTR kFirstBlockTimer = ft::FT_TIMER_WAIT;
 
 FileChooser g_chooser;
 std::function<uint32_t()> g_idSource;
+unsigned g_firstBlockWaitMs = 0;
+
+unsigned FirstBlockWaitMs() { return g_firstBlockWaitMs ? g_firstBlockWaitMs : ft::kWaitMs; }
 
 bool SystemChooseFile(HWND owner, std::string& path) {
   CFileDialog dialog(TRUE, "open", "*.*", OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
@@ -86,6 +97,7 @@ class CWinTransferFile : public ft::ITransferFile {
 
 void SetFileChooser(FileChooser chooser) { g_chooser = std::move(chooser); }
 void SetTransferIdSource(std::function<uint32_t()> source) { g_idSource = std::move(source); }
+void SetFirstBlockWaitMs(unsigned ms) { g_firstBlockWaitMs = ms; }
 
 std::unique_ptr<ft::ITransferFile> CWinTransferFiles::OpenRead(const std::string& path) {
   HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -219,6 +231,11 @@ void CSendFile::OnCancel() { ReportClosing(); }
 
 // --- IncomeFile -----------------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(IncomeFile, CFileTransferDialog)
+  ON_WM_TIMER()
+  ON_MESSAGE(WM_SESSION_USER_DETAILS, &IncomeFile::OnUserDetails)
+END_MESSAGE_MAP()
+
 IncomeFile::IncomeFile(CMasterWindow& master, const MSG_FILE_TRANSFER_RECORD& offer)
     : CFileTransferDialog(master, IDD_INCOME_FILE), m_offer(offer) {
   m_offer.SetBlock({});
@@ -226,19 +243,33 @@ IncomeFile::IncomeFile(CMasterWindow& master, const MSG_FILE_TRANSFER_RECORD& of
 
 BOOL IncomeFile::OnInitDialog() {
   CFileTransferDialog::OnInitDialog();
-  // The sender as the owner knows it; the peer's own text only for a user
-  // who is no contact.
-  std::string from = m_offer.SenderText();
-  if (CContactList* contacts = m_master.GetContactList()) {
-    if (CContactItem* contact = contacts->FindContact(m_offer.Fields().from)) from = contact->details.displayName;
-  }
-  SetControlText(this, IDC_FT_FROM, from);
+  ShowSender(kNewUserName);
+  // A stranger's name comes from the server (WM_SESSION_USER_DETAILS).
+  if (!SenderContact()) m_master.SendMessage(WM_MASTER_REQUEST_USER, 1, static_cast<LPARAM>(m_offer.Fields().from));
   SetControlText(this, IDC_FT_DATE, m_offer.Time());
   SetControlText(this, IDC_FT_FILES, ft::FormatOfferFiles(ft::SafeReceivedName(m_offer.Name()), m_offer.Fields().size));
   SetControlText(this, IDC_FT_DESCRIPTION, m_offer.Description());
   m_folderEdit.SubclassDlgItem(IDC_FT_FOLDER, this);
   SetControlText(this, IDC_FT_FOLDER, GetAppProfile().GetString(kSection, "FileTransferPath", "C:"));
   return TRUE;
+}
+
+CContactItem* IncomeFile::SenderContact() const {
+  CContactList* contacts = m_master.GetContactList();
+  return contacts ? contacts->FindContact(m_offer.Fields().from) : nullptr;
+}
+
+void IncomeFile::ShowSender(const std::string& serverName) {
+  const CContactItem* contact = SenderContact();
+  m_senderName = contact ? contact->details.displayName : serverName.empty() ? kNewUserName : serverName;
+  SetControlText(this, IDC_FT_FROM, contact ? m_senderName : m_senderName + kNotAContactMark);
+}
+
+LRESULT IncomeFile::OnUserDetails(WPARAM details, LPARAM replyCode) {
+  const auto* user = reinterpret_cast<const USER_DETAILS*>(details);
+  if (!user || replyCode == 3 || replyCode == 4 || user->userId != m_offer.Fields().from) return 0;
+  ShowSender(user->displayName);
+  return 0;
 }
 
 void IncomeFile::OnOK() {
@@ -260,7 +291,27 @@ void IncomeFile::Answer(bool accept) {
   const bool queued = m_master.SendMessage(WM_MASTER_SEND_RECORD, reinterpret_cast<WPARAM>(&reply.Get())) != 0;
   m_accepted = accept && queued;
   // An accepted offer waits hidden in the list for its first block.
-  if (!m_accepted) ReportClosing();
+  if (m_accepted)
+    SetTimer(kFirstBlockTimer, FirstBlockWaitMs(), nullptr);
+  else
+    ReportClosing();
+}
+
+void IncomeFile::OnTimer(UINT_PTR id) {
+  if (id != kFirstBlockTimer) {
+    CFileTransferDialog::OnTimer(id);
+    return;
+  }
+  KillTimer(id);
+  // Replaced by its transfer already, the dialog only waits for its release.
+  if (!m_accepted || !InMastersList()) return;
+  // From here a late block finds no transfer: the routing drops it.
+  m_accepted = false;
+  char text[1200];
+  std::snprintf(text, sizeof text, kNotStartedText, ft::SafeReceivedName(m_offer.Name()).c_str(),
+                m_senderName.c_str());
+  ShowError(m_hWnd, text);
+  ReportClosing();
 }
 
 // --- CTransferFile ----------------------------------------------------------------
@@ -384,8 +435,8 @@ void CTransferFile::OnOpenFile() {
   const std::string& path = m_receiver->GetFinalPath();
   const std::string name = BaseName(path);
   char question[700];
-  std::snprintf(question, sizeof question, kExecutableQuestion, name.c_str());
-  if (ft::IsExecutableName(name) && !ShowConfirmation(m_hWnd, question)) return;
+  std::snprintf(question, sizeof question, kOpenQuestion, name.c_str());
+  if (!ft::OpensWithoutQuestion(name) && !ShowConfirmation(m_hWnd, question)) return;
   GetShellOpener().Open(m_hWnd, path);
   CloseTransfer();
 }

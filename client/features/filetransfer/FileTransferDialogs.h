@@ -110,11 +110,26 @@ class IncomeFile : public CFileTransferDialog {
   void OnOK() override;      // "Accept"
   void OnCancel() override;  // "Decline" and the title-bar close
   // Hides the dialog and sends the answer; a declined offer, or one whose
-  // answer could not be sent, leaves the master's list.
+  // answer could not be sent, leaves the master's list. An accepted one
+  // waits for its first block as long as a transfer waits for the peer.
   void Answer(bool accept);
+  // The wait for the first block ran out: the user is told, and the offer
+  // leaves the master's list.
+  afx_msg void OnTimer(UINT_PTR id);
+  // The server's record of the sender (a stranger's name).
+  afx_msg LRESULT OnUserDetails(WPARAM details, LPARAM replyCode);
+  DECLARE_MESSAGE_MAP()
+
+  // "From:": a contact's name as the owner knows it; for anyone else the
+  // name the server gives for the sender's id ("New User" until it has
+  // answered), marked as not in the Address Book. Never the offer's own
+  // sender text, which the sender chooses.
+  void ShowSender(const std::string& serverName);
+  CContactItem* SenderContact() const;
 
   ft::CTransferRecord m_offer;
   std::string m_folder;
+  std::string m_senderName;  // as "From:" shows it, without the mark
   bool m_accepted = false;
   bool m_answered = false;
   mfc::CSearchEdit m_folderEdit;
@@ -186,3 +201,7 @@ IFileTransferFactory& GetFileTransferFactory();
 // The transfer-id source of new sending transfers; tests fix it. Null
 // restores the system's random source.
 void SetTransferIdSource(std::function<uint32_t()> source);
+
+// How long an accepted offer waits for its first block; tests shorten it.
+// 0 restores the transfer's wait for the peer (30 seconds).
+void SetFirstBlockWaitMs(unsigned ms);

@@ -47,11 +47,13 @@ std::string SafeReceivedName(const std::string& offered) {
   return name;
 }
 
-bool IsExecutableName(const std::string& name) {
+bool OpensWithoutQuestion(const std::string& name) {
   const size_t dot = name.find_last_of('.');
   if (dot == std::string::npos) return false;
   const std::string extension = Lower(name.substr(dot + 1));
-  static const char* const kTypes[] = {"exe", "com", "bat", "cmd", "pif", "scr", "msi", "vbs", "js", "lnk"};
+  // Documents and media whose usual programs run nothing of the file.
+  static const char* const kTypes[] = {"txt", "pdf", "jpg", "jpeg", "png", "gif", "bmp",
+                                       "mp3", "wav", "avi", "mpg", "mpeg", "mp4"};
   return std::any_of(std::begin(kTypes), std::end(kTypes), [&](const char* type) { return extension == type; });
 }
 

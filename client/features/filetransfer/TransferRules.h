@@ -39,9 +39,10 @@ constexpr uint32_t BlockCount(uint32_t size) { return size / kBlockSize + 1; }
 std::string SafeReceivedName(const std::string& offered);
 constexpr const char* kFallbackReceivedName = "received.dat";
 
-// Types that "Open File" asks about before it opens them: exe, com, bat, cmd,
-// pif, scr, msi, vbs, js, lnk (any case).
-bool IsExecutableName(const std::string& name);
+// Types that "Open File" opens without asking first: plain text, PDF,
+// pictures, sound and video of the common kinds (any case). Any other type,
+// or a name without one, may run code when the shell opens it.
+bool OpensWithoutQuestion(const std::string& name);
 
 // "%.2f Kb" of size / 1024.
 std::string FormatSizeKb(double bytes);

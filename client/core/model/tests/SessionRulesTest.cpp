@@ -137,4 +137,41 @@ TEST(SessionRules, FileTransferRouting) {
   }
 }
 
+TEST(SessionRules, PendingFileOffersAreLimited) {
+  // Open offers, the first ones from bob (57), the others from one sender
+  // each; beside them a running transfer with bob and a send to him, which
+  // are no offers.
+  auto Offers = [](size_t fromBob, size_t total) {
+    std::vector<FT_DIALOG_STATE> dialogs = {{FT_TRANSFER_FILE, 57, 1, false}, {FT_SEND_FILE, 57, 0, false}};
+    for (size_t i = 0; i < total; ++i)
+      dialogs.push_back({FT_INCOME_FILE, i < fromBob ? 57u : static_cast<uint32_t>(100 + i),
+                         static_cast<uint32_t>(10 + i), false});
+    return dialogs;
+  };
+  struct Case {
+    const char* what;
+    size_t fromBob, total;
+    uint32_t from, transferId, state;
+    FT_ROUTE route;
+  };
+  const Case cases[] = {
+      {"bob below his limit", kMaxPendingOffersPerPeer - 1, kMaxPendingOffersPerPeer, 57, 900, 0, FT_NEW_OFFER},
+      {"bob at his limit", kMaxPendingOffersPerPeer, kMaxPendingOffersPerPeer, 57, 900, 0, FT_DECLINE_OFFER},
+      {"another sender while bob is at his", kMaxPendingOffersPerPeer, kMaxPendingOffersPerPeer, 33, 900, 0,
+       FT_NEW_OFFER},
+      {"below the total limit", 0, kMaxPendingOffers - 1, 33, 900, 0, FT_NEW_OFFER},
+      {"at the total limit", 0, kMaxPendingOffers, 33, 900, 0, FT_DECLINE_OFFER},
+      {"data beyond the limits is still dropped", kMaxPendingOffersPerPeer, kMaxPendingOffers, 57, 900, 1, FT_DROP},
+      {"a block of a running transfer still arrives", kMaxPendingOffersPerPeer, kMaxPendingOffers, 57, 1, 1,
+       FT_DELIVER},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RouteServerFileTransfer(Offers(c.fromBob, c.total), c.from, c.transferId, c.state).route, c.route)
+        << c.what;
+  }
+  // Accepted offers that wait for their first block are pending too.
+  const std::vector<FT_DIALOG_STATE> accepted(kMaxPendingOffersPerPeer, {FT_INCOME_FILE, 90, 5, true});
+  EXPECT_EQ(RouteServerFileTransfer(accepted, 90, 900, 0).route, FT_DECLINE_OFFER);
+}
+
 }  // namespace

@@ -33,6 +33,7 @@ class FileTransferTest : public FeatureTest {
   void TearDown() override {
     Master().SetContactListView(nullptr);
     SetFileChooser(nullptr);
+    SetFirstBlockWaitMs(0);
     FeatureTest::TearDown();
   }
 
@@ -40,6 +41,22 @@ class FileTransferTest : public FeatureTest {
     for (IFileTransferDialog* dialog : Master().GetFileTransferDialogs())
       if (dialog->GetTransferKind() == kind) return dialog;
     return nullptr;
+  }
+  IFileTransferDialog* FindOffer(uint32_t transferId) {
+    for (IFileTransferDialog* dialog : Master().GetFileTransferDialogs())
+      if (dialog->GetTransferKind() == FT_INCOME_FILE && dialog->GetTransferId() == transferId) return dialog;
+    return nullptr;
+  }
+  // The offers open, by sender.
+  size_t OffersFrom(uint32_t peer) {
+    size_t count = 0;
+    for (IFileTransferDialog* dialog : Master().GetFileTransferDialogs())
+      count += dialog->GetTransferKind() == FT_INCOME_FILE && dialog->GetPeerId() == peer;
+    return count;
+  }
+  bool PushOffer(uint32_t from, uint32_t transferId, const std::string& more = "") {
+    return Push(kAlice, R"({"type":57,"to":12,"state":0,"name":"f.bin","size":1,"from":)" + std::to_string(from) +
+                            R"(,"transferId":)" + std::to_string(transferId) + more + "}");
   }
   HWND Window(FT_DIALOG_KIND kind) {
     IFileTransferDialog* dialog = Find(kind);
@@ -238,26 +255,48 @@ TEST_F(FileTransferTest, BlocksOfNoAcceptedOfferAreDropped) {
   EXPECT_TRUE(Files(inbox).empty());
 }
 
-TEST_F(FileTransferTest, AHostileNameStaysInTheFolderAndProgramsAskBeforeOpening) {
-  LOGGED reply = OfferAndAccept(41, "..\\\\..\\\\setup.exe", 3);
-  ASSERT_TRUE(reply.Found());
-  ASSERT_TRUE(Block(41, 3, "abc", reply.seq).Found());
-  HWND transfer = Window(FT_TRANSFER_FILE);
-  ASSERT_TRUE(PushFromBob(R"("state":1,"transferId":41,"size":3)"));
-  ASSERT_TRUE(sessiontest::PumpUntil([&] { return ItemEnabled(transfer, IDC_FT_OPEN_FILE); }));
-  EXPECT_EQ(Files(inbox), std::vector<std::string>{"setup.exe"});
+TEST_F(FileTransferTest, AHostileNameStaysInTheFolderAndOnlyKnownTypesOpenWithoutQuestion) {
+  struct Case {
+    const char* offered;
+    const char* saved;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"..\\\\..\\\\setup.exe", "setup.exe", true},
+      {"invoice.hta", "invoice.hta", true},
+      {"notes.url", "notes.url", true},
+      {"photo.JPG", "photo.JPG", false},
+  };
+  uint32_t id = 41;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offered);
+    answerer.asked.clear();
+    shell.opened.clear();
+    LOGGED reply = OfferAndAccept(id, c.offered, 3);
+    ASSERT_TRUE(reply.Found());
+    ASSERT_TRUE(Block(id, 3, "abc", reply.seq).Found());
+    HWND transfer = Window(FT_TRANSFER_FILE);
+    ASSERT_TRUE(PushFromBob(R"("state":1,"size":3,"transferId":)" + std::to_string(id++)));
+    ASSERT_TRUE(sessiontest::PumpUntil([&] { return ItemEnabled(transfer, IDC_FT_OPEN_FILE); }));
+    EXPECT_TRUE(fs::exists(inbox / c.saved));
+    const std::string path = (inbox / c.saved).string();
+    if (c.asks) {
+      // "Open File" asks first, naming the file; No opens nothing and keeps the dialog.
+      Click(transfer, IDC_FT_OPEN_FILE);
+      ASSERT_EQ(answerer.asked.size(), 1u);
+      EXPECT_EQ(answerer.asked[0].text, "\"" + std::string(c.saved) +
+                                            "\" came from another user. Files of this type can run programs that "
+                                            "harm your computer.\nOpen it anyway?");
+      EXPECT_TRUE(shell.opened.empty());
+      EXPECT_TRUE(IsWindow(transfer));
+      answerer.answers = {IDYES};
+    }
+    Click(transfer, IDC_FT_OPEN_FILE);
+    EXPECT_EQ(answerer.asked.size(), c.asks ? 2u : 0u);
+    EXPECT_EQ(shell.opened, std::vector<std::string>{path});
+    ASSERT_TRUE(sessiontest::PumpUntil([&] { return Master().GetFileTransferDialogs().empty(); }));
+  }
   EXPECT_FALSE(fs::exists(folder / "setup.exe"));
-
-  // "Open File" asks first; No opens nothing and keeps the dialog.
-  Click(transfer, IDC_FT_OPEN_FILE);
-  ASSERT_EQ(answerer.asked.size(), 1u);
-  EXPECT_NE(answerer.asked[0].text.find("\"setup.exe\" is a program"), std::string::npos);
-  EXPECT_TRUE(shell.opened.empty());
-  EXPECT_TRUE(IsWindow(transfer));
-  answerer.answers = {IDYES};
-  Click(transfer, IDC_FT_OPEN_FILE);
-  EXPECT_EQ(shell.opened, std::vector<std::string>{(inbox / "setup.exe").string()});
-  ASSERT_TRUE(sessiontest::PumpUntil([&] { return Master().GetFileTransferDialogs().empty(); }));
 }
 
 TEST_F(FileTransferTest, CancelEndsOnlyThisSide) {
@@ -287,6 +326,94 @@ TEST_F(FileTransferTest, CancelEndsOnlyThisSide) {
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return Master().GetFileTransferDialogs().empty(); }));
   ASSERT_TRUE(PushFromBob(R"("state":1,"size":100,"transferId":)" + std::to_string(offer.Int("transferId"))));
   EXPECT_FALSE(WaitFromClient(57, offer.seq, 500).Found());
+}
+
+TEST_F(FileTransferTest, OfferFloodsAreDeclinedUnseen) {
+  // 300 offers from bob, then one from carol: bob keeps his few open offers,
+  // the rest are refused without a dialog, and carol still gets through.
+  constexpr uint32_t kFlood = 300;
+  const long long start = LastSeq();
+  for (uint32_t id = 1; id <= kFlood; ++id) ASSERT_TRUE(PushOffer(kBob, id)) << id;
+  ASSERT_TRUE(PushOffer(90, 5000));
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return FindOffer(5000) != nullptr; }, 60000));
+  EXPECT_EQ(OffersFrom(kBob), kMaxPendingOffersPerPeer);
+  for (uint32_t id = 1; id <= kMaxPendingOffersPerPeer; ++id) {
+    ASSERT_TRUE(FindOffer(id)) << id;
+    EXPECT_TRUE(IsWindowVisible(FindOffer(id)->GetDialogWindow())) << id;
+  }
+  std::vector<LOGGED> refusals = FromClient(57, start);
+  ASSERT_EQ(refusals.size(), kFlood - kMaxPendingOffersPerPeer);
+  uint32_t id = kMaxPendingOffersPerPeer;
+  for (const LOGGED& refusal : refusals) {
+    EXPECT_EQ(refusal.Int("transferId"), ++id);
+    EXPECT_EQ(refusal.Int("state"), 3);
+    EXPECT_EQ(refusal.Int("to"), kBob);
+    EXPECT_EQ(refusal.Int("size"), 1);
+    EXPECT_EQ(refusal.Text("name"), "");
+  }
+
+  // Strangers, one offer each, fill the rest of the total limit; the next
+  // one is refused.
+  const size_t open = Master().GetFileTransferDialogs().size();
+  uint32_t stranger = 1000;
+  for (size_t n = open; n < kMaxPendingOffers; ++n) ASSERT_TRUE(PushOffer(stranger++, 6000));
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return OffersFrom(stranger - 1) == 1; }));
+  const long long seq = LastSeq();
+  ASSERT_TRUE(PushOffer(stranger, 6000));
+  LOGGED refused = WaitFromClient(57, seq);
+  ASSERT_TRUE(refused.Found());
+  EXPECT_EQ(refused.Int("to"), stranger);
+  EXPECT_EQ(refused.Int("state"), 3);
+  EXPECT_EQ(Master().GetFileTransferDialogs().size(), kMaxPendingOffers);
+  EXPECT_EQ(OffersFrom(stranger), 0u);
+
+  // An answered offer makes room: bob's next offer opens again.
+  Click(FindOffer(1)->GetDialogWindow(), IDCANCEL);
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return OffersFrom(kBob) == kMaxPendingOffersPerPeer - 1; }));
+  ASSERT_TRUE(PushOffer(kBob, 7000));
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return FindOffer(7000) != nullptr; }));
+}
+
+TEST_F(FileTransferTest, AStrangersOfferShowsTheServersNameMarked) {
+  // Carol leaves alice's contacts: the server still knows her; nobody has id 99.
+  Send(WM_MASTER_EDIT_CONTACT, 0, 90);
+  ASSERT_EQ(Master().GetContactList()->FindContact(90), nullptr);
+  struct Case {
+    uint32_t from, transferId;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {99, 10, "New User (not in your Address Book)"},
+      {90, 11, "carol (not in your Address Book)"},
+      {kBob, 12, "bob"},  // a contact: as alice knows him
+  };
+  for (const Case& c : cases) {
+    // Every one of them claims to be bob.
+    ASSERT_TRUE(PushOffer(c.from, c.transferId, R"(,"path":"bob")"));
+    ASSERT_TRUE(sessiontest::PumpUntil([&] { return FindOffer(c.transferId) != nullptr; })) << c.from;
+    HWND offer = FindOffer(c.transferId)->GetDialogWindow();
+    EXPECT_TRUE(sessiontest::PumpUntil([&] { return ItemText(offer, IDC_FT_FROM) == c.shown; }))
+        << c.from << ": " << ItemText(offer, IDC_FT_FROM);
+  }
+  // The server's answer for 99 (no such user) came before carol's.
+  EXPECT_EQ(ItemText(FindOffer(10)->GetDialogWindow(), IDC_FT_FROM), "New User (not in your Address Book)");
+}
+
+TEST_F(FileTransferTest, AnAcceptedOfferWithoutBlocksFailsAfterTheWait) {
+  SetFirstBlockWaitMs(300);
+  LOGGED reply = OfferAndAccept(70, "late.bin", 5000);
+  ASSERT_TRUE(reply.Found());
+  EXPECT_EQ(reply.Int("state"), 1);
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return Master().GetFileTransferDialogs().empty(); }));
+  ASSERT_EQ(answerer.asked.size(), 1u);
+  EXPECT_EQ(answerer.asked[0].caption, "Error");
+  EXPECT_EQ(answerer.asked[0].text,
+            "\"late.bin\" from bob was not received: the sender did not start the transfer within 30 seconds.");
+  // A block that comes after all opens nothing and is not echoed.
+  ASSERT_TRUE(PushFromBob(R"("state":1,"transferId":70,"size":5000,"block":"414243")"));
+  EXPECT_FALSE(WaitFromClient(57, reply.seq, 500).Found());
+  EXPECT_TRUE(Master().GetFileTransferDialogs().empty());
+  EXPECT_TRUE(Files(inbox).empty());
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ class Router {
         DeliverTo(client, *client.dialogs[decision.index], record);
         break;
       case FT_DROP:
+      case FT_DECLINE_OFFER:  // the master's limit; these tests stay below it
         ++dropped;
         break;
     }

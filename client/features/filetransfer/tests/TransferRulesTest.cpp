@@ -61,12 +61,16 @@ TEST(TransferRules, ReceivedNamesAreBaseNamesOrTheFallback) {
   for (const Case& c : cases) EXPECT_EQ(ft::SafeReceivedName(c.offered), c.saved) << c.offered;
 }
 
-TEST(TransferRules, ExecutableTypes) {
+TEST(TransferRules, OnlyKnownDocumentsAndMediaOpenWithoutQuestion) {
+  for (const char* name : {"notes.txt", "Report.PDF", "photo.jpg", "x.jpeg", "p.png", "a.gif", "b.bmp", "song.mp3",
+                           "s.wav", "clip.avi", "c.mpg", "c.mpeg", "c.mp4", "archive.exe.txt", ".txt"})
+    EXPECT_TRUE(ft::OpensWithoutQuestion(name)) << name;
+  // Programs, scripts and whatever the shell may run, known or not.
   for (const char* name : {"setup.exe", "A.COM", "run.bat", "x.cmd", "p.pif", "s.scr", "i.msi", "v.vbs", "j.js",
-                           "link.LNK", "a.tar.exe"})
-    EXPECT_TRUE(ft::IsExecutableName(name)) << name;
-  for (const char* name : {"notes.txt", "exe", "archive.exe.zip", "data.json", "com", "x.jsx", ""})
-    EXPECT_FALSE(ft::IsExecutableName(name)) << name;
+                           "link.LNK", "invoice.hta", "a.wsf", "a.jse", "a.vbe", "a.cpl", "a.reg", "a.url", "a.scf",
+                           "a.chm", "a.ps1", "a.jar", "a.msc", "a.inf", "a.application", "a.doc", "a.rtf", "a.zip",
+                           "a.html", "a.xyz", "photo.jpg.exe", "txt", "noext", ""})
+    EXPECT_FALSE(ft::OpensWithoutQuestion(name)) << name;
 }
 
 TEST(TransferRules, Texts) {
