@@ -14,6 +14,7 @@
 #include "session/AppProfile.h"
 #include "session/ContactList.h"
 #include "session/Notifier.h"
+#include "ui/WindowGeometry.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ bool CConnectedViewCalls::Start(KZConnectedView& view) {
   m_statistics->SetDestroyHandler([this] { OnMiniWindowGoing(m_statistics); });
   m_bShowMirror = ProfileFlag(kContactList, "ShowMirror");
   m_bShowStatistics = ProfileFlag(kContactList, "ShowStatistics");
+  PlaceNewMiniWindows();
   OnMiniWindowMoved(m_mirror->m_hWnd);
   OnMiniWindowMoved(m_statistics->m_hWnd);
 
@@ -240,6 +242,28 @@ void CConnectedViewCalls::OnMainWindowSized() {
   m_bFirstShow = false;
   ShowMirror(m_bShowMirror);
   ShowStatistics(m_bShowStatistics);
+}
+
+void CConnectedViewCalls::PlaceNewMiniWindows() {
+  CWnd* main = MainWindow();
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!main || !main->GetWindowPlacement(&placement)) return;
+  const RECT& normal = placement.rcNormalPosition;
+  CRect mirror;
+  CRect statistics;
+  m_mirror->GetWindowRect(&mirror);
+  m_statistics->GetWindowRect(&statistics);
+  CRect work;
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const MINI_WINDOW_STARTS starts = PlaceMiniWindowsBeside(
+      UI_RECT{normal.left, normal.top, normal.right, normal.bottom}, mirror.Width(), mirror.Height(),
+      statistics.Width(), statistics.Height(), UI_RECT{work.left, work.top, work.right, work.bottom});
+  for (const auto& [window, at] : {std::pair<CConferenceMiniWnd*, UI_POINT>{m_mirror, starts.mirror},
+                                   std::pair<CConferenceMiniWnd*, UI_POINT>{m_statistics, starts.statistics}}) {
+    if (!window->HasSavedPlacement())
+      window->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void CConnectedViewCalls::OnMiniWindowMoved(HWND window) {

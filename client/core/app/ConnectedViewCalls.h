@@ -49,6 +49,8 @@ class CConnectedViewCalls : public CConnectedViewCallHalf, public IConferenceHos
   bool IsViewVisible() const;
   // The mirror counts as hidden for the camera while a video message records.
   bool SelfViewWanted() const;
+  // Mini windows without a saved placement start beside the main window.
+  void PlaceNewMiniWindows();
   void OnMiniWindowMoved(HWND window);
   // Switches the call's four streams (the camera's self view with them) off
   // and waits until their renderers have left this thread's windows.

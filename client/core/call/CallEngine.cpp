@@ -96,6 +96,7 @@ int CCallEngine::OnStartCall(const CALL_START_INFO& info) {
   m_session->peerId = info.peerId;
   m_session->peerAddress = info.peerAddress;
   m_session->peerPort = static_cast<uint16_t>(info.peerPort);
+  m_announced = info.peerAddress == 0 && IsUsableNetworkOrderAddress(info.announcedAddress) ? info.announcedAddress : 0;
 
   bool started;
   if (info.peerAddress != 0) {
@@ -251,7 +252,7 @@ void CCallEngine::HandleRecord(CallChannel channel, const RECORD_HEADER& record)
 }
 
 void CCallEngine::OnAccepted(CallChannel channel) {
-  if (IsWaiting(channel) || IsRefused(channel) || channel == m_call) return;
+  if (IsWaiting(channel) || IsRefused(channel) || channel == m_call || channel == m_held) return;
   if (!m_session || !m_listening) {
     // Nobody waits for it: a late connection after the call ended.
     m_transport.Abort(channel);
@@ -271,24 +272,38 @@ void CCallEngine::OnAccepted(CallChannel channel) {
 void CCallEngine::OnHello(CallChannel channel, const MSG_CALL_HELLO_RECORD& hello) {
   if (m_step == Step::Listening && IsWaiting(channel)) {
     ForgetWaiting(channel);
+    const uint32_t address = m_transport.GetPeerAddress(channel);
+    const std::string from = FormatNetworkAddress(address);
     if (hello.userId != m_session->peerId) {
-      m_environment.Trace("call: identification of user " + std::to_string(hello.userId) + " refused");
+      m_environment.Trace("call: identification of user " + std::to_string(hello.userId) + " from " + from +
+                          " refused");
       m_transport.Abort(channel);
       Release(channel);
       return;
     }
-    m_call = channel;
-    for (const CallChannel other : std::vector<CallChannel>(m_waiting)) {
-      ForgetWaiting(other);
-      Refuse(other);
+    // User ids are public: when the invitation gave the peer's address, a
+    // connection from it wins over one from elsewhere, which gets the call
+    // only when nothing came from that address within the grace.
+    if (m_announced != 0 && address != m_announced) {
+      const std::string announced = FormatNetworkAddress(m_announced);
+      if (m_held) {
+        m_environment.Trace("call: identification of user " + std::to_string(hello.userId) + " from " + from +
+                            " refused: one from another address than " + announced + " is held already");
+        Refuse(channel);
+        return;
+      }
+      m_environment.Trace("call: identification of user " + std::to_string(hello.userId) + " from " + from +
+                          " held: the invitation announced " + announced);
+      m_held = channel;
+      m_heldVersion = hello.version;
+      m_timers.SetTimer(kTimerHeldPeer, m_timings.heldPeerGraceMs);
+      return;
     }
-    m_timers.KillTimer(kTimerNoAnswer);
-    m_session->peerVersion = hello.version;
-    if (m_media) m_media->SetPeerVersion(static_cast<int>(hello.version));
-    SendHello(channel);
-    SendBare(channel, MSG_CALL_START);
-    m_step = Step::AwaitAck;
-    m_timers.SetTimer(kTimerNoAnswer, m_timings.noAnswerMs);
+    if (m_held) {
+      m_environment.Trace("call: the connection from the announced " + from + " wins over the one held from " +
+                          FormatNetworkAddress(m_transport.GetPeerAddress(m_held)));
+    }
+    Adopt(channel, hello.version);
     return;
   }
   if (channel != m_call || m_step != Step::AwaitHello) return;
@@ -306,12 +321,42 @@ void CCallEngine::OnHello(CallChannel channel, const MSG_CALL_HELLO_RECORD& hell
   m_timers.SetTimer(kTimerNoAnswer, m_timings.noAnswerMs);
 }
 
+void CCallEngine::Adopt(CallChannel channel, uint32_t peerVersion) {
+  m_call = channel;
+  if (m_held && m_held != channel) Refuse(m_held);
+  m_held = 0;
+  m_timers.KillTimer(kTimerHeldPeer);
+  for (const CallChannel other : std::vector<CallChannel>(m_waiting)) {
+    ForgetWaiting(other);
+    Refuse(other);
+  }
+  m_timers.KillTimer(kTimerNoAnswer);
+  m_session->peerVersion = peerVersion;
+  if (m_media) m_media->SetPeerVersion(static_cast<int>(peerVersion));
+  SendHello(channel);
+  SendBare(channel, MSG_CALL_START);
+  m_step = Step::AwaitAck;
+  m_timers.SetTimer(kTimerNoAnswer, m_timings.noAnswerMs);
+}
+
+void CCallEngine::OnHeldPeerGraceOver() {
+  if (!m_session || m_step != Step::Listening || !m_held) return;
+  m_environment.Trace("call: nothing came from the announced " + FormatNetworkAddress(m_announced) + " within " +
+                      std::to_string(m_timings.heldPeerGraceMs) + " ms: the connection from " +
+                      FormatNetworkAddress(m_transport.GetPeerAddress(m_held)) + " is taken");
+  Adopt(m_held, m_heldVersion);
+}
+
 void CCallEngine::OnClosed(CallChannel channel) {
   Release(channel);
   if (channel == m_call) {
     m_call = 0;
     CloseWithText(kTextConnectionLost);
     return;
+  }
+  if (channel == m_held) {
+    m_held = 0;
+    m_timers.KillTimer(kTimerHeldPeer);
   }
   ForgetWaiting(channel);
   m_refused.erase(std::remove(m_refused.begin(), m_refused.end(), channel), m_refused.end());
@@ -383,6 +428,11 @@ void CCallEngine::DropConnections() {
     Release(m_call);
     m_call = 0;
   }
+  if (m_held) {
+    m_transport.Abort(m_held);
+    Release(m_held);
+    m_held = 0;
+  }
   for (const CallChannel channel : m_waiting) {
     m_transport.Abort(channel);
     Release(channel);
@@ -400,9 +450,11 @@ void CCallEngine::ReleaseSession() {
   m_timers.KillTimer(kTimerConnectRetry);
   m_timers.KillTimer(kTimerNoAnswer);
   m_timers.KillTimer(kTimerCallClock);
+  m_timers.KillTimer(kTimerHeldPeer);
   DropConnections();
   m_transport.CloseListener();
   m_listening = false;
+  m_announced = 0;
   if (m_session->history) {
     USER_DETAILS contact;
     const bool isContact = m_master.FindContact(m_session->peerId, contact);
@@ -480,6 +532,10 @@ bool CCallEngine::OnTimer(unsigned id) {
     case kTimerNoAnswer:
       m_timers.KillTimer(kTimerNoAnswer);
       if (m_session) CloseWithText(kTextNoAnswer);
+      return true;
+    case kTimerHeldPeer:
+      m_timers.KillTimer(kTimerHeldPeer);
+      OnHeldPeerGraceOver();
       return true;
     case kTimerCallClock:
       if (m_session && m_media) {

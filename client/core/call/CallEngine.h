@@ -77,6 +77,10 @@ class CCallEngine {
   void HandleRecord(CallChannel channel, const RECORD_HEADER& record);
   void OnAccepted(CallChannel channel);
   void OnHello(CallChannel channel, const MSG_CALL_HELLO_RECORD& hello);
+  // A waiting connection identified as the peer becomes the call.
+  void Adopt(CallChannel channel, uint32_t peerVersion);
+  // The held connection's grace is over: nothing came from the announced address.
+  void OnHeldPeerGraceOver();
   void OnClosed(CallChannel channel);
   void OnConnectError(CallChannel channel, const MSG_ERROR_RECORD& error);
 
@@ -110,6 +114,13 @@ class CCallEngine {
   Step m_step = Step::None;
   CallChannel m_call = 0;
   bool m_listening = false;
+  // While listening: the address the invitation announced (network byte
+  // order, 0 none), whose connection is preferred.
+  uint32_t m_announced = 0;
+  // A connection that named the peer from another address, held for the
+  // grace (at most one; 0 none), and the version its hello gave.
+  CallChannel m_held = 0;
+  uint32_t m_heldVersion = 0;
   std::vector<CallChannel> m_waiting;  // accepted, not yet identified
   std::vector<CallChannel> m_refused;  // told of the collision, closing
   std::unordered_set<CallChannel> m_released;

@@ -215,6 +215,10 @@ struct CALL_TIMINGS {
   unsigned connectRetryMs = 5000;
   unsigned noAnswerMs = 30000;
   unsigned clockMs = 200;
+  // How long a listening call waits for the announced address after the
+  // peer's identification came from another one (a router that changes
+  // addresses), before it takes that connection.
+  unsigned heldPeerGraceMs = 2000;
   uint16_t listenPort = kCallListenPort;
 };
 

@@ -86,10 +86,14 @@ std::string FormatCallClock(uint64_t elapsed) {
   return text;
 }
 
-bool IsConnectableTarget(uint32_t networkOrderAddress, uint32_t port) {
+bool IsUsableNetworkOrderAddress(uint32_t networkOrderAddress) {
   uint8_t octets[4];
   Octets(networkOrderAddress, octets);
-  return IsUsableFirstOctets(octets) && port >= 1 && port <= 65535;
+  return IsUsableFirstOctets(octets);
+}
+
+bool IsConnectableTarget(uint32_t networkOrderAddress, uint32_t port) {
+  return IsUsableNetworkOrderAddress(networkOrderAddress) && port >= 1 && port <= 65535;
 }
 
 bool IsUsableHostOrderAddress(uint32_t hostOrderAddress) {

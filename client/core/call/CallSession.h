@@ -23,6 +23,9 @@ constexpr uint32_t kPeerDataSubtype = 2;
 constexpr unsigned kTimerConnectRetry = 1;
 constexpr unsigned kTimerNoAnswer = 2;
 constexpr unsigned kTimerCallClock = 3;
+// The grace of a peer's identification that came from another address than
+// the invitation announced.
+constexpr unsigned kTimerHeldPeer = 4;
 
 // Call-button icons.
 constexpr int kIconCall = 255;
@@ -136,8 +139,10 @@ bool IsValidPictureSide(int side);
 // "Time on Call: hh:mm:ss" for the seconds since the start.
 std::string FormatCallClock(uint64_t elapsedSeconds);
 
-// Whether an address (network byte order) and port can be connected to:
-// not 0.x.x.x, not the broadcast address, not multicast, port 1..65535.
+// Whether an address (network byte order) can be a peer's: not 0.x.x.x, not
+// the broadcast address, not multicast.
+bool IsUsableNetworkOrderAddress(uint32_t networkOrderAddress);
+// The same, and a port 1..65535: a target that can be connected to.
 bool IsConnectableTarget(uint32_t networkOrderAddress, uint32_t port);
 // The same test of the address alone for a value in host byte order.
 bool IsUsableHostOrderAddress(uint32_t hostOrderAddress);

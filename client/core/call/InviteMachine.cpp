@@ -199,7 +199,7 @@ void CInviteMachine::OnServerRecord(const MSG_INVITATION_RECORD& record) {
       // This side listens when it can be reached; else it connects to the
       // address the peer announced.
       const CALL_START_INFO start{record.from, info->callType, m_host.IsReachable() ? 0u : record.address,
-                                  record.port};
+                                  record.port, record.address};
       Remove(info->id);
       m_host.StartCall(start);
     }
@@ -298,7 +298,7 @@ bool CInviteMachine::OnAction(uint32_t id, InviteAction action) {
         Send(info->to, info->from, info->callType, m_ownAddress, m_host.CallControlPort(), nullptr, kInviteAccepted);
         // A caller that cannot be reached connects to us: we listen.
         const CALL_START_INFO start{info->from, info->callType,
-                                    (info->flags & kInviteReachable) ? info->address : 0u, info->port};
+                                    (info->flags & kInviteReachable) ? info->address : 0u, info->port, info->address};
         Remove(id);
         m_host.StartCall(start);
       } else if (action == INVITE_ACTION_REJECT) {

@@ -104,3 +104,5 @@ void KZConferenceFrm::HangUpAndHide() {
 void KZConferenceFrm::SetAudioOnly(bool audioOnly) {
   if (m_view) m_view->Engine().SetAudioOnly(audioOnly);
 }
+
+bool KZConferenceFrm::IsSessionStarted() { return m_view && m_view->IsStarted(); }

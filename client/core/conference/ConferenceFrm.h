@@ -25,6 +25,7 @@ class KZConferenceFrm : public CCustomUIFrameWnd, public ICallHook {
   void BringCallWindowForward() override;
   void HangUpAndHide() override;
   void SetAudioOnly(bool audioOnly) override;
+  bool IsSessionStarted() override;
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 

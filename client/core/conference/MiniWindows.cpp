@@ -9,6 +9,7 @@
 #include "conference/ConferenceResource.h"
 #include "conference/ConferenceRules.h"
 #include "ui/CustomUIFrame.h"
+#include "ui/WindowGeometry.h"
 
 namespace {
 
@@ -44,6 +45,15 @@ CConferenceMiniWnd::CConferenceMiniWnd(const char* title, UINT closeCommand)
 BOOL CConferenceMiniWnd::Create(CWnd* owner) {
   m_notify = owner ? owner->m_hWnd : nullptr;
   return CCustomUIMiniWnd::Create(nullptr, m_title, WS_POPUP | WS_CAPTION | WS_SYSMENU, CRect(0, 0, 200, 160), owner);
+}
+
+BOOL CConferenceMiniWnd::PreCreateWindow(CREATESTRUCT& cs) {
+  CWinApp* app = AfxGetApp();
+  auto saved = [&](LPCTSTR entry) {
+    return static_cast<int>(app->GetProfileInt(m_strPlacementSection, entry, kPlacementNotSet)) != kPlacementNotSet;
+  };
+  m_bSavedPlacement = app && saved("PlacementX") && saved("PlacementY");
+  return CCustomUIMiniWnd::PreCreateWindow(cs);
 }
 
 void CConferenceMiniWnd::SetClientSize(CSize size) {

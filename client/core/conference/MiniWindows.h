@@ -29,6 +29,9 @@ class CConferenceMiniWnd : public CCustomUIMiniWnd {
   CConferenceMiniWnd(const char* title, UINT closeCommand);
   // Creates the window hidden, owned by the owner, which gets its notices.
   BOOL Create(CWnd* owner);
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // Whether the profile held a position for the window when it was made.
+  bool HasSavedPlacement() const { return m_bSavedPlacement; }
   // Runs once when the window starts to go, while its children still exist:
   // the system destroys owned windows before their owner, so the window may
   // go before the signed-in view that made it.
@@ -45,6 +48,7 @@ class CConferenceMiniWnd : public CCustomUIMiniWnd {
   CString m_title;
   UINT m_closeCommand;
   HWND m_notify = nullptr;
+  bool m_bSavedPlacement = false;
   std::function<void()> m_onDestroy;
 };
 

@@ -128,6 +128,9 @@ struct CALL_START_INFO {
   uint32_t callType;     // CALL_TYPE
   uint32_t peerAddress;  // IPv4 in network byte order; 0: listen for the peer
   uint32_t peerPort;     // the peer's call-control port
+  // The address the invitation carried (network byte order, 0 none): while
+  // this side listens, a connection from it is preferred.
+  uint32_t announcedAddress = 0;
 };
 
 // lParam of WM_MASTER_OPEN_WINDOW with CHILD_VMAIL_SEND, handed on as

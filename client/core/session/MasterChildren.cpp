@@ -62,8 +62,11 @@ HWND CMasterWindow::OpenChildWindow(int kind, LPARAM lParam) {
   }
   if ((rule->registeredAs == CHILD_MESSAGE || kind == CHILD_MY_PROFILE) && !m_contactList) return nullptr;
 
-  // A message for the running call's peer goes to the call window.
-  if (rule->registeredAs == CHILD_MESSAGE && key != 0 && key == m_presence.ConferencePeer() && m_callHook) {
+  // A message for the running call's peer goes to the call window; one that
+  // arrives before the call's session has started goes to the message window
+  // (which the session takes over when it starts), so that none is lost.
+  if (rule->registeredAs == CHILD_MESSAGE && key != 0 && key == m_presence.ConferencePeer() && m_callHook &&
+      (kind != CHILD_MESSAGE_BACKGROUND || m_callHook->IsSessionStarted())) {
     m_callHook->BringCallWindowForward();
     return m_mainWindow;
   }

@@ -74,6 +74,9 @@ class ICallHook {
   virtual void HangUpAndHide() = 0;
   // The audio-only choice for the next call (WM_MASTER_SET_CALL_AUDIO_ONLY).
   virtual void SetAudioOnly(bool audioOnly) = 0;
+  // Whether the call's session has started: only then does its chat take
+  // the peer's instant messages.
+  virtual bool IsSessionStarted() = 0;
 };
 
 struct LOGIN_CREDENTIALS {

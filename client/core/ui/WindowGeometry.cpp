@@ -27,6 +27,15 @@ UI_POINT FollowMainWindow(const UI_POINT& mainTopLeft, const UI_POINT& offset, i
   return at;
 }
 
+MINI_WINDOW_STARTS PlaceMiniWindowsBeside(const UI_RECT& main, int mirrorWidth, int mirrorHeight,
+                                          int statisticsWidth, int statisticsHeight, const UI_RECT& workArea) {
+  MINI_WINDOW_STARTS starts;
+  starts.mirror = FollowMainWindow({main.right, main.top}, {}, mirrorWidth, mirrorHeight, workArea);
+  starts.statistics = FollowMainWindow({main.right, starts.mirror.y + mirrorHeight}, {}, statisticsWidth,
+                                       statisticsHeight, workArea);
+  return starts;
+}
+
 int ChooseAlertPlace(int placeSetting, const UI_RECT& workArea, const UI_RECT* taskBar) {
   if (placeSetting != 0)
     return placeSetting >= 1 && placeSetting <= 4 ? placeSetting : 1;

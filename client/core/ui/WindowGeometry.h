@@ -60,6 +60,16 @@ int HeaderBarHeight(int fontHeight);
 UI_POINT FollowMainWindow(const UI_POINT& mainTopLeft, const UI_POINT& offset, int miniWidth, int miniHeight,
                           const UI_RECT& workArea);
 
+// Where the mini windows start that have no saved placement: to the right of
+// the main window, the mirror level with its top and the statistics window
+// under the mirror, each kept inside the work area like a following window.
+struct MINI_WINDOW_STARTS {
+  UI_POINT mirror;
+  UI_POINT statistics;
+};
+MINI_WINDOW_STARTS PlaceMiniWindowsBeside(const UI_RECT& main, int mirrorWidth, int mirrorHeight,
+                                          int statisticsWidth, int statisticsHeight, const UI_RECT& workArea);
+
 // An alert popup: its final rectangle, the edge it slides from and its first,
 // 4-pixel-high rectangle.
 struct ALERT_LAYOUT {

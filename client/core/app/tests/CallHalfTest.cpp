@@ -214,6 +214,64 @@ TEST_F(CallHalfTest, MiniWindowsFollowTheMainWindow) {
   EXPECT_EQ(rect.TopLeft(), CPoint(320, 210));
 }
 
+// A fresh profile has no place for the mini windows: they start beside the
+// main window instead of over it, and follow it from there. A saved place is
+// kept.
+TEST_F(CallHalfTest, MiniWindowsWithoutASavedPlaceStartBesideTheMainWindow) {
+  App()->WriteProfileInt("Mirror", "PlacementX", 500);
+  App()->WriteProfileInt("Mirror", "PlacementY", 400);
+  SignIn();
+  CMirrorFrame* mirror = Calls()->GetMirror();
+  CStatisticsFrame* statistics = Calls()->GetStatisticsWindow();
+  CRect main, mirrorRect, statisticsRect, work, overlap;
+  frame->GetWindowRect(&main);
+  mirror->GetWindowRect(&mirrorRect);
+  statistics->GetWindowRect(&statisticsRect);
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  ASSERT_LE(main.right + statisticsRect.Width(), work.right) << "room beside the main window";
+  EXPECT_EQ(mirrorRect.TopLeft(), CPoint(500, 400));
+  EXPECT_EQ(statisticsRect.TopLeft(), CPoint(main.right, main.top + mirrorRect.Height()));
+  EXPECT_FALSE(overlap.IntersectRect(&main, &statisticsRect));
+
+  // Both follow the main window from where they started.
+  frame->SetWindowPos(nullptr, main.left + 20, main.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  CRect moved;
+  mirror->GetWindowRect(&moved);
+  EXPECT_EQ(moved.TopLeft(), CPoint(520, 410));
+  statistics->GetWindowRect(&moved);
+  EXPECT_EQ(moved.TopLeft(), statisticsRect.TopLeft() + CPoint(20, 10));
+}
+
+TEST_F(CallHalfTest, AtFirstSignInNoWindowCoversTheMainWindow) {
+  SignIn();
+  CMirrorFrame* mirror = Calls()->GetMirror();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return mirror->IsWindowVisible(); }));
+  CRect main, mirrorRect, statisticsRect;
+  frame->GetWindowRect(&main);
+  mirror->GetWindowRect(&mirrorRect);
+  Calls()->GetStatisticsWindow()->GetWindowRect(&statisticsRect);
+  EXPECT_EQ(mirrorRect.TopLeft(), CPoint(main.right, main.top));
+  EXPECT_EQ(statisticsRect.TopLeft(), CPoint(main.right, mirrorRect.bottom));
+  // Every visible window of this thread but the main window stays off it.
+  struct Search {
+    HWND main;
+    CRect mainRect;
+    std::vector<HWND> covering;
+  } search{frame->m_hWnd, main, {}};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM context) {
+        auto* s = reinterpret_cast<Search*>(context);
+        CRect rect, overlap;
+        if (window != s->main && ::IsWindowVisible(window) && ::GetWindowRect(window, &rect) &&
+            overlap.IntersectRect(&rect, &s->mainRect))
+          s->covering.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  EXPECT_TRUE(search.covering.empty());
+}
+
 TEST_F(CallHalfTest, AFailedCameraIsReportedThroughTheNotifier) {
   App()->WriteProfileString("Devices", "Video", "Missing Camera");
   SignIn();

@@ -1,6 +1,7 @@
 // The call engine driven record by record through fake ports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "FakeCallPorts.h"
@@ -387,6 +388,133 @@ TEST_F(CallEngineTest, AtMostFourConnectionsWaitForTheirIdentification) {
   for (int i = 1; i < 4; ++i) EXPECT_EQ(transport.SentTypes(channels[i]), std::vector<uint32_t>{MSG_CLOSE_TEXT});
 }
 
+// Who becomes the call while this side listens: ids are public, so with the
+// address the invitation announced, a connection from it wins; a peer's
+// identification from elsewhere is held and taken only after the grace.
+TEST_F(CallEngineTest, ListenerPrefersTheAnnouncedAddress) {
+  const uint32_t kOther = Ip(203, 0, 113, 9);
+  const uint32_t kThird = Ip(203, 0, 113, 10);
+  struct Event {
+    enum Kind { kHello, kClosed, kGraceOver } kind;
+    uint32_t from;  // the connection's address; a new one is accepted first
+  };
+  struct Case {
+    const char* name;
+    uint32_t announced;
+    std::vector<Event> events;
+    uint32_t callFrom;  // 0: still listening
+    std::vector<uint32_t> refused;
+    bool held;  // the grace runs at the end
+    std::vector<std::string> logged;
+  };
+  const Case cases[] = {
+      {"the announced address first", kBobAddress, {{Event::kHello, kBobAddress}}, kBobAddress, {}, false, {}},
+      {"another address is held",
+       kBobAddress,
+       {{Event::kHello, kOther}},
+       0,
+       {},
+       true,
+       {"call: identification of user 57 from 203.0.113.9 held: the invitation announced 10.0.0.2"}},
+      {"the announced address wins over the held one",
+       kBobAddress,
+       {{Event::kHello, kOther}, {Event::kHello, kBobAddress}},
+       kBobAddress,
+       {kOther},
+       false,
+       {"held", "call: the connection from the announced 10.0.0.2 wins over the one held from 203.0.113.9"}},
+      {"after the grace the held one is the call",
+       kBobAddress,
+       {{Event::kHello, kOther}, {Event::kGraceOver, 0}},
+       kOther,
+       {},
+       false,
+       {"held",
+        "call: nothing came from the announced 10.0.0.2 within 2000 ms: the connection from 203.0.113.9 is "
+        "taken"}},
+      {"a second one from elsewhere is refused while one is held",
+       kBobAddress,
+       {{Event::kHello, kOther}, {Event::kHello, kThird}, {Event::kGraceOver, 0}},
+       kOther,
+       {kThird},
+       false,
+       {"held",
+        "call: identification of user 57 from 203.0.113.10 refused: one from another address than 10.0.0.2 is "
+        "held already",
+        "taken"}},
+      {"a held connection that goes ends its grace",
+       kBobAddress,
+       {{Event::kHello, kOther}, {Event::kClosed, kOther}, {Event::kGraceOver, 0}},
+       0,
+       {},
+       false,
+       {"held"}},
+      {"without an announced address the first one wins", 0, {{Event::kHello, kOther}}, kOther, {}, false, {}},
+      {"an unusable announced address counts as none",
+       Ip(255, 255, 255, 255),
+       {{Event::kHello, kOther}},
+       kOther,
+       {},
+       false,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.HangUp();
+    environment.traces.clear();
+    ASSERT_EQ(engine.OnStartCall(CALL_START_INFO{kBob, CALL_AUDIO_VIDEO, 0, 0, c.announced}), 1);
+    std::map<uint32_t, CallChannel> connections;
+    for (const Event& e : c.events) {
+      if (e.kind == Event::kGraceOver) {
+        engine.OnTimer(4);
+        continue;
+      }
+      if (!connections.count(e.from)) {
+        connections[e.from] = transport.Accept(e.from);
+        Deliver(connections[e.from], Bare(MSG_ACCEPTED));
+      }
+      if (e.kind == Event::kHello) {
+        Deliver(connections[e.from], Hello(kBob));
+      } else {
+        Deliver(connections[e.from], Bare(MSG_CLOSED));
+      }
+    }
+    if (c.callFrom) {
+      ASSERT_NE(engine.Connection(), 0u);
+      EXPECT_EQ(transport.channels[engine.Connection()].address, c.callFrom);
+      EXPECT_EQ(transport.SentTypes(engine.Connection()), (std::vector<uint32_t>{MSG_CALL_HELLO, MSG_CALL_START}));
+      EXPECT_EQ(engine.GetState(), CCallEngine::State::Handshake);
+    } else {
+      EXPECT_EQ(engine.Connection(), 0u);
+      EXPECT_EQ(engine.GetState(), CCallEngine::State::Listening);
+    }
+    for (const auto& [from, channel] : connections) {
+      const bool refused = std::count(c.refused.begin(), c.refused.end(), from) != 0;
+      if (from == c.callFrom) continue;
+      EXPECT_EQ(transport.channels[channel].closed, refused) << FormatNetworkAddress(from);
+      EXPECT_EQ(transport.SentTypes(channel), refused ? std::vector<uint32_t>{MSG_CLOSE_TEXT} : std::vector<uint32_t>{})
+          << FormatNetworkAddress(from);
+    }
+    EXPECT_EQ(timers.IsArmed(4, 2000), c.held);
+    EXPECT_TRUE(timers.IsArmed(2, 30000)) << "the listening or handshake limit stands";
+    ASSERT_EQ(environment.traces.size(), c.logged.size());
+    for (size_t i = 0; i < c.logged.size(); ++i) {
+      EXPECT_NE(environment.traces[i].find(c.logged[i]), std::string::npos) << environment.traces[i];
+    }
+    EXPECT_TRUE(view.boxes.empty());
+  }
+  // An ending forgets the held connection and its grace.
+  engine.HangUp();
+  ASSERT_EQ(engine.OnStartCall(CALL_START_INFO{kBob, CALL_AUDIO_VIDEO, 0, 0, kBobAddress}), 1);
+  const CallChannel held = transport.Accept(kOther);
+  Deliver(held, Bare(MSG_ACCEPTED));
+  Deliver(held, Hello(kBob));
+  engine.HangUp();
+  EXPECT_TRUE(transport.channels[held].aborted);
+  EXPECT_TRUE(transport.channels[held].detached);
+  EXPECT_FALSE(timers.armed.count(4));
+}
+
 TEST_F(CallEngineTest, HelloFromAnotherUserOnTheOutgoingConnectionEndsTheCall) {
   const CallChannel c = RunConnecting(kConnected);
   Deliver(c, Hello(99));
@@ -698,7 +826,7 @@ TEST_F(CallEngineTest, CallClockCountsHoursMinutesAndSeconds) {
   EXPECT_TRUE(engine.OnTimer(3));
   EXPECT_EQ(view.clock, "Time on Call: 01:02:03");
   EXPECT_EQ(view.indicatorResets, 1);
-  EXPECT_FALSE(engine.OnTimer(4));
+  EXPECT_FALSE(engine.OnTimer(5));
 
   engine.SetMedia(nullptr);
   view.clock.clear();

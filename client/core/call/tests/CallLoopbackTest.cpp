@@ -10,6 +10,9 @@
 #include "FakeCallPorts.h"
 #include "call/CallNetTransport.h"
 #include "lmtest/MessagePump.h"
+#include "transport/TransportSettings.h"
+#include "wire/FrameBuffer.h"
+#include "wire/StreamCipher.h"
 
 using namespace calltest;
 
@@ -64,6 +67,84 @@ struct Side {
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
   return lmtest::PumpUntil(done, timeoutMs);
+}
+
+// A peer written by hand: a TCP connection from a loopback source address
+// of its own (127.0.0.x), speaking the enciphered call-control protocol.
+class RawPeer {
+ public:
+  RawPeer(uint32_t source, uint16_t port) {
+    const TRANSPORT_CIPHER_SETTINGS settings = ReadTransportCipherSettings();
+    m_out.Setup(settings);
+    m_in.Setup(settings);
+    m_socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = source;
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    remote.sin_port = htons(port);
+    connected = m_socket != INVALID_SOCKET &&
+                ::bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                ::connect(m_socket, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+  }
+  ~RawPeer() {
+    if (m_socket != INVALID_SOCKET) ::closesocket(m_socket);
+  }
+
+  bool Send(const RECORD_HEADER& record) {
+    WIRE_FRAME frame;
+    if (!EncodeRecord(record, frame)) return false;
+    m_out.Encrypt(frame.bytes.get(), frame.bytes.get(), frame.length);
+    return ::send(m_socket, reinterpret_cast<const char*>(frame.bytes.get()), static_cast<int>(frame.length), 0) ==
+           static_cast<int>(frame.length);
+  }
+
+  // Takes what has arrived without waiting; the types of the records so far.
+  const std::vector<uint32_t>& Received() {
+    for (;;) {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(m_socket, &readable);
+      timeval now{0, 0};
+      if (closed || ::select(0, &readable, nullptr, nullptr, &now) != 1) break;
+      char bytes[1024];
+      const int n = ::recv(m_socket, bytes, sizeof bytes, 0);
+      if (n <= 0) {
+        closed = true;
+        break;
+      }
+      m_in.Decrypt(reinterpret_cast<uint8_t*>(bytes), reinterpret_cast<uint8_t*>(bytes), static_cast<size_t>(n));
+      m_buffer.Append(reinterpret_cast<uint8_t*>(bytes), static_cast<size_t>(n));
+      RECORD_HEADER* record = nullptr;
+      while (m_buffer.ExtractRecord(record) == FrameResult::Complete) {
+        types.push_back(record->type);
+        if (record->type == MSG_CLOSE_TEXT) closeText = static_cast<MSG_CLOSE_TEXT_RECORD*>(record)->text;
+        FreeRecord(record);
+      }
+    }
+    return types;
+  }
+
+  bool connected = false;
+  bool closed = false;
+  std::vector<uint32_t> types;
+  std::string closeText;
+
+ private:
+  SOCKET m_socket = INVALID_SOCKET;
+  CStreamCipher m_out;
+  CStreamCipher m_in;
+  CFrameBuffer m_buffer;
+};
+
+MSG_CALL_HELLO_RECORD Hello(uint32_t user) {
+  MSG_CALL_HELLO_RECORD hello{};
+  hello.type = MSG_CALL_HELLO;
+  hello.version = kCallProtocolVersion;
+  hello.userId = user;
+  return hello;
 }
 
 CALL_TIMINGS ListenAnyPort(unsigned noAnswerMs = 30000) {
@@ -199,6 +280,70 @@ TEST_F(CallLoopbackTest, NobodyAnswersOrNobodyListens) {
   ASSERT_TRUE(PumpUntil([&] { return !bob.view.boxes.empty(); }, 60000));
   EXPECT_EQ(bob.view.boxes, std::vector<std::string>{"Unable to establish connection with the remote computer."});
   EXPECT_EQ(bob.engine->GetState(), CCallEngine::State::Idle);
+}
+
+// Hostile connections to a listening call: ids are public, so a stranger can
+// name the peer. The invitation announced the peer at 127.0.0.1; strangers
+// come from 127.0.0.2.
+TEST_F(CallLoopbackTest, ListenerTakesTheAnnouncedAddressOverStrangersThatNameThePeer) {
+  const uint32_t kStranger = htonl(0x7F000002);
+  struct Case {
+    const char* name;
+    uint32_t named;        // the user the stranger's hello names
+    bool peerConnects;     // the real peer connects from the announced address
+    bool strangerIsCall;   // the stranger gets the call's hello and start
+    unsigned graceMs;      // longer than the test when the peer is to come
+  };
+  const Case cases[] = {
+      {"a stranger names the peer first, then the peer comes", kBob, true, false, 600000},
+      {"only a peer from another address (a router that changes it) comes", kBob, false, true, 200},
+      {"a stranger names another user", 99, true, false, 600000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CALL_TIMINGS timings = ListenAnyPort();
+    timings.heldPeerGraceMs = c.graceMs;
+    Side alice(kAlice, 6001, 6002, timings);
+    ASSERT_EQ(alice.engine->OnStartCall(CALL_START_INFO{kBob, CALL_AUDIO_VIDEO, 0, 0, kLoopback}), 1);
+    RawPeer stranger(kStranger, alice.transport.ListenPort());
+    ASSERT_TRUE(stranger.connected);
+    ASSERT_TRUE(stranger.Send(Hello(c.named)));
+    // The hello has been handled once the engine said what it did with it.
+    ASSERT_TRUE(PumpUntil([&] { return !alice.environment.traces.empty() || !stranger.Received().empty(); }));
+
+    std::unique_ptr<Side> bob;
+    if (c.peerConnects) {
+      bob = std::make_unique<Side>(kBob, 6101, 6102, ListenAnyPort());
+      ASSERT_EQ(bob->engine->OnStartCall(CALL_START_INFO{kAlice, CALL_AUDIO_VIDEO, kLoopback,
+                                                         alice.transport.ListenPort()}),
+                1);
+      ASSERT_TRUE(PumpUntil([&] {
+        return alice.engine->GetState() == CCallEngine::State::InSession &&
+               bob->engine->GetState() == CCallEngine::State::InSession;
+      }));
+      EXPECT_TRUE(bob->view.boxes.empty());
+      // The stranger is turned away: told of the collision, or closed without
+      // a word when it named someone else.
+      ASSERT_TRUE(PumpUntil([&] {
+        stranger.Received();
+        return stranger.closed;
+      }));
+      if (c.named == kBob) {
+        EXPECT_EQ(stranger.types, std::vector<uint32_t>{MSG_CLOSE_TEXT});
+        EXPECT_EQ(stranger.closeText, "Network collision. Other party closed connection");
+      } else {
+        EXPECT_TRUE(stranger.types.empty());
+      }
+    }
+    if (c.strangerIsCall) {
+      ASSERT_TRUE(PumpUntil([&] { return stranger.Received().size() >= 2; }));
+      EXPECT_EQ(stranger.types, (std::vector<uint32_t>{MSG_CALL_HELLO, MSG_CALL_START}));
+      ASSERT_TRUE(stranger.Send(RECORD_HEADER{MSG_CALL_START_ACK, 0}));
+      ASSERT_TRUE(PumpUntil([&] { return alice.engine->GetState() == CCallEngine::State::InSession; }));
+    }
+    EXPECT_TRUE(alice.view.boxes.empty());
+    alice.engine->HangUp();
+  }
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ class FakeInviteHost : public IInviteHost {
   }
   void StartCall(const CALL_START_INFO& info) override {
     calls.push_back(std::to_string(info.peerId) + " t" + std::to_string(info.callType) + " " +
-                    FormatNetworkAddress(info.peerAddress) + ":" + std::to_string(info.peerPort));
+                    FormatNetworkAddress(info.peerAddress) + ":" + std::to_string(info.peerPort) + " from " +
+                    FormatNetworkAddress(info.announcedAddress));
   }
   void RequestUser(uint32_t user) override { requested.push_back(user); }
   void NotifyConfInv(const std::string& name) override { notified.push_back(name); }
@@ -178,7 +179,7 @@ TEST(InviteMachine, ScriptsOfBothSides) {
        {Offer(57, kInviteReachable), Act(57, INVITE_ACTION_ACCEPT)},
        {},
        {"12>57 0x2 192.0.2.12:2972 t1"},
-       {"57 t1 198.51.100.57:3057"}},
+       {"57 t1 198.51.100.57:3057 from 198.51.100.57"}},
       {"both sides unreachable, the callee's view",
        false,
        {Offer(57, 0, CALL_AUDIO_ONLY)},
@@ -190,31 +191,31 @@ TEST(InviteMachine, ScriptsOfBothSides) {
        {Offer(57, 0, CALL_AUDIO_ONLY), Act(57, INVITE_ACTION_ACCEPT)},
        {},
        {"12>57 0x2 192.0.2.12:2972 t4"},
-       {"57 t4 0.0.0.0:3057"}},
+       {"57 t4 0.0.0.0:3057 from 198.51.100.57"}},
       {"own offer accepted, reachable: listen",
        true,
        {Out(57), Answer(57, kInviteAccepted)},
        {},
        {kOffer57},
-       {"57 t1 0.0.0.0:3057"}},
+       {"57 t1 0.0.0.0:3057 from 198.51.100.57"}},
       {"own offer accepted, unreachable: connect",
        false,
        {Out(57, CALL_AUDIO_ONLY), Answer(57, kInviteAccepted)},
        {},
        {"12>57 0x0 192.0.2.12:2972 t4"},
-       {"57 t4 198.51.100.57:3057"}},
+       {"57 t4 198.51.100.57:3057 from 198.51.100.57"}},
       {"crossing offers, the peer accepts first",
        true,
        {Out(57), Offer(57, kInviteReachable), Answer(57, kInviteAccepted)},
        {},
        {kOffer57},
-       {"57 t1 0.0.0.0:3057"}},
+       {"57 t1 0.0.0.0:3057 from 198.51.100.57"}},
       {"crossing offers, this side accepts first",
        true,
        {Out(57), Offer(57, kInviteReachable), Act(57, INVITE_ACTION_ACCEPT)},
        {},
        {kOffer57, "12>57 0x2 192.0.2.12:2972 t1"},
-       {"57 t1 198.51.100.57:3057"}},
+       {"57 t1 198.51.100.57:3057 from 198.51.100.57"}},
       {"crossing offers stay crossed until answered",
        true,
        {Out(57), Offer(57, kInviteReachable)},
@@ -320,7 +321,7 @@ TEST(InviteMachine, ScriptsOfBothSides) {
        {Notice(57), Act(57, INVITE_ACTION_ACCEPT)},
        {},
        {"12>57 0x2 192.0.2.12:2972 t1"},
-       {"57 t1 0.0.0.0:3057"}},
+       {"57 t1 0.0.0.0:3057 from 198.51.100.57"}},
       {"going offline removes the first invitation",
        true,
        {OwnStatus(0), Offer(57, 1), Out(58), OwnStatus(8), OwnStatus(0x40)},

@@ -99,6 +99,36 @@ TEST_F(ChildrenTest, TheCallPeersMessagesGoToTheCallWindow) {
   Master().SetCallHook(nullptr);
 }
 
+// Until the call's session has started its chat takes nothing: the peer's
+// messages meanwhile open the message window, whose conversation the session
+// takes over when it starts (or which keeps them when it never does).
+TEST_F(ChildrenTest, TheCallPeersMessagesBeforeTheSessionStartsGoToTheMessageWindow) {
+  RegisterFrameFactories();
+  callHook.started = false;
+  Master().SetCallHook(&callHook);
+  ASSERT_TRUE(LogOn("alice@example.test", "alice-pw"));
+  Send(WM_MASTER_SET_BUSY, 1, 57);
+  ASSERT_TRUE(Push(12, R"({"type":25,"from":57,"to":12,"time":1,"text":"while connecting"})"));
+  ASSERT_TRUE(PumpUntil([&] { return Master().FindChildWindow(CHILD_MESSAGE, 57) != nullptr; }));
+  const HWND window = Master().FindChildWindow(CHILD_MESSAGE, 57);
+  ASSERT_EQ(FrameOf(window)->Of(WM_SESSION_RECORD).size(), 1u);
+  EXPECT_EQ(FrameOf(window)->Of(WM_SESSION_RECORD)[0].text, "25 from=57 to=12 while connecting");
+  EXPECT_TRUE(IsIconic(window));
+  EXPECT_TRUE(mainWindow->Of(WM_SESSION_RECORD).empty());
+  EXPECT_EQ(callHook.broughtForward, 0);
+  // The user asking for the peer's window still gets the call window.
+  EXPECT_EQ(reinterpret_cast<HWND>(Send(WM_MASTER_OPEN_WINDOW, CHILD_MESSAGE, 57)), mainWindow->hwnd);
+  EXPECT_EQ(callHook.broughtForward, 1);
+
+  // Started: the call window's chat takes them.
+  callHook.started = true;
+  ASSERT_TRUE(Push(12, R"({"type":25,"from":57,"to":12,"time":2,"text":"in the call"})"));
+  ASSERT_TRUE(PumpUntil([&] { return !mainWindow->Of(WM_SESSION_RECORD).empty(); }));
+  EXPECT_EQ(mainWindow->Of(WM_SESSION_RECORD)[0].text, "25 from=57 to=12 in the call");
+  EXPECT_EQ(FrameOf(window)->Of(WM_SESSION_RECORD).size(), 1u);
+  Master().SetCallHook(nullptr);
+}
+
 TEST_F(ChildrenTest, WhatEachKindIsToldWhenItOpens) {
   RegisterFrameFactories();
   ASSERT_TRUE(LogOn("alice@example.test", "alice-pw"));

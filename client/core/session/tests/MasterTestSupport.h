@@ -113,7 +113,9 @@ class CTestCallHook : public ICallHook {
   void BringCallWindowForward() override { ++broughtForward; }
   void HangUpAndHide() override { ++hungUp; }
   void SetAudioOnly(bool audioOnly) override { this->audioOnly = audioOnly ? 1 : 0; }
+  bool IsSessionStarted() override { return started; }
   int broughtForward = 0, hungUp = 0, audioOnly = -1;
+  bool started = true;
 };
 
 class CTestLoginPrompt : public ILoginPrompt {

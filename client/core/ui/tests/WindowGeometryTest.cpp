@@ -59,6 +59,25 @@ TEST(MiniWindow, KeepsItsOffsetInsideTheWorkArea) {
     EXPECT_EQ(FollowMainWindow(c.main, c.offset, 180, 140, kScreen), c.expected);
 }
 
+TEST(MiniWindow, StartsBesideTheMainWindowInsideTheWorkArea) {
+  const struct {
+    const char* what;
+    UI_RECT main;
+    UI_POINT mirror;
+    UI_POINT statistics;
+  } cases[] = {
+      {"room to the right", {0, 0, 130, 293}, {130, 0}, {130, 140}},
+      {"at the right edge", {900, 100, 1030, 393}, {1024 - 180, 100}, {1024 - 200, 240}},
+      {"at the bottom", {10, 700, 140, 993}, {140, 768 - 140}, {140, 768 - 250}},
+      {"above and left of the work area", {-300, -50, -170, 243}, {0, 0}, {0, 140}},
+  };
+  for (const auto& c : cases) {
+    const MINI_WINDOW_STARTS starts = PlaceMiniWindowsBeside(c.main, 180, 140, 200, 250, kScreen);
+    EXPECT_EQ(starts.mirror, c.mirror) << c.what;
+    EXPECT_EQ(starts.statistics, c.statistics) << c.what;
+  }
+}
+
 TEST(Alert, PlaceFollowsTheTaskBar) {
   const UI_RECT bottomBar{0, 738, 1024, 768};
   const UI_RECT topBar{0, 0, 1024, 30};
