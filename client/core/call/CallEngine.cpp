@@ -149,6 +149,7 @@ void CCallEngine::StartSession() {
   session.started = true;
   m_step = Step::Started;
   m_view.ResetPanes(false);
+  m_view.ShowZoomButton(!m_audioOnly);
 
   USER_DETAILS contact;
   const bool isContact = m_master.FindContact(session.peerId, contact);

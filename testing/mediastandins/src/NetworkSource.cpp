@@ -162,10 +162,13 @@ bool CNetSourceStream::CopyAudio(const uint8_t* data, std::size_t size, BYTE* ou
         return true;
     }
     if (!m_haveBase) {
-        // The first packet maps to the receiver's stream time of its arrival.
+        // The first packet maps to the receiver's stream time of its arrival;
+        // before the graph runs (paused, no start time yet) that is 0.
         int64_t frames = 0;
         CRefTime now;
-        if (SUCCEEDED(m_pFilter->StreamTime(now)) && now.GetUnits() > 0)
+        FILTER_STATE state = State_Stopped;
+        if (SUCCEEDED(m_pFilter->GetState(0, &state)) && state == State_Running &&
+            SUCCEEDED(m_pFilter->StreamTime(now)) && now.GetUnits() > 0)
             frames = now.GetUnits() * VorbisStream::kRate / UNITS;
         m_granuleBase = packet->granulepos - frames;
         m_haveBase = true;

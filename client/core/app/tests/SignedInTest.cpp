@@ -159,7 +159,9 @@ TEST_F(SignedInTest, ConnectedViewStartsWithoutACallHalf) {
   EXPECT_EQ(frame->SendMessage(WM_START_CALL, 0, 0), 0);
   // The signed-in view's own commands.
   EXPECT_TRUE(IsCommandEnabled(ID_ADD_FRIEND));
-  EXPECT_TRUE(IsCommandEnabled(ID_STATUS_NA));
+  // The status commands wait for the server to confirm the user's own status,
+  // which may come after the contact list.
+  EXPECT_TRUE(uitest::PumpUntil([&] { return IsCommandEnabled(ID_STATUS_NA); }, 10000));
   EXPECT_TRUE(IsCommandEnabled(ID_DISCONNECT));
   EXPECT_FALSE(IsCommandEnabled(ID_CONNECT));
 }
