@@ -152,7 +152,7 @@ void CVideoMessageRecvFrame::StopPlayback() {
 void CVideoMessageRecvFrame::StartDownload() {
   CVMailThread::Release(m_download);
   const char* url = reinterpret_cast<const char*>(::SendMessageA(m_master, WM_MASTER_GET_VMAIL_URL, 0, 0));
-  m_download = new CVMailRecvThread(m_hWnd, m_message.to, ToGuid(m_message.uid), url ? url : "");
+  m_download = new CVMailRecvThread(m_hWnd, m_message.to, ToGuid(m_message.uid), url ? url : "", m_message.size);
   if (!m_download->Start()) {
     CVMailThread::Release(m_download);
     PostMessage(WM_VMAIL_RECV_STATUS, VMAIL_FAILED, reinterpret_cast<LPARAM>("Failed to download message data!"));
