@@ -506,19 +506,21 @@ void CVideoMessageSendFrame::OnSend() {
   const char* url = reinterpret_cast<const char*>(::SendMessageA(m_master, WM_MASTER_GET_VMAIL_URL, 0, 0));
   const std::string address = EmailText();
   if (m_view->IsDlgButtonChecked(IDC_VMAIL_BY_EMAIL) == BST_CHECKED && !address.empty()) RememberEmail(address);
+  m_sendTo = m_recipient;
+  m_sendAddress = m_sendTo == 0 ? address : std::string();
   if (m_mode == VMAIL_MODE_FORWARD) {
     auto* job = new VMAIL_FORWARD_JOB;
     job->notify = m_hWnd;
     job->sourceTo = m_forwarded.to;
     job->sourceUid = ToGuid(m_forwarded.uid);
-    job->targetTo = m_recipient;
+    job->targetTo = m_sendTo;
     job->targetUid = m_uid;
     job->url = url ? url : "";
     if (!StartForward(job)) g_notifier.NotifyError(m_hWnd, "Failed to forward message!");
     return;
   }
   CVMailThread::Release(m_upload);
-  m_upload = new CVMailSendThread(m_hWnd, m_recipient, m_uid, url ? url : "");
+  m_upload = new CVMailSendThread(m_hWnd, m_sendTo, m_uid, url ? url : "");
   if (!m_upload->Start()) {
     CVMailThread::Release(m_upload);
     g_notifier.NotifyError(m_hWnd, "Failed to post data!");
@@ -640,12 +642,11 @@ LRESULT CVideoMessageSendFrame::OnSendProgress(WPARAM wParam, LPARAM lParam) {
 }
 
 void CVideoMessageSendFrame::RegisterMessage() {
-  const std::string address = m_recipient == 0 ? EmailText() : std::string();
   const std::basic_string<WideChar> subject = Subject();
   VIDEO_MAIL_ITEM item{};
   item.from = m_ownUserId;
-  item.to = m_recipient;
-  item.address = const_cast<char*>(address.c_str());
+  item.to = m_sendTo;
+  item.address = const_cast<char*>(m_sendAddress.c_str());
   item.uid = ToWireGuid(m_uid);
   item.subject = const_cast<WideChar*>(subject.c_str());
   item.time = GetUnixTime();

@@ -128,7 +128,11 @@ class CVideoMessageSendFrame : public CCustomUIFrameWnd {
   CMessageUid m_uidState;
   uint32_t m_mode = 0;
   VIDEOMSG_PROPS m_forwarded;
-  uint32_t m_recipient = 0;
+  uint32_t m_recipient = 0;  // as the controls show it
+  // The recipient and address taken at "Send": the upload and the
+  // registration use them, whatever the controls show meanwhile.
+  uint32_t m_sendTo = 0;
+  std::string m_sendAddress;
   int m_media = MEDIA_NONE;
   uint32_t m_recordedSize = 0;
   uint32_t m_recordedLength = 0;

@@ -418,4 +418,34 @@ TEST_F(SendWindowTest, TheUidIsKeptForARetryAndFreshAfterARegistration) {
   EXPECT_FALSE(IsEqualGUID(frame->Uid(), first));
 }
 
+// The recipient and address are those of the moment "Send" was clicked: a
+// contact removed while the file uploads still gets the message.
+TEST_F(SendWindowTest, TheRecipientTakenAtSendIsKeptWhileTheMessageUploads) {
+  vmailtest::CMailStandIn server;
+  ASSERT_TRUE(server.Started());
+  master.url = server.Url();
+  VIDEOMSG_PROPS original = TestMessage(11, 90, 12, "Original");
+  server.Store(12, UidText(original.uid), "stored message");
+  for (const uint32_t mode : {VMAIL_MODE_NEW, VMAIL_MODE_FORWARD}) {
+    SCOPED_TRACE(mode);
+    master.sent.clear();
+    Open();
+    if (mode == VMAIL_MODE_FORWARD) {
+      SetMode(VMAIL_MODE_FORWARD, 57, &original);
+    } else {
+      SetMode(VMAIL_MODE_NEW, 57);
+      RecordAndStop();
+    }
+    Click(IDC_VMAIL_SEND);
+    ::SendMessageA(window, WM_SESSION_CONTACTS_CHANGED, 0, 57);  // before the worker reports
+    ASSERT_EQ(View()->m_contacts.FindUser(57), -1);
+    ASSERT_TRUE(WaitRegistration());
+    const VIDEOMSG_PROPS& item = Registration()->items.at(0);
+    EXPECT_EQ(item.to, 57u);
+    EXPECT_EQ(item.address, "");
+    EXPECT_FALSE(server.Stored(57, UidText(frame->Uid())).empty());
+    ::DestroyWindow(window);
+  }
+}
+
 }  // namespace
