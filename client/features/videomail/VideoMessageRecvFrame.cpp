@@ -77,6 +77,7 @@ BEGIN_MESSAGE_MAP(CVideoMessageRecvFrame, CCustomUIFrameWnd)
   ON_MESSAGE(WM_SESSION_RECORD, &CVideoMessageRecvFrame::OnIgnoredNotice)
   ON_MESSAGE(WM_SESSION_CONTACTS_CHANGED, &CVideoMessageRecvFrame::OnIgnoredNotice)
   ON_MESSAGE(WM_VMAIL_SEND_PROGRESS, &CVideoMessageRecvFrame::OnIgnoredNotice)
+  ON_MESSAGE(kCustomUIFontMessage, &CVideoMessageRecvFrame::OnCustomUIFont)
 END_MESSAGE_MAP()
 
 CVideoMessageRecvFrame::CVideoMessageRecvFrame(HWND master, uint32_t ownUserId, const VIDEOMSG_PROPS& message)
@@ -101,7 +102,7 @@ int CVideoMessageRecvFrame::OnCreate(LPCREATESTRUCT cs) {
   if (!m_statusBar.CreateOnePane(this)) return -1;
   m_view = new CVideoMessageRecvView;
   if (!CreateFormViewPane(this, m_view)) return -1;
-  videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
+  SetBoldLabels();
   CDShowHelperAbstr* helper = GetVideoMailHelper();
   if (!helper) return -1;
   helper->SetPlaybackNotifyWindow(m_hWnd);
@@ -291,6 +292,16 @@ LRESULT CVideoMessageRecvFrame::OnUserDetails(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CVideoMessageRecvFrame::OnIgnoredNotice(WPARAM, LPARAM) { return 0; }
+
+void CVideoMessageRecvFrame::SetBoldLabels() {
+  videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
+}
+
+LRESULT CVideoMessageRecvFrame::OnCustomUIFont(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CCustomUIFrameWnd::OnCustomUIFont(wParam, lParam);
+  if (m_view) SetBoldLabels();
+  return result;
+}
 
 HWND CreateReceiveWindow(const CHILD_WINDOW_REQUEST& request) {
   const auto* message = reinterpret_cast<const VIDEOMSG_PROPS*>(request.lParam);

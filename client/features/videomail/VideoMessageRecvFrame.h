@@ -64,9 +64,12 @@ class CVideoMessageRecvFrame : public CCustomUIFrameWnd {
   afx_msg LRESULT OnSessionState(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnUserDetails(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIgnoredNotice(WPARAM wParam, LPARAM lParam);
+  // The new normal font for every control, then the bold labels again.
+  afx_msg LRESULT OnCustomUIFont(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
+  void SetBoldLabels();
   void ShowMessage(const VIDEOMSG_PROPS& message);
   void StartPlayback();
   void StopPlayback();

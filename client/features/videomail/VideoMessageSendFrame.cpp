@@ -160,6 +160,7 @@ BEGIN_MESSAGE_MAP(CVideoMessageSendFrame, CCustomUIFrameWnd)
   ON_MESSAGE(WM_SESSION_CONTACTS_CHANGED, &CVideoMessageSendFrame::OnContactsChanged)
   ON_MESSAGE(WM_SESSION_CONTACT_STATUS, &CVideoMessageSendFrame::OnContactNotice)
   ON_MESSAGE(WM_SESSION_USER_DETAILS, &CVideoMessageSendFrame::OnContactNotice)
+  ON_MESSAGE(kCustomUIFontMessage, &CVideoMessageSendFrame::OnCustomUIFont)
 END_MESSAGE_MAP()
 
 CVideoMessageSendFrame::CVideoMessageSendFrame(HWND master, uint32_t ownUserId)
@@ -190,7 +191,7 @@ int CVideoMessageSendFrame::OnCreate(LPCREATESTRUCT cs) {
   m_view = new CVideoMessageSendView;
   m_view->m_contacts.m_master = m_master;
   if (!CreateFormViewPane(this, m_view)) return -1;
-  videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
+  SetBoldLabels();
 
   helper->SetRecordNotifyWindow(m_hWnd);
   helper->SetPlaybackNotifyWindow(m_hWnd);
@@ -747,6 +748,16 @@ LRESULT CVideoMessageSendFrame::OnContactNotice(WPARAM, LPARAM) {
 }
 
 LRESULT CVideoMessageSendFrame::OnIgnoredNotice(WPARAM, LPARAM) { return 0; }
+
+void CVideoMessageSendFrame::SetBoldLabels() {
+  videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
+}
+
+LRESULT CVideoMessageSendFrame::OnCustomUIFont(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CCustomUIFrameWnd::OnCustomUIFont(wParam, lParam);
+  if (m_view) SetBoldLabels();
+  return result;
+}
 
 HWND CreateSendWindow(const CHILD_WINDOW_REQUEST& request) {
   auto* frame = new CVideoMessageSendFrame(request.masterWindow, request.ownUserId);

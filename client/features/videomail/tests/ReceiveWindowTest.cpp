@@ -214,4 +214,20 @@ TEST_F(ReceiveWindowTest, FailuresAreShownAndEndTheWindowOrThePlayback) {
   EXPECT_TRUE(WindowGone());
 }
 
+// A system font change gives every control the new normal font: the labels
+// take the new bold one again.
+TEST_F(ReceiveWindowTest, TheLabelsStayBoldAfterAFontChange) {
+  const VIDEOMSG_PROPS message = TestMessage(9, 57, 12, "Fonts");
+  sessiontest::WriteFileBytes(PathOf(message), "stored");
+  Open(message);
+  const int labels[] = {IDC_VMAIL_LABEL_SIZE, IDC_VMAIL_LABEL_LENGTH, IDC_VMAIL_LABEL_1239,
+                        IDC_VMAIL_LABEL_1240, IDC_VMAIL_LABEL_1259, IDC_VMAIL_LABEL_1260};
+  const mfc::CUSTOM_UI_DATA& look = GetCustomUIData();
+  for (int id : labels) EXPECT_EQ(vmailtest::ItemFont(frame->View(), id), look.hFontBold) << id;
+  GetCustomUIData().UpdateFonts();  // the main frame's answer to a system change, then its notice
+  ::SendMessageA(window, WM_CUSTOMUI_FONT, 0, 0);
+  for (int id : labels) EXPECT_EQ(vmailtest::ItemFont(frame->View(), id), look.hFontBold) << id;
+  EXPECT_EQ(vmailtest::ItemFont(frame->View(), IDC_VMAIL_SIZE), look.hFont);
+}
+
 }  // namespace

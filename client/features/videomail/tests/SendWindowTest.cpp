@@ -448,4 +448,18 @@ TEST_F(SendWindowTest, TheRecipientTakenAtSendIsKeptWhileTheMessageUploads) {
   }
 }
 
+// A system font change gives every control the new normal font: the labels
+// take the new bold one again.
+TEST_F(SendWindowTest, TheLabelsStayBoldAfterAFontChange) {
+  Open();
+  SetMode(VMAIL_MODE_NEW);
+  const int labels[] = {IDC_VMAIL_LABEL_SIZE, IDC_VMAIL_LABEL_LENGTH, IDC_VMAIL_LABEL_1239,
+                        IDC_VMAIL_LABEL_1243, IDC_VMAIL_LABEL_1245, IDC_VMAIL_LABEL_1259};
+  const mfc::CUSTOM_UI_DATA& look = GetCustomUIData();
+  GetCustomUIData().UpdateFonts();  // the main frame's answer to a system change, then its notice
+  ::SendMessageA(window, WM_CUSTOMUI_FONT, 0, 0);
+  for (int id : labels) EXPECT_EQ(vmailtest::ItemFont(View(), id), look.hFontBold) << id;
+  EXPECT_EQ(vmailtest::ItemFont(View(), IDC_VMAIL_ESTIMATE), look.hFont);
+}
+
 }  // namespace

@@ -173,6 +173,10 @@ void VideoMailWindowTest::ClickItem(CWnd* view, int id) {
                  reinterpret_cast<LPARAM>(view->GetDlgItem(id)->m_hWnd));
 }
 
+HFONT ItemFont(CWnd* view, int id) {
+  return reinterpret_cast<HFONT>(::SendMessageA(view->GetDlgItem(id)->m_hWnd, WM_GETFONT, 0, 0));
+}
+
 WIRE_GUID TestUid(uint32_t n) {
   WIRE_GUID uid{};
   uid.data1 = 0x0A1B2C3D;

@@ -150,6 +150,9 @@ class VideoMailWindowTest : public testing::Test {
   HWND window = nullptr;
 };
 
+// The font a view's control draws with.
+HFONT ItemFont(CWnd* view, int id);
+
 // The uid of a number, for test messages.
 WIRE_GUID TestUid(uint32_t n);
 // A message of the test: from, to, uid of n, subject.
