@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "messages/RichViews.h"
 #include "model/MasterMessages.h"
 #include "session/ClientHelpers.h"
 #include "shared/FeatureFrames.h"
@@ -34,6 +35,11 @@ CVideoMessageRecvView::CVideoMessageRecvView() : CCustomUIFormView(IDD_VMAIL_REC
 
 void CVideoMessageRecvView::PostNcDestroy() { delete this; }
 
+BOOL CVideoMessageRecvView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler) {
+  if (m_subject && m_subject->m_hWnd && m_subject->OnCmdMsg(id, code, extra, handler)) return TRUE;
+  return CCustomUIFormView::OnCmdMsg(id, code, extra, handler);
+}
+
 void CVideoMessageRecvView::OnInitialUpdate() {
   if (!m_video.m_hWnd) {
     m_video.SubclassDlgItem(IDC_VMAIL_VIDEO, this);
@@ -42,7 +48,7 @@ void CVideoMessageRecvView::OnInitialUpdate() {
     videomail::SubclassButton(m_forward, this, IDC_VMAIL_FORWARD);
     videomail::SubclassButton(m_close, this, IDC_VMAIL_CLOSE);
     m_progress.SubclassDlgItem(IDC_VMAIL_PROGRESS, this);
-    m_subject = videomail::SubclassSubject(this, IDC_VMAIL_SUBJECT);
+    m_subject = videomail::SubclassSubject(this, IDC_VMAIL_SUBJECT, new CRichViewOutput);
     UpdateSubjectColours();
   }
   CCustomUIFormView::OnInitialUpdate();

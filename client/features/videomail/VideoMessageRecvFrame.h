@@ -24,6 +24,8 @@ class CVideoMessageRecvView : public CCustomUIFormView {
  public:
   CVideoMessageRecvView();
   void OnInitialUpdate() override;
+  // The commands of the subject's context menu reach the subject first.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler) override;
   // The subject's background follows the button face colour.
   void UpdateSubjectColours();
 

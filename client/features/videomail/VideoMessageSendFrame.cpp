@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "messages/RichViews.h"
 #include "model/Lookup.h"
 #include "session/AppProfile.h"
 #include "session/ClientHelpers.h"
@@ -101,6 +102,11 @@ CVideoMessageSendView::CVideoMessageSendView() : CCustomUIFormView(IDD_VMAIL_SEN
 
 void CVideoMessageSendView::PostNcDestroy() { delete this; }
 
+BOOL CVideoMessageSendView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler) {
+  if (m_subject && m_subject->m_hWnd && m_subject->OnCmdMsg(id, code, extra, handler)) return TRUE;
+  return CCustomUIFormView::OnCmdMsg(id, code, extra, handler);
+}
+
 void CVideoMessageSendView::OnInitialUpdate() {
   if (!m_video.m_hWnd) {
     m_video.SubclassDlgItem(IDC_VMAIL_VIDEO, this);
@@ -121,7 +127,7 @@ void CVideoMessageSendView::OnInitialUpdate() {
     m_slider.SetRange(0, 4, TRUE);
     m_slider.SetTicFreq(1);
     m_progress.SubclassDlgItem(IDC_VMAIL_PROGRESS, this);
-    m_subject = videomail::SubclassSubject(this, IDC_VMAIL_SUBJECT);
+    m_subject = videomail::SubclassSubject(this, IDC_VMAIL_SUBJECT, new CRichViewInput);
     if (m_subject) m_subject->GetRichEditCtrl().LimitText(static_cast<long>(kSubjectChars + 1));
   }
   CCustomUIFormView::OnInitialUpdate();

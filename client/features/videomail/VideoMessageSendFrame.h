@@ -40,6 +40,8 @@ class CVideoMessageSendView : public CCustomUIFormView {
  public:
   CVideoMessageSendView();
   void OnInitialUpdate() override;
+  // The commands of the subject's context menu reach the subject first.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler) override;
 
   mfc::CVideoWnd m_video;
   mfc::CTextAndImageButton m_record, m_preview, m_send;

@@ -230,4 +230,12 @@ TEST_F(ReceiveWindowTest, TheLabelsStayBoldAfterAFontChange) {
   EXPECT_EQ(vmailtest::ItemFont(frame->View(), IDC_VMAIL_SIZE), look.hFont);
 }
 
+TEST_F(ReceiveWindowTest, TheSubjectTakesPlainTextOnly) {
+  const VIDEOMSG_PROPS message = TestMessage(10, 57, 12, "Pastes");
+  sessiontest::WriteFileBytes(PathOf(message), "stored");
+  Open(message);
+  ASSERT_NE(frame->View()->m_subject, nullptr);
+  vmailtest::ExpectPlainTextPastesOnly(window, frame->View()->m_subject->m_hWnd);
+}
+
 }  // namespace

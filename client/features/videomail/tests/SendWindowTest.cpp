@@ -462,4 +462,11 @@ TEST_F(SendWindowTest, TheLabelsStayBoldAfterAFontChange) {
   EXPECT_EQ(vmailtest::ItemFont(View(), IDC_VMAIL_ESTIMATE), look.hFont);
 }
 
+TEST_F(SendWindowTest, TheSubjectTakesPlainTextOnly) {
+  Open();
+  SetMode(VMAIL_MODE_NEW);
+  ASSERT_NE(View()->m_subject, nullptr);
+  vmailtest::ExpectPlainTextPastesOnly(window, View()->m_subject->m_hWnd);
+}
+
 }  // namespace
