@@ -174,7 +174,12 @@ TEST_F(ReceiveWindowTest, ClosingTheFrameDuringADownloadCancelsIt) {
   ASSERT_TRUE(PumpUntil([&] { return frame->IsDownloading(); }));
   ::SendMessageA(window, WM_CLOSE, 0, 0);  // the title bar's close
   EXPECT_FALSE(::IsWindow(window));
-  PumpFor(1500);
+  // The worker stops reading and lets go of its connection: the stand-in's
+  // reply ends before its last piece (nine seconds of them), and nothing is
+  // stored.
+  ASSERT_TRUE(PumpUntil([&] { return !server.SlowReplies().empty(); }, 30000));
+  const std::pair<size_t, size_t> reply = server.SlowReplies()[0];
+  EXPECT_LT(reply.first, reply.second);
   std::error_code error;
   EXPECT_TRUE(std::filesystem::is_empty(folder / "Messages", error));
   EXPECT_TRUE(helper.playbackCalls.empty() || helper.playbackCalls.back().enable == 0);

@@ -351,7 +351,9 @@ TEST_F(VMailHttpTest, UploadsAndForwardsReportTheirResults) {
 }
 
 // A download by another process whose environment names a proxy on a dead
-// port: loopback is not sent through it.
+// port: loopback is kept off the proxy by the prefix's bypass list
+// (ProxyOverride); without that list the same download goes to the proxy and
+// fails.
 TEST_F(VMailHttpTest, AProxyOfTheEnvironmentIsNotUsedForLoopback) {
   CMailStandIn server;
   ASSERT_TRUE(server.Started());
@@ -367,18 +369,38 @@ TEST_F(VMailHttpTest, AProxyOfTheEnvironmentIsNotUsedForLoopback) {
   for (const char* variable : {"http_proxy=", "HTTP_PROXY="}) environment += variable + proxy + '\0';
   if (const char* root = std::getenv("SystemRoot")) environment += std::string("SystemRoot=") + root + '\0';
   environment += '\0';
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION child = {};
-  ASSERT_TRUE(::CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, environment.data(),
-                               nullptr, &startup, &child));
-  ASSERT_EQ(::WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
-  DWORD code = 1;
-  ::GetExitCodeProcess(child.hProcess, &code);
-  ::CloseHandle(child.hThread);
-  ::CloseHandle(child.hProcess);
-  EXPECT_EQ(code, 0u);
+  auto fetch = [&]() -> DWORD {
+    std::filesystem::remove(out);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child = {};
+    if (!::CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, environment.data(), nullptr,
+                          &startup, &child))
+      return 99;
+    DWORD code = 98;
+    if (::WaitForSingleObject(child.hProcess, 60000) == WAIT_OBJECT_0) ::GetExitCodeProcess(child.hProcess, &code);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+    return code;
+  };
+  EXPECT_EQ(fetch(), 0u);
   EXPECT_EQ(lmtest::TempDir::read(out), Pattern(500, 7));
+
+  // Without the bypass list the proxy is used: the download fails.
+  constexpr const char* kSettings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, kSettings, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  BYTE bypass[512] = {};
+  DWORD size = sizeof bypass, type = 0;
+  const LONG read = ::RegQueryValueExA(key, "ProxyOverride", nullptr, &type, bypass, &size);
+  const bool deleted = read == ERROR_SUCCESS && ::RegDeleteValueA(key, "ProxyOverride") == ERROR_SUCCESS;
+  const DWORD withoutBypass = deleted ? fetch() : 97;
+  if (deleted) ::RegSetValueExA(key, "ProxyOverride", 0, type, bypass, size);
+  ::RegCloseKey(key);
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(withoutBypass, 1u);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(server.Requests().size(), 1u);  // the stand-in saw only the first
 }
 
 }  // namespace
