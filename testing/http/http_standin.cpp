@@ -31,9 +31,18 @@
 //   no-errcode    no "errCode" header          no-errtext   no "errText" header
 //   errcode5      errCode 5 with a body        no-length    no Content-Length
 //   long-errtext  an "errText" of 300 characters
-//   slow          the body in pieces of 500 bytes every 300 ms
+//   slow          the body in pieces of 500 bytes every 300 ms; when the
+//                 reply ends (the client may go away first) the record
+//                 file gets the line "reply <body bytes sent> <body length>"
 //   cut           a Content-Length, half the body, then the connection closes
 //   stall         the headers, then silence (the connection stays open)
+//   oversize=N    a body of N bytes (the stored bytes, repeated) with its
+//                 Content-Length
+//   chunked       the body in chunks of 1000 bytes, no Content-Length
+//   chunked-cut   the chunks of the first half of the body, then the
+//                 connection closes before the last chunk
+//   endless       no Content-Length, then the stored bytes and filler
+//                 without end, until the client goes away
 // The program builds for Windows and for the build machine alike.
 #ifdef _WIN32
 #include <winsock2.h>
@@ -47,6 +56,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -337,9 +347,20 @@ void ParseTarget(const std::string& target, std::string& kind, std::map<std::str
     }
 }
 
+// The bytes repeated (or filler for none) to exactly the size.
+std::string Repeated(const std::string& bytes, size_t size) {
+    if (bytes.empty())
+        return std::string(size, 'o');
+    std::string out;
+    out.reserve(size);
+    while (out.size() < size)
+        out.append(bytes, 0, std::min(bytes.size(), size - out.size()));
+    return out;
+}
+
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-void AnswerMail(Socket client, const MailReply& result, const std::string& fault) {
+void AnswerMail(Socket client, const MailReply& result, const std::string& fault, const std::string& record) {
     MailReply reply = result;
     int status = 200;
     bool errCodeHeader = true, errTextHeader = true, lengthHeader = true;
@@ -358,7 +379,12 @@ void AnswerMail(Socket client, const MailReply& result, const std::string& fault
         reply.errText = "Message not found";
         if (reply.body.empty())
             reply.body = std::string(100, 'e');
+    } else if (fault.rfind("oversize=", 0) == 0) {
+        reply.body = Repeated(reply.body, std::strtoul(fault.c_str() + 9, nullptr, 10));
     }
+    const bool chunked = fault == "chunked" || fault == "chunked-cut";
+    if (chunked || fault == "endless")
+        lengthHeader = false;
 
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n";
     if (errCodeHeader)
@@ -367,6 +393,8 @@ void AnswerMail(Socket client, const MailReply& result, const std::string& fault
         head += "errText: " + reply.errText + "\r\n";
     if (lengthHeader)
         head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (chunked)
+        head += "Transfer-Encoding: chunked\r\n";
     head += "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
 
     if (fault == "stall") {
@@ -378,14 +406,41 @@ void AnswerMail(Socket client, const MailReply& result, const std::string& fault
         SendAll(client, head + reply.body.substr(0, reply.body.size() / 2));
         return;
     }
+    if (chunked) {
+        // The cut reply sends the chunks of the first half and closes.
+        const size_t end = fault == "chunked-cut" ? reply.body.size() / 2 : reply.body.size();
+        std::string bytes = head;
+        for (size_t at = 0; at < end; at += 1000) {
+            const std::string piece = reply.body.substr(at, std::min<size_t>(1000, end - at));
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            bytes += size + piece + "\r\n";
+        }
+        if (fault == "chunked")
+            bytes += "0\r\n\r\n";
+        SendAll(client, bytes);
+        return;
+    }
+    if (fault == "endless") {
+        if (!SendAll(client, head + reply.body))
+            return;
+        const std::string filler(64 * 1024, 'z');
+        while (SendAll(client, filler)) {
+        }
+        return;
+    }
     if (fault == "slow") {
         if (!SendAll(client, head))
             return;
-        for (size_t at = 0; at < reply.body.size(); at += 500) {
+        size_t sent = 0;
+        while (sent < reply.body.size()) {
             Pause(300);
-            if (!SendAll(client, reply.body.substr(at, 500)))
-                return;
+            const std::string piece = reply.body.substr(sent, 500);
+            if (!SendAll(client, piece))
+                break;
+            sent += piece.size();
         }
+        Record(record, "reply " + std::to_string(sent) + " " + std::to_string(reply.body.size()) + "\n");
         return;
     }
     SendAll(client, head + reply.body);
@@ -423,7 +478,7 @@ void ServeMailConnection(Socket client, const Options& options, MailStore& store
         std::string kind;
         std::map<std::string, std::string> args;
         ParseTarget(target, kind, args);
-        AnswerMail(client, store.Handle(kind, args, body), options.fault);
+        AnswerMail(client, store.Handle(kind, args, body), options.fault, options.record);
     }
     CloseSocket(client);
 }

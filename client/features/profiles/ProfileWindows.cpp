@@ -199,6 +199,7 @@ BEGIN_MESSAGE_MAP(CAboutFrame, CCustomUIFrameWnd)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_COMMAND(IDC_ABOUT_OK, &CAboutFrame::OnOk)
+  ON_MESSAGE(kCustomUIFontMessage, &CAboutFrame::OnCustomUIFont)
 END_MESSAGE_MAP()
 
 CAboutFrame::CAboutFrame(HWND master) : m_master(master) {
@@ -245,6 +246,12 @@ void CAboutFrame::OnDestroy() {
 }
 
 void CAboutFrame::OnOk() { PostMessage(WM_CLOSE); }
+
+LRESULT CAboutFrame::OnCustomUIFont(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CCustomUIFrameWnd::OnCustomUIFont(wParam, lParam);
+  if (m_view && m_view->m_link.m_hWnd) m_view->m_link.SetFont(CFont::FromHandle(GetCustomUIData().hFontUnderline));
+  return result;
+}
 
 // --- makers -------------------------------------------------------------------------------
 

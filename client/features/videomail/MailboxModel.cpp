@@ -60,6 +60,10 @@ bool CMailboxModel::Matches(const MSG_VIDEO_MAIL_RECORD& record) const {
   return static_cast<uint16_t>(record.requestNumber) == m_sequence;
 }
 
+bool CMailboxModel::Answers(const MSG_VIDEO_MAIL_RECORD& record, int busy) const {
+  return Matches(record) && (m_busy == busy || (m_busy == MAILBOX_IDLE && m_timedOut == busy));
+}
+
 void CMailboxModel::ShowFolder(int folder) {
   if (folder < 0 || folder >= MAIL_FOLDER_COUNT) return;
   m_folder = folder;
@@ -68,6 +72,7 @@ void CMailboxModel::ShowFolder(int folder) {
 
 bool CMailboxModel::RequestList() {
   if (m_busy != MAILBOX_IDLE || m_folder < 0) return false;
+  m_timedOut = MAILBOX_IDLE;
   m_lists[m_folder].clear();
   m_sequence = NextSequence();
   MSG_VIDEO_MAIL_RECORD request{};
@@ -131,8 +136,9 @@ void CMailboxModel::OnRecord(const MSG_VIDEO_MAIL_RECORD& record) {
     case VMAIL_LIST_DRAFT:
     case VMAIL_LIST_DELETED: {
       const int folder = FolderOfListReply(operation);
-      if (m_busy != kFolderRequests[folder].busy || m_folder != folder || !Matches(record)) return;
+      if (m_folder != folder || !Answers(record, kFolderRequests[folder].busy)) return;
       for (uint16_t i = 0; i < record.count && record.messages; ++i) Add(folder, record.messages[i]);
+      m_timedOut = MAILBOX_IDLE;
       SetBusy(MAILBOX_IDLE);
       if (!ok) m_events.RequestFailed();
       if (folder == MAIL_INBOX) m_events.ReportUnread(UnreadCount());
@@ -146,7 +152,8 @@ void CMailboxModel::OnRecord(const MSG_VIDEO_MAIL_RECORD& record) {
       break;
     case VMAIL_CHANGE_FLAGS:
       if (ok) ApplyFlags(record);
-      if (Matches(record) && m_busy == MAILBOX_DELETING) {
+      if (Answers(record, MAILBOX_DELETING)) {
+        m_timedOut = MAILBOX_IDLE;
         SetBusy(MAILBOX_IDLE);
         if (!ok) m_events.RequestFailed();
       }
@@ -159,6 +166,7 @@ void CMailboxModel::OnRecord(const MSG_VIDEO_MAIL_RECORD& record) {
 
 bool CMailboxModel::Delete(const std::vector<const VIDEOMSG_PROPS*>& messages) {
   if (m_busy != MAILBOX_IDLE || messages.empty() || m_folder < 0) return false;
+  m_timedOut = MAILBOX_IDLE;
   std::vector<VIDEO_MAIL_ITEM> items(messages.size());
   for (size_t i = 0; i < messages.size(); ++i) {
     items[i] = VIDEO_MAIL_ITEM{};
@@ -180,9 +188,16 @@ bool CMailboxModel::Delete(const std::vector<const VIDEOMSG_PROPS*>& messages) {
 
 void CMailboxModel::Disconnected() {
   m_busy = MAILBOX_IDLE;
+  m_timedOut = MAILBOX_IDLE;
   m_lists[MAIL_INBOX].clear();
   m_lists[MAIL_SENT].clear();
   m_events.BusyChanged();
+}
+
+void CMailboxModel::TimedOut() {
+  if (m_busy == MAILBOX_IDLE) return;
+  m_timedOut = m_busy;
+  SetBusy(MAILBOX_IDLE);
 }
 
 int CMailboxModel::UnreadCount() const {

@@ -78,6 +78,11 @@ class CMailboxModel {
   // The connection was lost: not busy, the "Inbox" and "Sent" lists freed
   // (the window has removed every row).
   void Disconnected();
+  // The outstanding request got no answer in time: the model is idle again
+  // and remembers it until the next request; a late answer to that request
+  // is still taken.
+  void TimedOut();
+  bool HasTimedOut() const { return m_timedOut != MAILBOX_IDLE; }
   int UnreadCount() const;
 
   // The flag bit a deletion in the folder sets on a message with these flags.
@@ -91,10 +96,14 @@ class CMailboxModel {
   void ApplyFlags(const MSG_VIDEO_MAIL_RECORD& record);
   void SetBusy(int busy);
   bool Matches(const MSG_VIDEO_MAIL_RECORD& record) const;
+  // The reply answers the outstanding request of that busy state, or the
+  // one that timed out.
+  bool Answers(const MSG_VIDEO_MAIL_RECORD& record, int busy) const;
 
   IMailboxEvents& m_events;
   int m_folder = -1;
   int m_busy = MAILBOX_IDLE;
+  int m_timedOut = MAILBOX_IDLE;  // the busy state of the request that timed out
   uint16_t m_sequence = 0;  // the number of the window's latest request
   std::vector<std::unique_ptr<VIDEOMSG_PROPS>> m_lists[MAIL_FOLDER_COUNT];
 };

@@ -121,7 +121,7 @@ BOOL CVMailSrvConnection::IsCancelled() {
 }
 
 BOOL CVMailSrvConnection::SendHttpQuery(const char* query, const void* body, DWORD length, BYTE** reply,
-                                        DWORD* replyLength) {
+                                        DWORD* replyLength, const REPLY_BODY_LIMIT& limit) {
   if (IsCancelled()) return FALSE;
   errCode = 0;
   errText.clear();
@@ -179,57 +179,56 @@ BOOL CVMailSrvConnection::SendHttpQuery(const char* query, const void* body, DWO
   errCode = static_cast<int>(code);
   errText = text;
 
-  BYTE* held = nullptr;
-  DWORD heldLength = 0;
+  CReplyBody held(limit, hasLength, contentLength);
   auto fail = [&] {
-    std::free(held);
     if (errCode != kVMailCancelled) {
       errCode = 0;
       errText.clear();
     }
     return FALSE;
   };
+  // An announced body larger than the message may be is not read at all.
+  if (!held.LengthAcceptable()) return fail();
   for (;;) {
     if (IsCancelled()) return fail();
     DWORD available = 0;
     if (!::InternetQueryDataAvailable(h.request, &available, 0, 0)) return fail();
     // Nothing available is the end, or a read that says so.
-    const DWORD want = available ? available : 1;
-    BYTE* grown = static_cast<BYTE*>(std::realloc(held, heldLength + want));
-    if (!grown) return fail();
-    held = grown;
+    uint32_t want = 0;
+    BYTE* room = held.Room(available, want);
+    if (!room) return fail();
     DWORD read = 0;
-    if (!::InternetReadFile(h.request, held + heldLength, want, &read)) return fail();
-    Post(WM_VMAIL_RECV_PROGRESS, heldLength, hasLength ? contentLength : 0);
+    if (!::InternetReadFile(h.request, room, want, &read)) return fail();
+    Post(WM_VMAIL_RECV_PROGRESS, held.Held(), hasLength ? contentLength : 0);
     if (read == 0) break;
-    heldLength += read;
-    if (IsCancelled()) return fail();
+    // Past its announced length or the limit the body fails at once.
+    if (!held.Take(read) || IsCancelled()) return fail();
   }
-  // A body cut short reads like a complete one: its announced length tells.
-  if (hasLength && heldLength != contentLength) return fail();
-  if (heldLength == 0) {
-    std::free(held);
-    held = nullptr;
-  }
-  *reply = held;
-  *replyLength = heldLength;
+  // A body cut short reads like a complete one: its announced length, or
+  // the listed size, tells.
+  if (!held.Whole()) return fail();
+  *replyLength = held.Held();
+  *reply = held.Release();
   return TRUE;
 }
 
 BOOL CVMailSrvConnection::PutMailMessage(uint32_t to, const char* uid, const void* data, DWORD length) {
   BYTE* reply = nullptr;
   DWORD replyLength = 0;
-  const BOOL done = SendHttpQuery(PutQuery(to, uid).c_str(), data, length, &reply, &replyLength);
+  const BOOL done =
+      SendHttpQuery(PutQuery(to, uid).c_str(), data, length, &reply, &replyLength, DiscardedBodyLimit());
   std::free(reply);
   return done && errCode == 0;
 }
 
-BOOL CVMailSrvConnection::GetMailMessage(uint32_t to, const char* uid, BYTE** data, DWORD* length) {
+BOOL CVMailSrvConnection::GetMailMessage(uint32_t to, const char* uid, uint32_t listedSize, BYTE** data,
+                                         DWORD* length) {
   *data = nullptr;
   *length = 0;
   BYTE* reply = nullptr;
   DWORD replyLength = 0;
-  if (!SendHttpQuery(GetQuery(to, uid).c_str(), nullptr, 0, &reply, &replyLength) || errCode != 0) {
+  if (!SendHttpQuery(GetQuery(to, uid).c_str(), nullptr, 0, &reply, &replyLength, MessageBodyLimit(listedSize)) ||
+      errCode != 0) {
     std::free(reply);
     return FALSE;
   }
@@ -243,7 +242,8 @@ BOOL CVMailSrvConnection::CopyMailMessage(uint32_t sourceTo, const char* sourceU
   BYTE* reply = nullptr;
   DWORD replyLength = 0;
   const BOOL done =
-      SendHttpQuery(CopyQuery(sourceTo, sourceUid, targetTo, targetUid).c_str(), nullptr, 0, &reply, &replyLength);
+      SendHttpQuery(CopyQuery(sourceTo, sourceUid, targetTo, targetUid).c_str(), nullptr, 0, &reply, &replyLength,
+                    DiscardedBodyLimit());
   std::free(reply);
   return done && errCode == 0;
 }

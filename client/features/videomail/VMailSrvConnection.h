@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "videomail/ReplyBody.h"
+
 // The connect, send and receive time-outs of an exchange.
 constexpr DWORD kVMailTimeoutMs = 30000;
 // errCode of a cancelled exchange.
@@ -30,12 +32,15 @@ class CVMailSrvConnection {
 
   // One exchange: GET of "<handler path>?<query>" with the body and its
   // Content-Length. TRUE when it completed (status 200 and both result
-  // headers, the whole announced body); the reply body is a malloc'ed block
-  // the caller frees (null when empty).
-  BOOL SendHttpQuery(const char* query, const void* body, DWORD length, BYTE** reply, DWORD* replyLength);
+  // headers, a whole reply body within the limit: see CReplyBody); the reply
+  // body is a malloc'ed block the caller frees (null when empty).
+  BOOL SendHttpQuery(const char* query, const void* body, DWORD length, BYTE** reply, DWORD* replyLength,
+                     const REPLY_BODY_LIMIT& limit);
   BOOL PutMailMessage(uint32_t to, const char* uid, const void* data, DWORD length);
-  // On success the caller owns *data (free); otherwise null and 0.
-  BOOL GetMailMessage(uint32_t to, const char* uid, BYTE** data, DWORD* length);
+  // The message's file; listedSize is its size in the folder list (0 when
+  // unknown), which bounds the body. On success the caller owns *data
+  // (free); otherwise null and 0.
+  BOOL GetMailMessage(uint32_t to, const char* uid, uint32_t listedSize, BYTE** data, DWORD* length);
   BOOL CopyMailMessage(uint32_t sourceTo, const char* sourceUid, uint32_t targetTo, const char* targetUid);
   // TRUE once for a set cancel flag: errCode 99, "Terminated by user", and
   // the flag cleared.

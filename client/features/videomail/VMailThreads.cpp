@@ -87,7 +87,7 @@ int CVMailRecvThread::Run() {
   connection.SetServerUrl(m_url.c_str());
   BYTE* data = nullptr;
   DWORD length = 0;
-  if (!connection.GetMailMessage(m_to, uid.c_str(), &data, &length)) {
+  if (!connection.GetMailMessage(m_to, uid.c_str(), m_listedSize, &data, &length)) {
     PostStatus(m_notify, WM_VMAIL_RECV_STATUS, VMAIL_FAILED, "Failed to download message data!");
     return -1;
   }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "videomail/VMailSrvConnection.h"
 #include "videomail/WorkerLife.h"
@@ -63,11 +64,16 @@ class CVMailFileThread : public CVMailThread {
 };
 
 // Downloads a message into its file in "Messages": the bytes go to a
-// temporary file there, which replaces "{uid}.AV3" only when complete.
+// temporary file there, which replaces "{uid}.AV3" only when complete. The
+// message's listed size (0 when unknown) bounds the body.
 class CVMailRecvThread : public CVMailFileThread {
  public:
-  using CVMailFileThread::CVMailFileThread;
+  CVMailRecvThread(HWND notify, uint32_t to, const GUID& uid, std::string url, uint32_t listedSize)
+      : CVMailFileThread(notify, to, uid, std::move(url)), m_listedSize(listedSize) {}
   int Run() override;
+
+ private:
+  uint32_t m_listedSize;
 };
 
 // Uploads a message's file from "Messages".

@@ -53,13 +53,13 @@ void SubclassButton(mfc::CTextAndImageButton& button, CWnd* view, int id) {
   button.SetBorderColors(kButtonLight, kButtonDark, kSameBorder, kSameBorder);
 }
 
-mfc::CRichEditViewEx* SubclassSubject(CWnd* view, int id) {
-  auto* subject = new mfc::CRichEditViewEx;
+mfc::CRichEditViewEx* SubclassSubject(CWnd* view, int id, mfc::CRichEditViewEx* subject) {
   subject->SetCustomUIData(&GetCustomUIData());
   if (!subject->SubclassDlgItem(id, view)) {
     delete subject;
     return nullptr;
   }
+  subject->DragAcceptFiles(FALSE);
   subject->SendMessage(WM_INITIALUPDATE, 1);
   return subject;
 }

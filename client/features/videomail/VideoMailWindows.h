@@ -53,9 +53,11 @@ bool FindContactStatus(HWND master, uint32_t userId, uint32_t& status);
 
 // A view's button in the windows' look.
 void SubclassButton(mfc::CTextAndImageButton& button, CWnd* view, int id);
-// The view's subject control as a rich-edit view of the look's font (deleted
-// with its window); null when the control cannot be taken over.
-mfc::CRichEditViewEx* SubclassSubject(CWnd* view, int id);
+// The view's subject control taken over by the rich-edit view given (the
+// client's input or output pane kind: plain text only by paste or drop, no
+// dropped files), with the look's font; the view is deleted with its window.
+// Null (the view deleted) when the control cannot be taken over.
+mfc::CRichEditViewEx* SubclassSubject(CWnd* view, int id, mfc::CRichEditViewEx* subject);
 // The bold font on the listed labels of a view.
 void SetBoldLabels(CWnd* view, const int* ids, size_t count);
 // Shows or hides a view's control.

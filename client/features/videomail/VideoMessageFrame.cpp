@@ -20,6 +20,10 @@ constexpr const char* kFolderNames[MAIL_FOLDER_COUNT] = {"Inbox", "Sent", "Draft
 constexpr int kUnreadIcon = 0;
 constexpr int kReadIcon = 1;
 constexpr int kTextInset = 2;
+constexpr UINT_PTR kRequestTimer = 1;
+constexpr const char* kNoAnswerText = "No answer from the server.";
+
+UINT g_requestTimeoutMs = CVideoMessageFrame::kRequestTimeoutMs;
 
 struct BAR_BUTTON {
   UINT id;
@@ -91,6 +95,7 @@ BOOL CVideoMessageView::PreTranslateMessage(MSG* msg) {
 BEGIN_MESSAGE_MAP(CVideoMessageFrame, CCustomUIFrameWnd)
   ON_WM_CREATE()
   ON_WM_DESTROY()
+  ON_WM_TIMER()
   ON_COMMAND(ID_VMAIL_PLAY, &CVideoMessageFrame::OnPlay)
   ON_COMMAND(ID_VMAIL_NEW, &CVideoMessageFrame::OnNew)
   ON_COMMAND(ID_VMAIL_REPLY, &CVideoMessageFrame::OnReply)
@@ -113,6 +118,8 @@ CVideoMessageFrame::CVideoMessageFrame(HWND master, uint32_t ownUserId)
 }
 
 CVideoMessageFrame::~CVideoMessageFrame() = default;
+
+void CVideoMessageFrame::SetRequestTimeout(UINT ms) { g_requestTimeoutMs = ms; }
 
 BOOL CVideoMessageFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CCustomUIFrameWnd::PreCreateWindow(cs)) return FALSE;
@@ -150,6 +157,7 @@ int CVideoMessageFrame::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CVideoMessageFrame::OnDestroy() {
+  KillTimer(kRequestTimer);
   if (const char* value = ColumnsToSaveAtClose(m_model.Folder()))
     if (m_view && m_view->m_list.m_hWnd) m_view->m_list.WriteProfile(kSection, value);
   ::SendMessageA(m_master, WM_MASTER_WINDOW_CLOSED, reinterpret_cast<WPARAM>(m_hWnd), 0);
@@ -225,7 +233,25 @@ void CVideoMessageFrame::RowChanged(const VIDEOMSG_PROPS& message) {
   m_view->m_list.RedrawItems(row, row);
 }
 
-void CVideoMessageFrame::BusyChanged() { UpdateButtons(); }
+// A request the server leaves unanswered ends after the time-out.
+void CVideoMessageFrame::BusyChanged() {
+  if (m_hWnd) {
+    if (m_model.Busy() != MAILBOX_IDLE)
+      SetTimer(kRequestTimer, g_requestTimeoutMs, nullptr);
+    else
+      KillTimer(kRequestTimer);
+  }
+  UpdateButtons();
+}
+
+void CVideoMessageFrame::OnTimer(UINT_PTR id) {
+  if (id != kRequestTimer) {
+    CCustomUIFrameWnd::OnTimer(id);
+    return;
+  }
+  KillTimer(kRequestTimer);
+  m_model.TimedOut();
+}
 
 void CVideoMessageFrame::RequestFailed() { g_notifier.NotifyError(m_hWnd, "Requested operation failed!"); }
 
@@ -244,8 +270,10 @@ void CVideoMessageFrame::UpdateButtons() {
   m_buttons.SetButtonEnable(ID_VMAIL_NEW, connected);
   m_buttons.SetButtonEnable(ID_VMAIL_REPLY, idle && selected == 1 && m_model.Folder() == MAIL_INBOX);
   m_buttons.SetButtonEnable(ID_VMAIL_DELETE, idle && selected >= 1);
-  if (!connected || m_model.Busy() == MAILBOX_IDLE)
+  if (!connected)
     SetStatusText("");
+  else if (m_model.Busy() == MAILBOX_IDLE)
+    SetStatusText(m_model.HasTimedOut() ? kNoAnswerText : "");
   else
     SetStatusText(m_model.Busy() == MAILBOX_DELETING ? "Deleting..." : "Checking...");
 }

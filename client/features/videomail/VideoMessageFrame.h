@@ -43,9 +43,15 @@ class CVideoMessageFrame : public CCustomUIFrameWnd, private IMailboxEvents {
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
+  // How long a request may go unanswered before the window is idle again
+  // (kRequestTimeoutMs; tests shorten it).
+  static void SetRequestTimeout(UINT ms);
+  static constexpr UINT kRequestTimeoutMs = 30000;
+
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnDestroy();
+  afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnPlay();
   afx_msg void OnNew();
   afx_msg void OnReply();

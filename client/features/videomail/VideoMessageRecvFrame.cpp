@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "messages/RichViews.h"
 #include "model/MasterMessages.h"
 #include "session/ClientHelpers.h"
 #include "shared/FeatureFrames.h"
@@ -34,6 +35,11 @@ CVideoMessageRecvView::CVideoMessageRecvView() : CCustomUIFormView(IDD_VMAIL_REC
 
 void CVideoMessageRecvView::PostNcDestroy() { delete this; }
 
+BOOL CVideoMessageRecvView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler) {
+  if (m_subject && m_subject->m_hWnd && m_subject->OnCmdMsg(id, code, extra, handler)) return TRUE;
+  return CCustomUIFormView::OnCmdMsg(id, code, extra, handler);
+}
+
 void CVideoMessageRecvView::OnInitialUpdate() {
   if (!m_video.m_hWnd) {
     m_video.SubclassDlgItem(IDC_VMAIL_VIDEO, this);
@@ -42,7 +48,7 @@ void CVideoMessageRecvView::OnInitialUpdate() {
     videomail::SubclassButton(m_forward, this, IDC_VMAIL_FORWARD);
     videomail::SubclassButton(m_close, this, IDC_VMAIL_CLOSE);
     m_progress.SubclassDlgItem(IDC_VMAIL_PROGRESS, this);
-    m_subject = videomail::SubclassSubject(this, IDC_VMAIL_SUBJECT);
+    m_subject = videomail::SubclassSubject(this, IDC_VMAIL_SUBJECT, new CRichViewOutput);
     UpdateSubjectColours();
   }
   CCustomUIFormView::OnInitialUpdate();
@@ -77,6 +83,7 @@ BEGIN_MESSAGE_MAP(CVideoMessageRecvFrame, CCustomUIFrameWnd)
   ON_MESSAGE(WM_SESSION_RECORD, &CVideoMessageRecvFrame::OnIgnoredNotice)
   ON_MESSAGE(WM_SESSION_CONTACTS_CHANGED, &CVideoMessageRecvFrame::OnIgnoredNotice)
   ON_MESSAGE(WM_VMAIL_SEND_PROGRESS, &CVideoMessageRecvFrame::OnIgnoredNotice)
+  ON_MESSAGE(kCustomUIFontMessage, &CVideoMessageRecvFrame::OnCustomUIFont)
 END_MESSAGE_MAP()
 
 CVideoMessageRecvFrame::CVideoMessageRecvFrame(HWND master, uint32_t ownUserId, const VIDEOMSG_PROPS& message)
@@ -101,7 +108,7 @@ int CVideoMessageRecvFrame::OnCreate(LPCREATESTRUCT cs) {
   if (!m_statusBar.CreateOnePane(this)) return -1;
   m_view = new CVideoMessageRecvView;
   if (!CreateFormViewPane(this, m_view)) return -1;
-  videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
+  SetBoldLabels();
   CDShowHelperAbstr* helper = GetVideoMailHelper();
   if (!helper) return -1;
   helper->SetPlaybackNotifyWindow(m_hWnd);
@@ -152,7 +159,7 @@ void CVideoMessageRecvFrame::StopPlayback() {
 void CVideoMessageRecvFrame::StartDownload() {
   CVMailThread::Release(m_download);
   const char* url = reinterpret_cast<const char*>(::SendMessageA(m_master, WM_MASTER_GET_VMAIL_URL, 0, 0));
-  m_download = new CVMailRecvThread(m_hWnd, m_message.to, ToGuid(m_message.uid), url ? url : "");
+  m_download = new CVMailRecvThread(m_hWnd, m_message.to, ToGuid(m_message.uid), url ? url : "", m_message.size);
   if (!m_download->Start()) {
     CVMailThread::Release(m_download);
     PostMessage(WM_VMAIL_RECV_STATUS, VMAIL_FAILED, reinterpret_cast<LPARAM>("Failed to download message data!"));
@@ -291,6 +298,16 @@ LRESULT CVideoMessageRecvFrame::OnUserDetails(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CVideoMessageRecvFrame::OnIgnoredNotice(WPARAM, LPARAM) { return 0; }
+
+void CVideoMessageRecvFrame::SetBoldLabels() {
+  videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
+}
+
+LRESULT CVideoMessageRecvFrame::OnCustomUIFont(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CCustomUIFrameWnd::OnCustomUIFont(wParam, lParam);
+  if (m_view) SetBoldLabels();
+  return result;
+}
 
 HWND CreateReceiveWindow(const CHILD_WINDOW_REQUEST& request) {
   const auto* message = reinterpret_cast<const VIDEOMSG_PROPS*>(request.lParam);

@@ -24,6 +24,8 @@ class CVideoMessageRecvView : public CCustomUIFormView {
  public:
   CVideoMessageRecvView();
   void OnInitialUpdate() override;
+  // The commands of the subject's context menu reach the subject first.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler) override;
   // The subject's background follows the button face colour.
   void UpdateSubjectColours();
 
@@ -64,9 +66,12 @@ class CVideoMessageRecvFrame : public CCustomUIFrameWnd {
   afx_msg LRESULT OnSessionState(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnUserDetails(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIgnoredNotice(WPARAM wParam, LPARAM lParam);
+  // The new normal font for every control, then the bold labels again.
+  afx_msg LRESULT OnCustomUIFont(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
+  void SetBoldLabels();
   void ShowMessage(const VIDEOMSG_PROPS& message);
   void StartPlayback();
   void StopPlayback();

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "messages/RichViews.h"
 #include "model/Lookup.h"
 #include "session/AppProfile.h"
 #include "session/ClientHelpers.h"
@@ -101,6 +102,11 @@ CVideoMessageSendView::CVideoMessageSendView() : CCustomUIFormView(IDD_VMAIL_SEN
 
 void CVideoMessageSendView::PostNcDestroy() { delete this; }
 
+BOOL CVideoMessageSendView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler) {
+  if (m_subject && m_subject->m_hWnd && m_subject->OnCmdMsg(id, code, extra, handler)) return TRUE;
+  return CCustomUIFormView::OnCmdMsg(id, code, extra, handler);
+}
+
 void CVideoMessageSendView::OnInitialUpdate() {
   if (!m_video.m_hWnd) {
     m_video.SubclassDlgItem(IDC_VMAIL_VIDEO, this);
@@ -121,7 +127,7 @@ void CVideoMessageSendView::OnInitialUpdate() {
     m_slider.SetRange(0, 4, TRUE);
     m_slider.SetTicFreq(1);
     m_progress.SubclassDlgItem(IDC_VMAIL_PROGRESS, this);
-    m_subject = videomail::SubclassSubject(this, IDC_VMAIL_SUBJECT);
+    m_subject = videomail::SubclassSubject(this, IDC_VMAIL_SUBJECT, new CRichViewInput);
     if (m_subject) m_subject->GetRichEditCtrl().LimitText(static_cast<long>(kSubjectChars + 1));
   }
   CCustomUIFormView::OnInitialUpdate();
@@ -160,6 +166,7 @@ BEGIN_MESSAGE_MAP(CVideoMessageSendFrame, CCustomUIFrameWnd)
   ON_MESSAGE(WM_SESSION_CONTACTS_CHANGED, &CVideoMessageSendFrame::OnContactsChanged)
   ON_MESSAGE(WM_SESSION_CONTACT_STATUS, &CVideoMessageSendFrame::OnContactNotice)
   ON_MESSAGE(WM_SESSION_USER_DETAILS, &CVideoMessageSendFrame::OnContactNotice)
+  ON_MESSAGE(kCustomUIFontMessage, &CVideoMessageSendFrame::OnCustomUIFont)
 END_MESSAGE_MAP()
 
 CVideoMessageSendFrame::CVideoMessageSendFrame(HWND master, uint32_t ownUserId)
@@ -190,7 +197,7 @@ int CVideoMessageSendFrame::OnCreate(LPCREATESTRUCT cs) {
   m_view = new CVideoMessageSendView;
   m_view->m_contacts.m_master = m_master;
   if (!CreateFormViewPane(this, m_view)) return -1;
-  videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
+  SetBoldLabels();
 
   helper->SetRecordNotifyWindow(m_hWnd);
   helper->SetPlaybackNotifyWindow(m_hWnd);
@@ -506,19 +513,21 @@ void CVideoMessageSendFrame::OnSend() {
   const char* url = reinterpret_cast<const char*>(::SendMessageA(m_master, WM_MASTER_GET_VMAIL_URL, 0, 0));
   const std::string address = EmailText();
   if (m_view->IsDlgButtonChecked(IDC_VMAIL_BY_EMAIL) == BST_CHECKED && !address.empty()) RememberEmail(address);
+  m_sendTo = m_recipient;
+  m_sendAddress = m_sendTo == 0 ? address : std::string();
   if (m_mode == VMAIL_MODE_FORWARD) {
     auto* job = new VMAIL_FORWARD_JOB;
     job->notify = m_hWnd;
     job->sourceTo = m_forwarded.to;
     job->sourceUid = ToGuid(m_forwarded.uid);
-    job->targetTo = m_recipient;
+    job->targetTo = m_sendTo;
     job->targetUid = m_uid;
     job->url = url ? url : "";
     if (!StartForward(job)) g_notifier.NotifyError(m_hWnd, "Failed to forward message!");
     return;
   }
   CVMailThread::Release(m_upload);
-  m_upload = new CVMailSendThread(m_hWnd, m_recipient, m_uid, url ? url : "");
+  m_upload = new CVMailSendThread(m_hWnd, m_sendTo, m_uid, url ? url : "");
   if (!m_upload->Start()) {
     CVMailThread::Release(m_upload);
     g_notifier.NotifyError(m_hWnd, "Failed to post data!");
@@ -640,12 +649,11 @@ LRESULT CVideoMessageSendFrame::OnSendProgress(WPARAM wParam, LPARAM lParam) {
 }
 
 void CVideoMessageSendFrame::RegisterMessage() {
-  const std::string address = m_recipient == 0 ? EmailText() : std::string();
   const std::basic_string<WideChar> subject = Subject();
   VIDEO_MAIL_ITEM item{};
   item.from = m_ownUserId;
-  item.to = m_recipient;
-  item.address = const_cast<char*>(address.c_str());
+  item.to = m_sendTo;
+  item.address = const_cast<char*>(m_sendAddress.c_str());
   item.uid = ToWireGuid(m_uid);
   item.subject = const_cast<WideChar*>(subject.c_str());
   item.time = GetUnixTime();
@@ -746,6 +754,16 @@ LRESULT CVideoMessageSendFrame::OnContactNotice(WPARAM, LPARAM) {
 }
 
 LRESULT CVideoMessageSendFrame::OnIgnoredNotice(WPARAM, LPARAM) { return 0; }
+
+void CVideoMessageSendFrame::SetBoldLabels() {
+  videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
+}
+
+LRESULT CVideoMessageSendFrame::OnCustomUIFont(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CCustomUIFrameWnd::OnCustomUIFont(wParam, lParam);
+  if (m_view) SetBoldLabels();
+  return result;
+}
 
 HWND CreateSendWindow(const CHILD_WINDOW_REQUEST& request) {
   auto* frame = new CVideoMessageSendFrame(request.masterWindow, request.ownUserId);

@@ -40,6 +40,8 @@ class CVideoMessageSendView : public CCustomUIFormView {
  public:
   CVideoMessageSendView();
   void OnInitialUpdate() override;
+  // The commands of the subject's context menu reach the subject first.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler) override;
 
   mfc::CVideoWnd m_video;
   mfc::CTextAndImageButton m_record, m_preview, m_send;
@@ -93,9 +95,12 @@ class CVideoMessageSendFrame : public CCustomUIFrameWnd {
   afx_msg LRESULT OnContactsChanged(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnContactNotice(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIgnoredNotice(WPARAM wParam, LPARAM lParam);
+  // The new normal font for every control, then the bold labels again.
+  afx_msg LRESULT OnCustomUIFont(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
+  void SetBoldLabels();
   SEND_STATE State() const;
   void UpdateControls();
   void FillContacts();
@@ -128,7 +133,11 @@ class CVideoMessageSendFrame : public CCustomUIFrameWnd {
   CMessageUid m_uidState;
   uint32_t m_mode = 0;
   VIDEOMSG_PROPS m_forwarded;
-  uint32_t m_recipient = 0;
+  uint32_t m_recipient = 0;  // as the controls show it
+  // The recipient and address taken at "Send": the upload and the
+  // registration use them, whatever the controls show meanwhile.
+  uint32_t m_sendTo = 0;
+  std::string m_sendAddress;
   int m_media = MEDIA_NONE;
   uint32_t m_recordedSize = 0;
   uint32_t m_recordedLength = 0;

@@ -162,4 +162,18 @@ TEST_F(ProfileTest, AboutShowsTheProgramsVersionAndTheMakersLink) {
   EXPECT_EQ(Master().FindChildWindow(CHILD_ABOUT, 0), nullptr);
 }
 
+// A system font change gives every control the new normal font: the link
+// takes the new underlined one again.
+TEST_F(ProfileTest, TheAboutLinkStaysUnderlinedAfterAFontChange) {
+  HWND window = Open(CHILD_ABOUT, 0);
+  ASSERT_TRUE(window);
+  auto* frame = static_cast<CAboutFrame*>(CWnd::FromHandlePermanent(window));
+  const mfc::CUSTOM_UI_DATA& look = GetCustomUIData();
+  GetCustomUIData().UpdateFonts();  // the main frame's answer to a system change, then its notice
+  ::SendMessageA(window, WM_CUSTOMUI_FONT, 0, 0);
+  EXPECT_EQ(reinterpret_cast<HFONT>(frame->GetView()->m_link.SendMessage(WM_GETFONT)), look.hFontUnderline);
+  EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageA(GetDlgItem(View(window), IDC_ABOUT_VERSION), WM_GETFONT, 0, 0)),
+            look.hFont);
+}
+
 }  // namespace

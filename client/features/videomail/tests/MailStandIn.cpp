@@ -93,4 +93,17 @@ std::vector<RECEIVED_REQUEST> CMailStandIn::Requests() const {
   return requests;
 }
 
+std::vector<std::pair<size_t, size_t>> CMailStandIn::SlowReplies() const {
+  std::vector<std::pair<size_t, size_t>> replies;
+  std::istringstream log(lmtest::TempDir::read(m_dir / "requests.log"));
+  std::string line;
+  while (std::getline(log, line)) {
+    if (line.rfind("reply ", 0) != 0) continue;
+    char* end = nullptr;
+    const size_t sent = std::strtoul(line.c_str() + 6, &end, 10);
+    replies.emplace_back(sent, std::strtoul(end, nullptr, 10));
+  }
+  return replies;
+}
+
 }  // namespace vmailtest

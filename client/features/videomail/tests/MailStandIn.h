@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lmtest/TempDir.h"
@@ -39,6 +40,8 @@ class CMailStandIn {
   void Store(uint32_t to, const std::string& uid, const std::string& bytes) const;
   std::string Stored(uint32_t to, const std::string& uid) const;
   std::vector<RECEIVED_REQUEST> Requests() const;
+  // The ended replies of the "slow" fault: body bytes sent, body length.
+  std::vector<std::pair<size_t, size_t>> SlowReplies() const;
 
  private:
   lmtest::TempDir m_dir{"vmail-standin"};

@@ -264,6 +264,36 @@ TEST_F(MailboxModelTest, ALostConnectionEndsTheRequestAndFreesInboxAndSent) {
   EXPECT_EQ(model.List(MAIL_DRAFT).size(), 1u);
 }
 
+TEST_F(MailboxModelTest, AnUnansweredRequestTimesOutToIdleAndItsLateAnswerIsStillTaken) {
+  model.TimedOut();  // idle: nothing to end
+  EXPECT_FALSE(model.HasTimedOut());
+
+  model.ShowFolder(MAIL_INBOX);
+  const uint32_t listing = LastNumber();
+  model.TimedOut();
+  EXPECT_EQ(model.Busy(), MAILBOX_IDLE);
+  EXPECT_TRUE(model.HasTimedOut());
+  model.OnRecord(Reply(1, listing + 1, {Item(1)}).record);  // not the request's answer
+  EXPECT_TRUE(events.rows.empty());
+  model.OnRecord(Reply(1, listing, {Item(1)}).record);
+  EXPECT_EQ(events.rows, std::vector<uint32_t>{1});
+  EXPECT_FALSE(model.HasTimedOut());
+  model.OnRecord(Reply(1, listing, {Item(2)}).record);  // answered once
+  EXPECT_EQ(events.rows.size(), 1u);
+
+  ASSERT_TRUE(model.Delete({model.List(MAIL_INBOX)[0].get()}));
+  model.TimedOut();
+  EXPECT_EQ(model.Busy(), MAILBOX_IDLE);
+  ASSERT_TRUE(model.RequestList());  // a new request forgets the old one
+  EXPECT_FALSE(model.HasTimedOut());
+  model.TimedOut();
+  model.OnRecord(Reply(0x85, LastNumber() - 1, {}).record);  // the deletion's late answer
+  EXPECT_EQ(events.failures, 0);
+  EXPECT_TRUE(model.HasTimedOut());
+  model.Disconnected();
+  EXPECT_FALSE(model.HasTimedOut());
+}
+
 TEST(MailboxColumnsTest, SwitchingSavesTheShownLayoutAndLoadsTheNewFoldersOne) {
   struct Case {
     int from, to;

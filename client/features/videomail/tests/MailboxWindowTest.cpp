@@ -223,6 +223,34 @@ TEST_F(MailboxWindowTest, DeletionAsksFirstDeletesTheLocalFilesAndWaitsForTheFla
   EXPECT_TRUE(Enabled(ID_VMAIL_DELETE));
 }
 
+// A request the server never answers ends after the time-out (shortened
+// here): the window is idle again and says so; a late answer still counts.
+TEST_F(MailboxWindowTest, AnUnansweredRequestEndsAfterTheTimeOut) {
+  struct SHORT_TIMEOUT {
+    SHORT_TIMEOUT() { CVideoMessageFrame::SetRequestTimeout(300); }
+    ~SHORT_TIMEOUT() { CVideoMessageFrame::SetRequestTimeout(CVideoMessageFrame::kRequestTimeoutMs); }
+  } shortTimeout;
+  Answer({TestMessage(1, 57, 12, "One")});
+  SelectFolder(MAIL_SENT);
+  ASSERT_EQ(master.sent.size(), 2u);
+  EXPECT_EQ(Status(), "Checking...");
+  EXPECT_TRUE(PumpUntil([&] { return frame->Model().Busy() == MAILBOX_IDLE; }, 20000));
+  EXPECT_EQ(Status(), "No answer from the server.");
+  EXPECT_TRUE(::IsWindowEnabled(frame->View()->m_folders.m_hWnd));
+  Answer({TestMessage(2, 12, 57, "Late")});
+  EXPECT_EQ(List().GetItemCount(), 1);
+  EXPECT_EQ(Status(), "");
+
+  Select({0});
+  answerer.answers = {IDYES};
+  Press(ID_VMAIL_DELETE);
+  EXPECT_EQ(Status(), "Deleting...");
+  EXPECT_FALSE(Enabled(ID_VMAIL_DELETE));
+  EXPECT_TRUE(PumpUntil([&] { return frame->Model().Busy() == MAILBOX_IDLE; }, 20000));
+  EXPECT_EQ(Status(), "No answer from the server.");
+  EXPECT_TRUE(Enabled(ID_VMAIL_DELETE));
+}
+
 TEST_F(MailboxWindowTest, ALostConnectionEmptiesTheListAndDisablesTheWindow) {
   Answer({TestMessage(1, 57, 12, "One")});
   Select({0});

@@ -116,8 +116,18 @@ TEST_F(MediaMailTest, ARecordedMessageIsSentWholeAndAnAnnouncedOnePlaysAndIsRepo
   Click(view, IDC_VMAIL_SEND);
   ASSERT_TRUE(PumpUntil([&] { return !Master().FindChildWindow(CHILD_VMAIL_SEND, 0); }, kMediaWaitMs));
   EXPECT_EQ(mailServer.Stored(57, UidText(uid)), local);
+  // The size the registration lists: the streams' bytes, less than the file.
+  double listed = 0;
+  for (const auto& record : ServerRecords("in")) {
+    const auto* subtype = record.Find("subtype");
+    if (static_cast<int>(record.Find("type")->number()) == MSG_VIDEO_MAIL && subtype &&
+        static_cast<int>(subtype->number()) == VMAIL_REGISTER)
+      listed = record.Find("messages")->items().at(0).Find("size")->number();
+  }
+  ASSERT_GT(listed, 0);
 
-  // A new message for alice, whose file lies on the video mail server.
+  // A new message for alice, whose file lies on the video mail server,
+  // listed with the size of a real registration.
   GUID received;
   ::CoCreateGuid(&received);
   mailServer.Store(12, UidText(received), local);
@@ -127,7 +137,7 @@ TEST_F(MediaMailTest, ARecordedMessageIsSentWholeAndAnAnnouncedOnePlaysAndIsRepo
   ASSERT_TRUE(PumpUntil([&] { return mailbox->Model().Busy() == MAILBOX_IDLE; }));
   ASSERT_TRUE(Push(12, R"({"type":52,"subtype":4,"messages":[{"from":57,"to":12,"uid":")" + JsonUid(received) +
                            R"(","attribute":5,"subject":"Hello","time":1700000000,"length":2,"size":)" +
-                           std::to_string(local.size()) + R"(,"info":47}]})"));
+                           std::to_string(static_cast<uint32_t>(listed)) + R"(,"info":47}]})"));
   ASSERT_TRUE(PumpUntil([&] { return mailbox->View()->m_list.GetItemCount() == 1; }));
   mailbox->View()->m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   mailbox->SendMessage(WM_COMMAND, ID_VMAIL_PLAY);

@@ -174,7 +174,12 @@ TEST_F(ReceiveWindowTest, ClosingTheFrameDuringADownloadCancelsIt) {
   ASSERT_TRUE(PumpUntil([&] { return frame->IsDownloading(); }));
   ::SendMessageA(window, WM_CLOSE, 0, 0);  // the title bar's close
   EXPECT_FALSE(::IsWindow(window));
-  PumpFor(1500);
+  // The worker stops reading and lets go of its connection: the stand-in's
+  // reply ends before its last piece (nine seconds of them), and nothing is
+  // stored.
+  ASSERT_TRUE(PumpUntil([&] { return !server.SlowReplies().empty(); }, 30000));
+  const std::pair<size_t, size_t> reply = server.SlowReplies()[0];
+  EXPECT_LT(reply.first, reply.second);
   std::error_code error;
   EXPECT_TRUE(std::filesystem::is_empty(folder / "Messages", error));
   EXPECT_TRUE(helper.playbackCalls.empty() || helper.playbackCalls.back().enable == 0);
@@ -212,6 +217,30 @@ TEST_F(ReceiveWindowTest, FailuresAreShownAndEndTheWindowOrThePlayback) {
   ::SendMessageA(window, WM_SESSION_STATE, 0, SESSION_DISCONNECTED);
   EXPECT_EQ(helper.playbackWindow, nullptr);
   EXPECT_TRUE(WindowGone());
+}
+
+// A system font change gives every control the new normal font: the labels
+// take the new bold one again.
+TEST_F(ReceiveWindowTest, TheLabelsStayBoldAfterAFontChange) {
+  const VIDEOMSG_PROPS message = TestMessage(9, 57, 12, "Fonts");
+  sessiontest::WriteFileBytes(PathOf(message), "stored");
+  Open(message);
+  const int labels[] = {IDC_VMAIL_LABEL_SIZE, IDC_VMAIL_LABEL_LENGTH, IDC_VMAIL_LABEL_1239,
+                        IDC_VMAIL_LABEL_1240, IDC_VMAIL_LABEL_1259, IDC_VMAIL_LABEL_1260};
+  const mfc::CUSTOM_UI_DATA& look = GetCustomUIData();
+  for (int id : labels) EXPECT_EQ(vmailtest::ItemFont(frame->View(), id), look.hFontBold) << id;
+  GetCustomUIData().UpdateFonts();  // the main frame's answer to a system change, then its notice
+  ::SendMessageA(window, WM_CUSTOMUI_FONT, 0, 0);
+  for (int id : labels) EXPECT_EQ(vmailtest::ItemFont(frame->View(), id), look.hFontBold) << id;
+  EXPECT_EQ(vmailtest::ItemFont(frame->View(), IDC_VMAIL_SIZE), look.hFont);
+}
+
+TEST_F(ReceiveWindowTest, TheSubjectTakesPlainTextOnly) {
+  const VIDEOMSG_PROPS message = TestMessage(10, 57, 12, "Pastes");
+  sessiontest::WriteFileBytes(PathOf(message), "stored");
+  Open(message);
+  ASSERT_NE(frame->View()->m_subject, nullptr);
+  vmailtest::ExpectPlainTextPastesOnly(window, frame->View()->m_subject->m_hWnd);
 }
 
 }  // namespace

@@ -418,4 +418,55 @@ TEST_F(SendWindowTest, TheUidIsKeptForARetryAndFreshAfterARegistration) {
   EXPECT_FALSE(IsEqualGUID(frame->Uid(), first));
 }
 
+// The recipient and address are those of the moment "Send" was clicked: a
+// contact removed while the file uploads still gets the message.
+TEST_F(SendWindowTest, TheRecipientTakenAtSendIsKeptWhileTheMessageUploads) {
+  vmailtest::CMailStandIn server;
+  ASSERT_TRUE(server.Started());
+  master.url = server.Url();
+  VIDEOMSG_PROPS original = TestMessage(11, 90, 12, "Original");
+  server.Store(12, UidText(original.uid), "stored message");
+  for (const uint32_t mode : {VMAIL_MODE_NEW, VMAIL_MODE_FORWARD}) {
+    SCOPED_TRACE(mode);
+    master.sent.clear();
+    Open();
+    if (mode == VMAIL_MODE_FORWARD) {
+      SetMode(VMAIL_MODE_FORWARD, 57, &original);
+    } else {
+      SetMode(VMAIL_MODE_NEW, 57);
+      RecordAndStop();
+    }
+    Click(IDC_VMAIL_SEND);
+    ::SendMessageA(window, WM_SESSION_CONTACTS_CHANGED, 0, 57);  // before the worker reports
+    ASSERT_EQ(View()->m_contacts.FindUser(57), -1);
+    ASSERT_TRUE(WaitRegistration());
+    const VIDEOMSG_PROPS& item = Registration()->items.at(0);
+    EXPECT_EQ(item.to, 57u);
+    EXPECT_EQ(item.address, "");
+    EXPECT_FALSE(server.Stored(57, UidText(frame->Uid())).empty());
+    ::DestroyWindow(window);
+  }
+}
+
+// A system font change gives every control the new normal font: the labels
+// take the new bold one again.
+TEST_F(SendWindowTest, TheLabelsStayBoldAfterAFontChange) {
+  Open();
+  SetMode(VMAIL_MODE_NEW);
+  const int labels[] = {IDC_VMAIL_LABEL_SIZE, IDC_VMAIL_LABEL_LENGTH, IDC_VMAIL_LABEL_1239,
+                        IDC_VMAIL_LABEL_1243, IDC_VMAIL_LABEL_1245, IDC_VMAIL_LABEL_1259};
+  const mfc::CUSTOM_UI_DATA& look = GetCustomUIData();
+  GetCustomUIData().UpdateFonts();  // the main frame's answer to a system change, then its notice
+  ::SendMessageA(window, WM_CUSTOMUI_FONT, 0, 0);
+  for (int id : labels) EXPECT_EQ(vmailtest::ItemFont(View(), id), look.hFontBold) << id;
+  EXPECT_EQ(vmailtest::ItemFont(View(), IDC_VMAIL_ESTIMATE), look.hFont);
+}
+
+TEST_F(SendWindowTest, TheSubjectTakesPlainTextOnly) {
+  Open();
+  SetMode(VMAIL_MODE_NEW);
+  ASSERT_NE(View()->m_subject, nullptr);
+  vmailtest::ExpectPlainTextPastesOnly(window, View()->m_subject->m_hWnd);
+}
+
 }  // namespace

@@ -40,7 +40,7 @@ constexpr const char* kCopyUidText = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8FA}";
 class CProbeRecvThread : public CVMailRecvThread {
  public:
   CProbeRecvThread(HWND notify, const std::string& url, std::atomic<int>* deleted)
-      : CVMailRecvThread(notify, 57, kUid, url), m_deleted(deleted) {}
+      : CVMailRecvThread(notify, 57, kUid, url, 0), m_deleted(deleted) {}
   ~CProbeRecvThread() override { m_deleted->fetch_add(1); }
 
  private:
@@ -93,7 +93,7 @@ TEST_F(VMailHttpTest, PutGetAndCopySendTheirRequestLinesAsGivenAndMoveTheBytes) 
   EXPECT_TRUE(connection.CopyMailMessage(57, kUidText, 12, kCopyUidText));
   BYTE* data = nullptr;
   DWORD length = 0;
-  ASSERT_TRUE(connection.GetMailMessage(12, kCopyUidText, &data, &length));
+  ASSERT_TRUE(connection.GetMailMessage(12, kCopyUidText, 3000, &data, &length));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data), length), bytes);
   std::free(data);
 
@@ -120,7 +120,7 @@ TEST_F(VMailHttpTest, PutGetAndCopySendTheirRequestLinesAsGivenAndMoveTheBytes) 
   EXPECT_EQ(sent, expected);
 
   // A missing source: errCode 5, no data.
-  EXPECT_FALSE(connection.GetMailMessage(57, kCopyUidText, &data, &length));
+  EXPECT_FALSE(connection.GetMailMessage(57, kCopyUidText, 0, &data, &length));
   EXPECT_EQ(connection.errCode, 5);
   EXPECT_EQ(data, nullptr);
   EXPECT_EQ(length, 0u);
@@ -131,35 +131,44 @@ TEST_F(VMailHttpTest, PutGetAndCopySendTheirRequestLinesAsGivenAndMoveTheBytes) 
   for (const std::string& url : {"https://127.0.0.1:" + std::to_string(server.Port()) + "/vmail/handler.aspx",
                                 std::string("no address"), std::string()}) {
     connection.SetServerUrl(url.c_str());
-    EXPECT_FALSE(connection.GetMailMessage(57, kUidText, &data, &length)) << url;
+    EXPECT_FALSE(connection.GetMailMessage(57, kUidText, 0, &data, &length)) << url;
     EXPECT_EQ(connection.errCode, 0);
   }
   EXPECT_EQ(server.Requests().size(), 5u);
 }
 
-// The stand-in's faults, each with what a download of a stored message
-// gives; no file is left behind by a failure.
+// The stand-in's faults, each with what a download of a stored message of
+// the listed size (0: unknown) gives; no file is left behind by a failure.
+// A body is whole at its Content-Length, or without one at the listed size;
+// it may not run past either, nor past a bound of the listed size or the
+// fixed maximum.
 TEST_F(VMailHttpTest, EveryFaultOfTheServerEndsTheDownloadWithItsResult) {
   struct Case {
     const char* fault;
+    uint32_t listed;
     bool downloaded;
   };
+  const std::string oversize = "oversize=" + std::to_string(MessageBodyLimit(1200).maximum + 1);
   const Case cases[] = {
-      {"", true},           {"status=500", false}, {"status=404", false}, {"no-errcode", false},
-      {"no-errtext", false}, {"errcode5", false},  {"no-length", true},   {"long-errtext", true},
-      {"slow", true},       {"cut", false},
+      {"", 1200, true},           {"", 0, true},               {"status=500", 1200, false},
+      {"status=404", 1200, false}, {"no-errcode", 1200, false}, {"no-errtext", 1200, false},
+      {"errcode5", 1200, false},  {"no-length", 1200, true},   {"no-length", 0, true},
+      {"long-errtext", 1200, true}, {"slow", 1200, true},      {"cut", 1200, false},
+      {"chunked", 1200, true},    {"chunked", 0, true},        {"chunked-cut", 1200, false},
+      {"chunked", 1000, true},  // a recording's listed size, below its file's
+      {oversize.c_str(), 1200, false}, {"endless", 1200, false}, {"endless", 0, false},
   };
   const std::string bytes = Pattern(1200, 2);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault);
+    SCOPED_TRACE(std::string(c.fault) + " listed " + std::to_string(c.listed));
     std::filesystem::remove(LocalFile());
     window.seen.clear();
     CMailStandIn server(c.fault);
     ASSERT_TRUE(server.Started());
     server.Store(57, kUidText, bytes);
-    CVMailThread* worker = new CVMailRecvThread(window.hwnd, 57, kUid, server.Url());
+    CVMailThread* worker = new CVMailRecvThread(window.hwnd, 57, kUid, server.Url(), c.listed);
     ASSERT_TRUE(worker->Start());
-    ASSERT_TRUE(WaitStatus(WM_VMAIL_RECV_STATUS, c.downloaded ? VMAIL_DONE : VMAIL_FAILED));
+    ASSERT_TRUE(WaitStatus(WM_VMAIL_RECV_STATUS, c.downloaded ? VMAIL_DONE : VMAIL_FAILED, 60000));
     PumpUntil([&] { return !worker->IsRunning(); });
     CVMailThread::Release(worker);
     if (c.downloaded) {
@@ -169,11 +178,15 @@ TEST_F(VMailHttpTest, EveryFaultOfTheServerEndsTheDownloadWithItsResult) {
       EXPECT_EQ(FailureText(WM_VMAIL_RECV_STATUS), "Failed to download message data!");
       EXPECT_TRUE(MessageFiles().empty());
     }
-    // The progress carries the announced length, 0 without one.
     const auto progress = window.Of(WM_VMAIL_RECV_PROGRESS);
     if (c.downloaded) {
+      // The progress carries the announced length, 0 without one.
       ASSERT_FALSE(progress.empty());
-      EXPECT_EQ(progress.back().lParam, std::string(c.fault) == "no-length" ? 0 : 1200);
+      const bool announced = std::string(c.fault) != "no-length" && std::string(c.fault) != "chunked";
+      EXPECT_EQ(progress.back().lParam, announced ? 1200 : 0);
+    } else if (!progress.empty()) {
+      // Nothing past the bound was read: one byte over the most shows it.
+      EXPECT_LE(static_cast<uint32_t>(progress.back().wParam), MessageBodyLimit(c.listed).maximum + 1);
     }
   }
 }
@@ -192,7 +205,7 @@ TEST_F(VMailHttpTest, AnOverlongErrTextIsCutAndACutBodyFailsTheExchange) {
   connection.SetServerUrl(cut.Url().c_str());
   BYTE* data = reinterpret_cast<BYTE*>(1);
   DWORD length = 1;
-  EXPECT_FALSE(connection.GetMailMessage(57, kUidText, &data, &length));
+  EXPECT_FALSE(connection.GetMailMessage(57, kUidText, 0, &data, &length));
   EXPECT_EQ(connection.errCode, 0);
   EXPECT_EQ(data, nullptr);
   EXPECT_EQ(length, 0u);
@@ -209,7 +222,7 @@ TEST_F(VMailHttpTest, ACancelledExchangeStopsAtItsNextCheckWithCode99) {
   BOOL result = TRUE;
   BYTE* data = nullptr;
   DWORD length = 0;
-  std::thread exchange([&] { result = connection.GetMailMessage(57, kUidText, &data, &length); });
+  std::thread exchange([&] { result = connection.GetMailMessage(57, kUidText, 0, &data, &length); });
   ASSERT_TRUE(PumpUntil([&] {
     for (const auto& seen : window.Of(WM_VMAIL_RECV_PROGRESS))
       if (seen.wParam > 0) return true;
@@ -271,7 +284,7 @@ TEST_F(VMailHttpTest, AStalledServerFailsTheExchangeWithinTheTimeOut) {
   const DWORD start = ::GetTickCount();
   BYTE* data = nullptr;
   DWORD length = 0;
-  EXPECT_FALSE(connection.GetMailMessage(57, kUidText, &data, &length));
+  EXPECT_FALSE(connection.GetMailMessage(57, kUidText, 0, &data, &length));
   EXPECT_LT(::GetTickCount() - start, 15000u);  // the default would hold it 30 s
   EXPECT_EQ(connection.errCode, 0);
 }
@@ -338,7 +351,9 @@ TEST_F(VMailHttpTest, UploadsAndForwardsReportTheirResults) {
 }
 
 // A download by another process whose environment names a proxy on a dead
-// port: loopback is not sent through it.
+// port: loopback is kept off the proxy by the prefix's bypass list
+// (ProxyOverride); without that list the same download goes to the proxy and
+// fails.
 TEST_F(VMailHttpTest, AProxyOfTheEnvironmentIsNotUsedForLoopback) {
   CMailStandIn server;
   ASSERT_TRUE(server.Started());
@@ -354,18 +369,38 @@ TEST_F(VMailHttpTest, AProxyOfTheEnvironmentIsNotUsedForLoopback) {
   for (const char* variable : {"http_proxy=", "HTTP_PROXY="}) environment += variable + proxy + '\0';
   if (const char* root = std::getenv("SystemRoot")) environment += std::string("SystemRoot=") + root + '\0';
   environment += '\0';
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION child = {};
-  ASSERT_TRUE(::CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, environment.data(),
-                               nullptr, &startup, &child));
-  ASSERT_EQ(::WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
-  DWORD code = 1;
-  ::GetExitCodeProcess(child.hProcess, &code);
-  ::CloseHandle(child.hThread);
-  ::CloseHandle(child.hProcess);
-  EXPECT_EQ(code, 0u);
+  auto fetch = [&]() -> DWORD {
+    std::filesystem::remove(out);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child = {};
+    if (!::CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, environment.data(), nullptr,
+                          &startup, &child))
+      return 99;
+    DWORD code = 98;
+    if (::WaitForSingleObject(child.hProcess, 60000) == WAIT_OBJECT_0) ::GetExitCodeProcess(child.hProcess, &code);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+    return code;
+  };
+  EXPECT_EQ(fetch(), 0u);
   EXPECT_EQ(lmtest::TempDir::read(out), Pattern(500, 7));
+
+  // Without the bypass list the proxy is used: the download fails.
+  constexpr const char* kSettings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, kSettings, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  BYTE bypass[512] = {};
+  DWORD size = sizeof bypass, type = 0;
+  const LONG read = ::RegQueryValueExA(key, "ProxyOverride", nullptr, &type, bypass, &size);
+  const bool deleted = read == ERROR_SUCCESS && ::RegDeleteValueA(key, "ProxyOverride") == ERROR_SUCCESS;
+  const DWORD withoutBypass = deleted ? fetch() : 97;
+  if (deleted) ::RegSetValueExA(key, "ProxyOverride", 0, type, bypass, size);
+  ::RegCloseKey(key);
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(withoutBypass, 1u);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(server.Requests().size(), 1u);  // the stand-in saw only the first
 }
 
 }  // namespace

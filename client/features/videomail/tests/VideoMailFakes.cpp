@@ -1,5 +1,11 @@
 #include "VideoMailFakes.h"
 
+#include <cstring>
+
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
 #include "model/MasterMessages.h"
 #include "videomail/VideoMailWindows.h"
 
@@ -171,6 +177,57 @@ bool VideoMailWindowTest::ItemEnabled(CWnd* view, int id) {
 void VideoMailWindowTest::ClickItem(CWnd* view, int id) {
   ::SendMessageA(view->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(view->GetDlgItem(id)->m_hWnd));
+}
+
+namespace {
+
+void PutOnClipboard(HWND owner, const std::vector<std::pair<UINT, std::string>>& items) {
+  ASSERT_TRUE(::OpenClipboard(owner));
+  ::EmptyClipboard();
+  for (const auto& [format, bytes] : items) {
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 2);
+    char* data = static_cast<char*>(::GlobalLock(memory));
+    std::memcpy(data, bytes.data(), bytes.size());
+    data[bytes.size()] = data[bytes.size() + 1] = 0;
+    ::GlobalUnlock(memory);
+    ::SetClipboardData(format, memory);
+  }
+  ::CloseClipboard();
+}
+
+std::wstring ControlText(HWND control) {
+  wchar_t text[512] = {};
+  ::GetWindowTextW(control, text, 512);
+  return text;
+}
+
+}  // namespace
+
+void ExpectPlainTextPastesOnly(HWND frame, HWND subject) {
+  const UINT rtf = ::RegisterClipboardFormatA("Rich Text Format");
+  const UINT fileName = ::RegisterClipboardFormatA("FileNameW");
+  PutOnClipboard(frame, {{rtf, "{\\rtf1\\ansi {\\b bold} plain}"}, {CF_TEXT, "bold plain"}});
+  ::SetWindowTextW(subject, L"");
+  ::SendMessageW(frame, WM_COMMAND, ID_EDIT_PASTE, 0);
+  EXPECT_EQ(ControlText(subject), L"bold plain");
+  ::SendMessageW(subject, EM_SETSEL, 0, 1);
+  CHARFORMATW format{};
+  format.cbSize = sizeof format;
+  ::SendMessageW(subject, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  EXPECT_FALSE(format.dwEffects & CFE_BOLD);
+
+  // What a copied file offers: its name, also as text.
+  const std::wstring path = L"C:\\notes.txt";
+  PutOnClipboard(frame, {{fileName, std::string(reinterpret_cast<const char*>(path.c_str()), path.size() * 2)},
+                         {CF_TEXT, "C:\\notes.txt"}});
+  ::SetWindowTextW(subject, L"");
+  ::SendMessageW(subject, WM_PASTE, 0, 0);
+  EXPECT_EQ(ControlText(subject), L"");
+  EXPECT_FALSE(::GetWindowLongA(subject, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+}
+
+HFONT ItemFont(CWnd* view, int id) {
+  return reinterpret_cast<HFONT>(::SendMessageA(view->GetDlgItem(id)->m_hWnd, WM_GETFONT, 0, 0));
 }
 
 WIRE_GUID TestUid(uint32_t n) {

@@ -150,6 +150,14 @@ class VideoMailWindowTest : public testing::Test {
   HWND window = nullptr;
 };
 
+// A frame's subject control takes pastes as plain text only: rich text
+// pasted with the frame's Paste command (the context menu's) enters without
+// its formatting, data that names a file does not enter, and the control
+// accepts no dropped files.
+void ExpectPlainTextPastesOnly(HWND frame, HWND subject);
+// The font a view's control draws with.
+HFONT ItemFont(CWnd* view, int id);
+
 // The uid of a number, for test messages.
 WIRE_GUID TestUid(uint32_t n);
 // A message of the test: from, to, uid of n, subject.
