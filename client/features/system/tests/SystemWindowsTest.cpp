@@ -128,6 +128,9 @@ std::string LogText() {
 // link is logged as one line, whatever it holds. (The longest that opens is
 // the link rules' own test; the last link here shows the clicks were taken.)
 TEST_F(SystemWindowsTest, LongOrForgedLinksOpenNothingAndLogOneLine) {
+  // The log file is the program's and outlives the run: only what this test
+  // adds counts.
+  const size_t logged = LogText().size();
   g_pLogTracer->enabled = true;
   g_pLogTracer->atLineStart = true;
   const std::string page = "http://status.test/";
@@ -153,7 +156,7 @@ TEST_F(SystemWindowsTest, LongOrForgedLinksOpenNothingAndLogOneLine) {
   EXPECT_EQ(RecordedLinks(), std::vector<std::string>{cases[3].opened});
   g_pLogTracer->enabled = false;
 
-  const std::string log = LogText();
+  const std::string log = LogText().substr(logged);
   EXPECT_NE(log.find("  Link not opened: " + page + "\\x0D\\x0A! forged\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("\n! forged"), std::string::npos);
   EXPECT_NE(log.find("  Link not opened: " + page + std::string(200 - page.size(), 'c') + "\r\n"), std::string::npos);
