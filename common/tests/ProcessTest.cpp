@@ -191,6 +191,17 @@ TEST_F(Child, AnOverGrownReportFileStartsAfresh) {
     EXPECT_LT(report.size(), 64u << 10);
 }
 
+// The report lies beside the program, whatever folder it was started in.
+TEST_F(Child, TheReportGoesBesideTheProgramNotIntoTheCurrentFolder) {
+    lmtest::TempDir elsewhere{"lmcom-current"};
+    CopyFileA((ProgramFolder() + "\\lmcom_child.exe").c_str(), Program().c_str(), TRUE);
+    const ChildRun run = RunChild(Program(), "crash-wndproc", elsewhere.path().string(), IDNO);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(kCrashExit, run.exitCode);
+    EXPECT_EQ(1u, Count(Report(), "bug report created at"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "Lumoro bug report.txt"));
+}
+
 TEST_F(Child, ReportsAreAppended) {
     ASSERT_EQ(kCrashExit, Run("crash-wndproc", IDNO).exitCode);
     ASSERT_EQ(kCrashExit, Run("crash-divzero", IDNO).exitCode);

@@ -370,6 +370,7 @@ void ServerInstance::HandleRecord(Session& session, RECORD_HEADER& record) {
     if (record.type == MSG_LOGON) HandleLogon(session, static_cast<MSG_LOGON_RECORD&>(record));
     return;  // nothing else before a logon
   }
+  if (record.type == m_silentType) return;
   switch (record.type) {
     case MSG_STATUS: HandleStatus(session, static_cast<MSG_STATUS_RECORD&>(record)); break;
     case MSG_INSTANT_MESSAGE: {
@@ -766,6 +767,10 @@ std::string ServerInstance::Command(const std::vector<std::string>& tokens, cons
     if (type != MSG_INSTANT_MESSAGE && type != MSG_INVITATION && type != MSG_FILE_TRANSFER)
       return "error hold <type>: 25, 41 or 57";
     m_holdType = static_cast<uint32_t>(type);
+    return "ok";
+  }
+  if (name == "silent" && tokens.size() == 2) {
+    m_silentType = tokens[1] == "off" ? 0 : static_cast<uint32_t>(std::strtoul(tokens[1].c_str(), nullptr, 10));
     return "ok";
   }
   if (name == "release") {

@@ -144,6 +144,7 @@ class ServerInstance {
   int64_t m_nextSeq = 1;
   WaitRequest m_wait;
   uint32_t m_holdType = 0;  // relayed records of this type are held; 0 none
+  uint32_t m_silentType = 0;  // requests of this type get no answer; 0 none
   std::vector<HeldRecord> m_held;
   std::string m_controlInput;
   int m_controlOut = -1;

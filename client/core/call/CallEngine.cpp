@@ -182,6 +182,7 @@ void CCallEngine::StartSession() {
 
   m_view.UpdateVolumeControls();
   session.startTime = m_timers.Now();
+  m_keyFrames.Reset();
   m_view.Layout();
   m_timers.SetTimer(kTimerCallClock, m_timings.clockMs);
 }
@@ -239,7 +240,12 @@ void CCallEngine::HandleRecord(CallChannel channel, const RECORD_HEADER& record)
       }
       break;
     case MSG_CALL_SIGNAL:
-      if (ours && m_media) m_media->RequestKeyFrame(static_cast<int>(static_cast<const MSG_CALL_SIGNAL_RECORD&>(record).value));
+      if (ours && m_media) {
+        // Code 0 asks for a key frame, at most one a second; the helper does
+        // nothing for the other codes.
+        const int code = static_cast<int>(static_cast<const MSG_CALL_SIGNAL_RECORD&>(record).value);
+        if (code != 0 || m_keyFrames.Request(m_timers.SteadyMs())) m_media->RequestKeyFrame(code);
+      }
       break;
     case MSG_CLOSED:
       OnClosed(channel);
@@ -540,6 +546,7 @@ bool CCallEngine::OnTimer(unsigned id) {
       return true;
     case kTimerCallClock:
       if (m_session && m_media) {
+        if (m_keyFrames.Due(m_timers.SteadyMs())) m_media->RequestKeyFrame(0);
         m_view.ResetAudioIndicator();
         const int64_t elapsed = m_timers.Now() - m_session->startTime;
         m_view.SetClock(FormatCallClock(elapsed > 0 ? static_cast<uint64_t>(elapsed) : 0));

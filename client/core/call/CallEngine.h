@@ -13,6 +13,7 @@
 
 #include "call/CallPorts.h"
 #include "call/CallSession.h"
+#include "call/KeyFrameRequests.h"
 
 class CCallEngine {
  public:
@@ -107,6 +108,7 @@ class CCallEngine {
   ICallView& m_view;
   ICallEnvironment& m_environment;
   CALL_TIMINGS m_timings;
+  CKeyFrameRequests m_keyFrames;  // the peer's, at most one a second
 
   uint32_t m_ownId = 0;
   bool m_audioOnly = false;

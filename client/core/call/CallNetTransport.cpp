@@ -98,3 +98,5 @@ void CCallWindowTimers::SetTimer(unsigned id, unsigned milliseconds) { ::SetTime
 void CCallWindowTimers::KillTimer(unsigned id) { ::KillTimer(m_window, id); }
 
 int64_t CCallWindowTimers::Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+int64_t CCallWindowTimers::SteadyMs() { return static_cast<int64_t>(::GetTickCount64()); }

@@ -52,6 +52,7 @@ class CCallWindowTimers : public ICallTimers {
   void SetTimer(unsigned id, unsigned milliseconds) override;
   void KillTimer(unsigned id) override;
   int64_t Now() override;
+  int64_t SteadyMs() override;
 
  private:
   HWND m_window;

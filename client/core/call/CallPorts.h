@@ -126,13 +126,15 @@ class ICallMedia {
   virtual std::string PlaybackDeviceName() = 0;
 };
 
-// The call view's timers (a timer armed again restarts) and the wall clock.
+// The call view's timers (a timer armed again restarts), the wall clock and
+// a steady clock.
 class ICallTimers {
  public:
   virtual ~ICallTimers() = default;
   virtual void SetTimer(unsigned id, unsigned milliseconds) = 0;
   virtual void KillTimer(unsigned id) = 0;
-  virtual int64_t Now() = 0;  // seconds since 1970
+  virtual int64_t Now() = 0;       // seconds since 1970
+  virtual int64_t SteadyMs() = 0;  // milliseconds since some start, never going back
 };
 
 // The master window's messages that the call sends.

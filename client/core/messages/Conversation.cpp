@@ -134,10 +134,10 @@ void AppendMessageText(mfc::CRichEditViewEx* view, const WideString& caption, co
     if (length == 0) {
       InsertPlainText(control, kLineBreak);
     } else {
-      // The text with its codes as pictures; the line break that ends it
-      // comes with the entry's end.
+      // The text with its first codes as pictures; the line break that ends
+      // it comes with the entry's end.
       mfc::CSmileyPopup images;
-      for (const MESSAGE_PIECE& piece : SplitSmileys(text, length)) {
+      for (const MESSAGE_PIECE& piece : SplitSmileys(text, length, kMaxSmileyPictures)) {
         if (piece.smiley >= 0)
           InsertSmiley(view, images, piece.smiley);
         else

@@ -22,10 +22,11 @@ constexpr uint32_t kNoMessageTime = 0xFFFFFFFF;
 constexpr COLORREF kCaptionColor = 0x00002AA5;
 
 // Appends one entry at the end of the view: the caption and a line break in
-// the caption colour, then (with a text) the text in its format with every
-// smiley code shown as its picture, then a line break; the caret goes to the
-// entry's start and the view scrolls down by the entry's lines and 2. Texts
-// are inserted as plain text, never read as rich text.
+// the caption colour, then (with a text) the text in its format with its
+// first kMaxSmileyPictures smiley codes shown as their pictures (the others
+// stay text), then a line break; the caret goes to the entry's start and the
+// view scrolls down by the entry's lines and 2. Texts are inserted as plain
+// text, never read as rich text.
 void AppendMessageText(mfc::CRichEditViewEx* view, const WideString& caption, const WideChar* text, uint32_t formatFlags);
 
 // The caption (the local time unless the time is kNoMessageTime, then "You

@@ -71,18 +71,20 @@ bool FindSmileyCode(const WideChar* text, size_t length, SMILEY_MATCH& match) {
   return SmileyScanner(text, length).Find(0, match);
 }
 
-std::vector<MESSAGE_PIECE> SplitSmileys(const WideChar* text, size_t length) {
+std::vector<MESSAGE_PIECE> SplitSmileys(const WideChar* text, size_t length, size_t maxSmileys) {
   std::vector<MESSAGE_PIECE> pieces;
   SmileyScanner scanner(text, length);
   size_t from = 0;
+  size_t smileys = 0;
   while (from < length) {
     SMILEY_MATCH match{};
-    if (!scanner.Find(from, match)) {
+    if (smileys == maxSmileys || !scanner.Find(from, match)) {
       pieces.push_back({WideString(text + from, length - from), -1});
       break;
     }
     if (match.position > from) pieces.push_back({WideString(text + from, match.position - from), -1});
     pieces.push_back({WideString(), match.row});
+    ++smileys;
     from = match.position + match.length;
   }
   return pieces;

@@ -27,13 +27,21 @@ struct SMILEY_MATCH {
 // code examined. False when no code occurs.
 bool FindSmileyCode(const WideChar* text, size_t length, SMILEY_MATCH& match);
 
-// A message text cut into plain pieces and smileys, in order. Every character
-// but the codes stays; an empty text gives no piece.
+// The most smiley codes of one message that are shown as pictures. Each
+// picture is an OLE object in the conversation view, slow to insert and tens
+// of kilobytes to keep, and a peer's message is not held to the input's 4096
+// characters: codes past this many stay text.
+constexpr size_t kMaxSmileyPictures = 64;
+
+// A message text cut into plain pieces and smileys, in order: at most
+// maxSmileys smileys, the rest of the text after the last of them one plain
+// piece. Every character but the codes made smileys stays; an empty text gives
+// no piece.
 struct MESSAGE_PIECE {
   WideString text;  // the plain text of a piece, empty for a smiley
   int smiley;       // the smiley's row, or -1 for plain text
 };
-std::vector<MESSAGE_PIECE> SplitSmileys(const WideChar* text, size_t length);
+std::vector<MESSAGE_PIECE> SplitSmileys(const WideChar* text, size_t length, size_t maxSmileys = kMaxSmileyPictures);
 
 // The format flags of an instant message (its record's variant): bit 0 a
 // custom colour, whose COLORREF is flags >> 8; bits 1 to 4 bold, italic,

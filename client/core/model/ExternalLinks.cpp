@@ -45,6 +45,32 @@ std::string EncodeWebAddress(const std::string& text) {
   return out;
 }
 
+bool MakeAddress(const std::string& text, LINK_SOURCE source, std::string& address) {
+  if (text.empty() || text.size() > kMaxLinkLength || HasControl(text)) return false;
+  const bool fromText = source == LINK_FROM_TEXT;
+  if (fromText && StartsWithNoCase(text, "mailto:")) {
+    std::string mail = text.substr(7);
+    mail = mail.substr(0, mail.find('?'));
+    if (!IsValidMailAddress(mail)) return false;
+    address = "mailto:" + PercentEncode(mail);
+    return true;
+  }
+  std::string web = text;
+  if (fromText && StartsWithNoCase(web, "www.")) web = "http://" + web;
+  static const char* const kTextSchemes[] = {"http://", "https://", "ftp://"};
+  static const char* const kServerSchemes[] = {"http://", "https://"};
+  const auto& schemes = fromText ? kTextSchemes : kServerSchemes;
+  const size_t count = fromText ? 3 : 2;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string scheme = schemes[i];
+    if (StartsWithNoCase(web, scheme.c_str()) && web.size() > scheme.size()) {
+      address = EncodeWebAddress(web);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string PercentEncode(const std::string& text) {
@@ -69,27 +95,24 @@ std::string AppendEmailQuery(const std::string& page, const std::string& email) 
 }
 
 bool MakeExternalLink(const std::string& text, LINK_SOURCE source, std::string& address) {
-  if (text.empty() || HasControl(text)) return false;
-  const bool fromText = source == LINK_FROM_TEXT;
-  if (fromText && StartsWithNoCase(text, "mailto:")) {
-    std::string mail = text.substr(7);
-    mail = mail.substr(0, mail.find('?'));
-    if (!IsValidMailAddress(mail)) return false;
-    address = "mailto:" + PercentEncode(mail);
-    return true;
-  }
-  std::string web = text;
-  if (fromText && StartsWithNoCase(web, "www.")) web = "http://" + web;
-  static const char* const kTextSchemes[] = {"http://", "https://", "ftp://"};
-  static const char* const kServerSchemes[] = {"http://", "https://"};
-  const auto& schemes = fromText ? kTextSchemes : kServerSchemes;
-  const size_t count = fromText ? 3 : 2;
-  for (size_t i = 0; i < count; ++i) {
-    const std::string scheme = schemes[i];
-    if (StartsWithNoCase(web, scheme.c_str()) && web.size() > scheme.size()) {
-      address = EncodeWebAddress(web);
-      return true;
+  std::string made;
+  if (!MakeAddress(text, source, made) || made.size() > kMaxLinkLength) return false;
+  address = made;
+  return true;
+}
+
+std::string LinkForLog(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  constexpr size_t kLoggedLength = 200;
+  std::string out;
+  for (unsigned char c : text.substr(0, kLoggedLength)) {
+    if (c < 0x20 || c == 0x7F || c == '\\') {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
     }
   }
-  return false;
+  return out;
 }

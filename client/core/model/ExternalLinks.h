@@ -7,6 +7,7 @@
 // never adds arguments to the command line that opens it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 enum LINK_SOURCE : int {
@@ -14,9 +15,19 @@ enum LINK_SOURCE : int {
   LINK_FROM_SERVER,  // an address from a server record or a setting
 };
 
+// The longest link that is opened, given or as handed to the system: the
+// longest address a browser takes. Links come from server records and peers'
+// messages of any length, and the shell would pass them on whole.
+constexpr size_t kMaxLinkLength = 2083;
+
 // The address to hand to the system for the link; false when it is not
 // opened.
 bool MakeExternalLink(const std::string& text, LINK_SOURCE source, std::string& address);
+
+// A refused link as it goes into the log: its first 200 characters, each
+// control character and backslash written as "\xHH", so that it stays one
+// line that it wrote itself.
+std::string LinkForLog(const std::string& text);
 
 // Percent-encodes every byte except letters, digits, "-", ".", "_", "~" and "@".
 std::string PercentEncode(const std::string& text);

@@ -38,6 +38,17 @@ namespace {
 constexpr const char* kSection = "Connect3";
 constexpr const char* kEntry = "Pwd";
 
+bool SystemProtect(const std::string& password, std::string& protectedBytes) {
+  DATA_BLOB in{static_cast<DWORD>(password.size()), reinterpret_cast<BYTE*>(const_cast<char*>(password.data()))};
+  DATA_BLOB out{};
+  if (!::CryptProtectData(&in, L"", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
+  protectedBytes.assign(reinterpret_cast<const char*>(out.pbData), out.cbData);
+  ::LocalFree(out.pbData);
+  return true;
+}
+
+PASSWORD_PROTECTOR g_protector = nullptr;
+
 bool Unprotect(const BYTE* data, UINT size, std::string& password) {
   DATA_BLOB in{size, const_cast<BYTE*>(data)};
   DATA_BLOB out{};
@@ -66,6 +77,7 @@ bool ReadRememberedPassword(std::string& password) {
   CString plain = app->GetProfileString(kSection, kEntry, nullptr);
   if (plain.IsEmpty()) return false;
   password = static_cast<LPCTSTR>(plain);
+  // Used this time; stored protected, or not at all.
   WriteRememberedPassword(password);
   return true;
 }
@@ -73,10 +85,13 @@ bool ReadRememberedPassword(std::string& password) {
 bool WriteRememberedPassword(const std::string& password) {
   CWinApp* app = AfxGetApp();
   if (!app) return false;
-  DATA_BLOB in{static_cast<DWORD>(password.size()), reinterpret_cast<BYTE*>(const_cast<char*>(password.data()))};
-  DATA_BLOB out{};
-  if (!::CryptProtectData(&in, L"", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
-  const BOOL written = app->WriteProfileBinary(kSection, kEntry, out.pbData, out.cbData);
-  ::LocalFree(out.pbData);
-  return written != FALSE;
+  std::string protectedBytes;
+  if (!(g_protector ? g_protector : SystemProtect)(password, protectedBytes)) {
+    app->WriteProfileString(kSection, kEntry, nullptr);
+    return false;
+  }
+  return app->WriteProfileBinary(kSection, kEntry, reinterpret_cast<LPBYTE>(protectedBytes.data()),
+                                 static_cast<UINT>(protectedBytes.size())) != FALSE;
 }
+
+void SetPasswordProtector(PASSWORD_PROTECTOR protector) { g_protector = protector; }

@@ -21,7 +21,15 @@ IProfileStore& GetAppProfile();
 
 // "Connect3"\"Pwd": a binary value holding the password protected for the
 // Windows user. A text value is the legacy plain form: it is returned and at
-// once replaced by the protected form. A value that does not unprotect counts
-// as none. False when no password is remembered.
+// once replaced by the protected form, or removed when the password cannot be
+// protected (it is asked for at the next logon). A value that does not
+// unprotect counts as none. False when no password is remembered.
 bool ReadRememberedPassword(std::string& password);
+// False when the password cannot be protected; the value is then removed, so
+// no password stays in the profile in plain text or from earlier.
 bool WriteRememberedPassword(const std::string& password);
+
+// Protects a password for the Windows user (the system's data protection
+// unless a test binds its own; null restores it): false when it cannot.
+using PASSWORD_PROTECTOR = bool (*)(const std::string& password, std::string& protectedBytes);
+void SetPasswordProtector(PASSWORD_PROTECTOR protector);

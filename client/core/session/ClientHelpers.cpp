@@ -253,7 +253,7 @@ std::string FormatVersionText(const char* label, const VS_FIXEDFILEINFO& version
 bool OpenExternalLink(const std::string& text, LINK_SOURCE source, HWND window) {
   std::string address;
   if (!MakeExternalLink(text, source, address)) {
-    LogLine("Link not opened: " + text.substr(0, 200));
+    LogLine("Link not opened: " + LinkForLog(text));
     return false;
   }
   return GetShellOpener().Open(window, address);

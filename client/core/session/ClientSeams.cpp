@@ -41,6 +41,7 @@ ISoundPlayer* g_player = nullptr;
 IShellOpener* g_opener = nullptr;
 IMediaSource* g_mediaSource = nullptr;
 std::string g_programFolder;
+FILE_WRITE_HOOK g_fileWriteHook;
 
 }  // namespace
 
@@ -50,6 +51,8 @@ void SetSoundPlayer(ISoundPlayer* player) { g_player = player; }
 void SetShellOpener(IShellOpener* opener) { g_opener = opener; }
 void SetMediaSource(IMediaSource* source) { g_mediaSource = source; }
 void SetProgramFolder(const std::string& folder) { g_programFolder = folder; }
+void SetFileWriteHook(FILE_WRITE_HOOK hook) { g_fileWriteHook = std::move(hook); }
+bool FileWriteAllowed() { return !g_fileWriteHook || g_fileWriteHook(); }
 
 IMessageAnswerer& GetMessageAnswerer() { return g_answerer ? *g_answerer : g_systemMessageBox; }
 IAlertPresenter* GetAlertPresenter() { return g_presenter; }

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "model/NotifierRules.h"
@@ -67,6 +68,13 @@ void SetMediaSource(IMediaSource* source);
 // The folder that holds "Data", "Sounds" and "Messages"; empty restores the
 // executable's folder.
 void SetProgramFolder(const std::string& folder);
+
+// The client's own file writes (the contact cache, the message history) ask
+// this hook first; a false answer fails the write as the disk would. Tests
+// bind one to fail a chosen write; empty, every write goes ahead.
+using FILE_WRITE_HOOK = std::function<bool()>;
+void SetFileWriteHook(FILE_WRITE_HOOK hook);
+bool FileWriteAllowed();
 
 IMessageAnswerer& GetMessageAnswerer();
 IAlertPresenter* GetAlertPresenter();  // null: alerts are not shown

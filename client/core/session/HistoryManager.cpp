@@ -1,8 +1,12 @@
 #include "session/HistoryManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "session/ClientHelpers.h"
+#include "session/ClientSeams.h"
+#include "wire/LittleEndian.h"
 
 namespace {
 
@@ -20,6 +24,7 @@ bool FileSize(HANDLE file, uint64_t& size) {
 }
 
 bool WriteAt(HANDLE file, uint64_t offset, const void* data, DWORD size) {
+  if (!FileWriteAllowed()) return false;
   LARGE_INTEGER position;
   position.QuadPart = static_cast<LONGLONG>(offset);
   if (!::SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) return false;
@@ -55,6 +60,37 @@ bool OpenHistoryFile(const std::string& path, HANDLE& file) {
     if (!WriteAt(file, size, header.data(), static_cast<DWORD>(header.size()))) return false;
   }
   return true;
+}
+
+// Makes the index's count and its slots agree; the count that the index
+// then holds. A count beyond the whole slots (outside damage) is cut to them.
+// An append that stopped between its slot and its count leaves one slot
+// beyond the count: it is taken when it points past the last record into the
+// records file. Any other slots beyond the count are cut off, so the next
+// append's slot always follows the last counted one.
+uint32_t RepairIndex(HANDLE records, HANDLE index, uint32_t count) {
+  uint64_t indexSize = 0, recordsSize = 0;
+  if (!FileSize(index, indexSize) || !FileSize(records, recordsSize)) return count;
+  const uint64_t slots = (indexSize - kHistoryHeaderSize) / 4;
+  // The count is an int in the entry.
+  uint64_t kept = std::min<uint64_t>(std::min<uint64_t>(count, slots), INT_MAX);
+  if (kept == count && slots == kept + 1 && kept < INT_MAX) {
+    uint8_t bytes[8] = {};
+    const uint64_t slotAt = kHistoryHeaderSize + 4 * kept;
+    if (kept == 0 ? ReadAt(index, slotAt, bytes + 4, 4) : ReadAt(index, slotAt - 4, bytes, 8)) {
+      const uint32_t last = wire::LoadLE32(bytes), next = wire::LoadLE32(bytes + 4);
+      // A record has its time, direction and terminator at least.
+      if (next % 2 == 0 && next >= kHistoryHeaderSize && (kept == 0 || next > last) && next + 8ull <= recordsSize)
+        ++kept;
+    }
+  }
+  if (kept != count) {
+    uint8_t header[4];
+    wire::StoreLE32(header, static_cast<uint32_t>(kept));
+    WriteAt(index, 0, header, 4);
+  }
+  if (indexSize != kHistoryHeaderSize + 4 * kept) CutAt(index, kHistoryHeaderSize + 4 * kept);
+  return static_cast<uint32_t>(kept);
 }
 
 void CloseFile(HANDLE& file) {
@@ -94,7 +130,7 @@ bool CHistoryManager::OpenHistoryFiles(uint32_t contactId, ENTRY& entry) {
   if (!OpenHistoryFile(GetHistoryIndexPath(m_ownerId, contactId), entry.index)) return false;
   uint8_t count[4];
   if (!ReadAt(entry.index, 0, count, 4)) return false;
-  entry.count = static_cast<int>(count[0] | (count[1] << 8) | (count[2] << 16) | (static_cast<uint32_t>(count[3]) << 24));
+  entry.count = static_cast<int>(RepairIndex(entry.records, entry.index, wire::LoadLE32(count)));
   return true;
 }
 
@@ -217,28 +253,28 @@ int CHistoryManager::AppendHistoryRecord(uint32_t contactId, const WideChar* tex
   if (text)
     while (text[length]) ++length;
   const std::vector<uint8_t> record = EncodeHistoryRecord(time, direction, text, length);
-  uint64_t offset = 0, indexSize = 0;
-  if (!FileSize(entry->records, offset) || !FileSize(entry->index, indexSize)) return 0;
-  if (offset + record.size() > 0xFFFFFFFFull || record.size() > 0x7FFFFFFF) return 0;
+  uint64_t offset = 0;
+  if (!FileSize(entry->records, offset)) return 0;
+  if (offset + record.size() > 0xFFFFFFFFull || record.size() > 0x7FFFFFFF || entry->count == INT_MAX) return 0;
+  // Record n's slot is at 64 + 4 n, whatever follows in the file.
+  const uint64_t slotAt = kHistoryHeaderSize + 4ull * static_cast<uint32_t>(entry->count);
   uint8_t slot[4], count[4], oldCount[4];
   const uint32_t next = static_cast<uint32_t>(entry->count) + 1;
-  for (int i = 0; i < 4; ++i) {
-    slot[i] = static_cast<uint8_t>(offset >> (8 * i));
-    count[i] = static_cast<uint8_t>(next >> (8 * i));
-    oldCount[i] = static_cast<uint8_t>(static_cast<uint32_t>(entry->count) >> (8 * i));
-  }
+  wire::StoreLE32(slot, static_cast<uint32_t>(offset));
+  wire::StoreLE32(count, next);
+  wire::StoreLE32(oldCount, static_cast<uint32_t>(entry->count));
   if (!WriteAt(entry->records, offset, record.data(), static_cast<DWORD>(record.size()))) {
     CutAt(entry->records, offset);
     return 0;
   }
-  if (!WriteAt(entry->index, indexSize, slot, 4)) {
-    CutAt(entry->index, indexSize);
+  if (!WriteAt(entry->index, slotAt, slot, 4)) {
+    CutAt(entry->index, slotAt);
     CutAt(entry->records, offset);
     return 0;
   }
   if (!WriteAt(entry->index, 0, count, 4)) {
     WriteAt(entry->index, 0, oldCount, 4);
-    CutAt(entry->index, indexSize);
+    CutAt(entry->index, slotAt);
     CutAt(entry->records, offset);
     return 0;
   }

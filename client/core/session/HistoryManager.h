@@ -82,9 +82,9 @@ class CHistoryManager {
   friend CHistoryManager* FindHistoryManager(uint32_t ownerId);
 };
 
-// Opens the contact's history (creating the files with their headers) and
-// adds one writer: the owner's manager, or null when the files cannot be
-// opened.
+// Opens the contact's history (creating the files with their headers; an
+// index whose count and slots disagree is made to agree) and adds one writer:
+// the owner's manager, or null when the files cannot be opened.
 CHistoryManager* OpenHistoryWriter(uint32_t ownerId, uint32_t contactId);
 // Opens the history and maps both files read-only for the viewer window.
 CHistoryManager* OpenHistoryViewer(uint32_t ownerId, uint32_t contactId, HWND viewer);

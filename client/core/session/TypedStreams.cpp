@@ -1,5 +1,6 @@
 #include "session/TypedStreams.h"
 
+#include "session/ClientSeams.h"
 #include "session/FileErrors.h"
 
 namespace com {
@@ -113,7 +114,7 @@ sf_istream& sf_istream::operator>>(std::string& value) {
 }
 
 void sf_ostream::WriteExactly(const void* data, unsigned size) {
-  if (m_file->write(data, 1, size) != 1) throw sfs_write_error();
+  if (!FileWriteAllowed() || m_file->write(data, 1, size) != 1) throw sfs_write_error();
 }
 
 template <class T>
@@ -156,7 +157,7 @@ sf_ostream& sf_ostream::operator<<(bool value) {
 sf_ostream& sf_ostream::operator<<(const std::string& value) {
   const unsigned size = static_cast<unsigned>(value.size()) + (is_binary() ? 1 : 0);
   if (size == 0) return *this;
-  if (m_file->write(value) != size) throw sfs_write_error();
+  if (!FileWriteAllowed() || m_file->write(value) != size) throw sfs_write_error();
   return *this;
 }
 

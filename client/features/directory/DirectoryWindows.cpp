@@ -94,8 +94,11 @@ BOOL CCriteriaDlg::OnInitDialog() {
     m_edits[i].SubclassDlgItem(kCriteriaEdits[i].id, this);
     if (kCriteriaEdits[i].limit) m_edits[i].SetLimitText(static_cast<UINT>(kCriteriaEdits[i].limit));
   }
-  if (HBITMAP online = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_ONLINE_ONLY)))
-    SendDlgItemMessage(IDC_CRIT_ONLINE_BITMAP, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(online));
+  if (!m_onlineBitmap.GetSafeHandle())
+    m_onlineBitmap.Attach(::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_ONLINE_ONLY)));
+  if (m_onlineBitmap.GetSafeHandle())
+    SendDlgItemMessage(IDC_CRIT_ONLINE_BITMAP, STM_SETIMAGE, IMAGE_BITMAP,
+                       reinterpret_cast<LPARAM>(static_cast<HBITMAP>(m_onlineBitmap)));
   CheckDlgButton(IDC_CRIT_ONLINE_ONLY, m_onlineOnly ? BST_CHECKED : BST_UNCHECKED);
   UpdateFindButtons();
   return TRUE;

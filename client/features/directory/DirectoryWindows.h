@@ -40,6 +40,7 @@ class CCriteriaDlg : public CDialog {
   HWND m_master;
   bool m_filling = false;
   mfc::CFlatEdit m_edits[7];
+  CBitmap m_onlineBitmap;  // shown beside "Online only"; the static does not own it
 };
 
 // Runs the search dialog; tests replace the modal loop. Null restores

@@ -5,9 +5,14 @@
 namespace dir {
 
 uint32_t CUserSearch::NewRequest() {
-  m_users.clear();
+  Clear();
   ++m_counter;
   return CurrentTag();
+}
+
+void CUserSearch::Clear() {
+  m_users.clear();
+  m_index.clear();
 }
 
 CUserSearch::OUTCOME CUserSearch::OnReply(uint32_t tag, const USER_DETAILS& user, uint8_t code) {
@@ -20,6 +25,12 @@ CUserSearch::OUTCOME CUserSearch::OnReply(uint32_t tag, const USER_DETAILS& user
     return outcome;
   }
   if (!Find(user.userId)) {
+    if (m_users.size() == kMaxResults) {
+      outcome.ends = true;
+      outcome.code = REPLY_LIMIT;
+      return outcome;
+    }
+    m_index.emplace(user.userId, m_users.size());
     m_users.push_back(user);
     outcome.added = true;
   }
@@ -29,20 +40,15 @@ CUserSearch::OUTCOME CUserSearch::OnReply(uint32_t tag, const USER_DETAILS& user
 
 bool CUserSearch::Refresh(const USER_DETAILS& user, uint8_t code) {
   if (code == REPLY_NONE || code == REPLY_NOTHING) return false;
-  for (USER_DETAILS& stored : m_users) {
-    if (stored.userId == user.userId) {
-      stored = user;
-      return true;
-    }
-  }
-  return false;
+  auto it = m_index.find(user.userId);
+  if (it == m_index.end()) return false;
+  m_users[it->second] = user;
+  return true;
 }
 
 const USER_DETAILS* CUserSearch::Find(uint32_t userId) const {
-  for (const USER_DETAILS& user : m_users) {
-    if (user.userId == userId) return &user;
-  }
-  return nullptr;
+  auto it = m_index.find(userId);
+  return it == m_index.end() ? nullptr : &m_users[it->second];
 }
 
 std::string SearchEndText(SEARCH_END end, size_t users) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/UserDetails.h"
@@ -18,6 +19,10 @@ constexpr uint32_t kDirectoryTagBase = 0x10000;
 constexpr uint32_t kWhitePagesTagBase = 0x20000;
 // A White Pages page.
 constexpr uint32_t kPageSize = 25;
+// The most users one request keeps: a server may send any number of replies,
+// and each stored user is a row of the window's list. A further user ends the
+// request as one that reached the server's limit.
+constexpr size_t kMaxResults = 1000;
 
 // Reply codes: a user and more follow, the last user, the last user with the
 // limit reached (directory) or a full page (White Pages); 3 and 4 end without
@@ -45,15 +50,16 @@ class CUserSearch {
     bool accepted = false;  // the reply belongs to the running request
     bool added = false;     // a new user, appended at the end
     bool ends = false;      // the request ends with this reply
-    uint8_t code = 0;
+    uint8_t code = 0;       // the reply's, REPLY_LIMIT when the list was cut
   };
   // A reply routed to the window: dropped unless a request runs and the tag
-  // is its tag; a user already stored is not added again.
+  // is its tag; a user already stored is not added again. A new user beyond
+  // kMaxResults is not stored: the request ends with REPLY_LIMIT.
   OUTCOME OnReply(uint32_t tag, const USER_DETAILS& user, uint8_t code);
   // A user record of any broadcast: a stored user's record is replaced
   // (codes 3 and 4 carry no user). True when it was stored.
   bool Refresh(const USER_DETAILS& user, uint8_t code);
-  void Clear() { m_users.clear(); }
+  void Clear();
 
   const std::vector<USER_DETAILS>& Users() const { return m_users; }
   const USER_DETAILS* Find(uint32_t userId) const;
@@ -64,6 +70,7 @@ class CUserSearch {
   uint16_t m_counter = 0;
   bool m_running = false;
   std::vector<USER_DETAILS> m_users;
+  std::unordered_map<uint32_t, size_t> m_index;  // user id: place in m_users
 };
 
 // How a directory search ended, and the status text of it.

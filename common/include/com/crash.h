@@ -4,7 +4,7 @@
 // com::RemoveCrashHandler), and std::set_terminate(com::CrashTerminateHandler)
 // so that a C++ exception nobody catches gives the same report. The filter
 // appends a report (fault, call stack, registers) to "Lumoro bug report.txt"
-// in the current directory, asks the user whether to send it, posts it on
+// beside the executable, asks the user whether to send it, posts it on
 // consent to the error-report service and ends the process with exit code -1.
 //
 // The service's address (scheme, host and port) is the string value "Address"

@@ -250,9 +250,13 @@ std::string ExecutableVersion() {
     return VersionText(info->dwFileVersionMS, info->dwFileVersionLS);
 }
 
-// Appends the report; a file grown past kMaxReportFileBytes is started afresh.
+// Appends the report to the report file beside the executable (with the log
+// and the users' folders; the current folder may be any folder at all); a
+// file grown past kMaxReportFileBytes is started afresh.
 void AppendReport(const std::string& report) {
-    HANDLE file = CreateFileA(kFileName, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string path = g_executable;
+    path = path.substr(0, path.find_last_of('\\') + 1) + kFileName;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     LARGE_INTEGER size = {};

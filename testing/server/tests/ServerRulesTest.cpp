@@ -263,6 +263,17 @@ TEST_F(ServerRulesTest, HeldRecordsOfOneTypeGoOutTogetherOnRelease) {
   EXPECT_EQ(server.Command("release"), "ok 0");
 }
 
+TEST_F(ServerRulesTest, SilentRequestsAreLoggedAndNotAnswered) {
+  auto alice = SignedIn("alice");
+  ASSERT_EQ(server.Command("silent 29"), "ok");
+  ASSERT_TRUE(alice->Send(R"({"type":29,"userId":57,"tag":9})"));
+  EXPECT_NE(server.Wait("type=29 dir=in"), "");
+  EXPECT_TRUE(alice->Quiet(100));
+  ASSERT_EQ(server.Command("silent off"), "ok");
+  ASSERT_TRUE(alice->Send(R"({"type":29,"userId":57,"tag":10})"));
+  EXPECT_EQ(U32(alice->Receive(), "tag"), 10u);
+}
+
 TEST_F(ServerRulesTest, UserRecordsByIdListDetailsAndSearchEchoTheTagWithTheirReplyCodes) {
   auto alice = SignedIn("alice");
   struct Case {

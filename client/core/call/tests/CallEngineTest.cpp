@@ -913,6 +913,27 @@ TEST_F(CallEngineTest, NewStartEndsTheRunningCallFirstAndOtherTypesDoNothing) {
   EXPECT_EQ(master.log, (std::vector<std::string>{"busy 1 57", "busy 0 1", "busy 1 77"}));
 }
 
+// A peer that floods key-frame requests gets one key frame a second; the
+// request that came too soon is carried out by the call clock afterwards.
+TEST_F(CallEngineTest, AFloodOfKeyFrameRequestsMakesOneASecond) {
+  const CallChannel c = RunConnecting(kStarted);
+  MSG_CALL_SIGNAL_RECORD signal{};
+  signal.type = MSG_CALL_SIGNAL;
+  for (int i = 0; i < 500; ++i) Deliver(c, signal);
+  EXPECT_EQ(media.keyFrames, std::vector<int>{0});
+  timers.steadyMs += 999;
+  engine.OnTimer(kTimerCallClock);
+  EXPECT_EQ(media.keyFrames.size(), 1u);
+  timers.steadyMs += 1;
+  engine.OnTimer(kTimerCallClock);
+  engine.OnTimer(kTimerCallClock);
+  EXPECT_EQ(media.keyFrames, (std::vector<int>{0, 0}));
+  // Other codes ask the helper for nothing and pass as they are.
+  signal.value = 7;
+  Deliver(c, signal);
+  EXPECT_EQ(media.keyFrames, (std::vector<int>{0, 0, 7}));
+}
+
 TEST_F(CallEngineTest, KeyFrameSignalsBothWays) {
   const CallChannel c = RunConnecting(kStarted);
   MSG_CALL_SIGNAL_RECORD signal{};

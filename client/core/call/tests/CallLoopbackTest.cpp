@@ -32,6 +32,13 @@ class Winsock {
   bool ok;
 };
 
+// The window's timers; the steady clock can be made to stand still.
+struct SideTimers : CCallWindowTimers {
+  using CCallWindowTimers::CCallWindowTimers;
+  int64_t SteadyMs() override { return frozen ? 0 : CCallWindowTimers::SteadyMs(); }
+  bool frozen = false;
+};
+
 // One user's call view: a window, the real transport and the engine.
 struct Side {
   Side(uint32_t own, uint16_t videoPort, uint16_t audioPort, const CALL_TIMINGS& timings)
@@ -57,7 +64,7 @@ struct Side {
 
   lmtest::MessageWindow window;
   CCallNetTransport transport;
-  CCallWindowTimers timers;
+  SideTimers timers;
   FakeMedia media;
   FakeMaster master;
   FakeView view;
@@ -212,6 +219,20 @@ TEST_F(CallLoopbackTest, TwoEnginesAgreeAndConfigureTheirStreams) {
   EXPECT_EQ(alice.view.boxes, std::vector<std::string>{"Other party closed the session."});
   EXPECT_EQ(alice.engine->GetState(), CCallEngine::State::Idle);
   EXPECT_TRUE(bob.view.boxes.empty());
+}
+
+// Alice's side floods Bob with key-frame requests over the real connection,
+// then hangs up: Bob's media helper is asked once. (Bob's steady clock stands
+// still, so a slow run cannot let a second one through.)
+TEST_F(CallLoopbackTest, AFloodOfKeyFrameRequestsIsAskedOnce) {
+  Side alice(kAlice, 6001, 6002, ListenAnyPort());
+  Side bob(kBob, 6101, 6102, ListenAnyPort());
+  bob.timers.frozen = true;
+  StartCall(alice, bob);
+  for (int i = 0; i < 200; ++i) alice.engine->OnProtocolSignal(0);
+  alice.engine->HangUpByUser();
+  ASSERT_TRUE(PumpUntil([&] { return bob.engine->GetState() == CCallEngine::State::Idle; }));
+  EXPECT_EQ(bob.media.keyFrames, std::vector<int>{0});
 }
 
 TEST_F(CallLoopbackTest, ClosingTheCallWindowLosesTheConnectionOnTheOtherSide) {

@@ -204,6 +204,7 @@ class FakeTimers : public ICallTimers {
   void SetTimer(unsigned id, unsigned ms) override { armed[id] = ms; }
   void KillTimer(unsigned id) override { armed.erase(id); }
   int64_t Now() override { return now; }
+  int64_t SteadyMs() override { return steadyMs; }
   bool IsArmed(unsigned id, unsigned ms) const {
     auto it = armed.find(id);
     return it != armed.end() && it->second == ms;
@@ -211,6 +212,7 @@ class FakeTimers : public ICallTimers {
 
   std::map<unsigned, unsigned> armed;
   int64_t now = 1000000;
+  int64_t steadyMs = 5000;
 };
 
 class FakeMaster : public ICallMaster {

@@ -1,6 +1,9 @@
 // Smiley codes in message texts, format flags, captions and archive rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "messages/MessageText.h"
@@ -61,13 +64,80 @@ TEST(MessageText, FindReportsPositionAndLength) {
   EXPECT_FALSE(FindSmileyCode(text.data(), 2, match));
 }
 
-TEST(MessageText, LongTextFullOfCodes) {
+// Seconds per split of the text with no cap on its smileys: the least of a
+// few rounds, each of enough splits to take a while.
+double SplitSeconds(const WideString& text) {
+  using Clock = std::chrono::steady_clock;
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    const Clock::time_point start = Clock::now();
+    int splits = 0;
+    double elapsed = 0;
+    do {
+      EXPECT_FALSE(SplitSmileys(text.data(), text.size(), SIZE_MAX).empty());
+      ++splits;
+      elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < 0.05);
+    best = std::min(best, elapsed / splits);
+  }
+  return best;
+}
+
+WideString Repeated(const char* part, int times) {
   std::string text;
-  for (int i = 0; i < 2048; ++i) text += ":)";
-  const WideString wide = W(text);
-  const std::vector<MESSAGE_PIECE> pieces = SplitSmileys(wide.data(), wide.size());
+  for (int i = 0; i < times; ++i) text += part;
+  return W(text);
+}
+
+TEST(MessageText, LongTextFullOfCodes) {
+  const WideString wide = Repeated(":)", 2048);
+  const std::vector<MESSAGE_PIECE> pieces = SplitSmileys(wide.data(), wide.size(), SIZE_MAX);
   ASSERT_EQ(pieces.size(), 2048u);
   for (const MESSAGE_PIECE& piece : pieces) EXPECT_EQ(piece.smiley, 0);
+
+  // Linear time: four times the codes take about four times as long, far
+  // from the sixteen times of a search that starts over for every code.
+  for (const char* part : {":)", "ab:-D", "x"}) {
+    const double one = SplitSeconds(Repeated(part, 256));
+    const double four = SplitSeconds(Repeated(part, 1024));
+    EXPECT_LT(four, 4 * one * 2.5) << part << ": " << one << " s, then " << four << " s";
+  }
+}
+
+TEST(MessageText, OnlyTheFirstCodesBecomeSmileys) {
+  const struct {
+    const char* text;
+    size_t maxSmileys;
+    const char* shown;
+  } cases[] = {
+      {"a:)b:(c;)d", 2, "a[0]b[1]c;)d"},
+      {"a:)b:(c;)d", 3, "a[0]b[1]c[2]d"},
+      {":):(", 1, "[0]:("},  // the rest right after the last smiley
+      {":)", 0, ":)"},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const WideString text = W(c.text);
+    EXPECT_EQ(Show(SplitSmileys(text.data(), text.size(), c.maxSmileys)), c.shown) << c.text << " " << c.maxSmileys;
+  }
+
+  // A peer's message of 8,000 codes: the first 64 as smileys, the other codes
+  // as one text, nothing lost.
+  const WideString flood = Repeated(":)", 8000);
+  const std::vector<MESSAGE_PIECE> pieces = SplitSmileys(flood.data(), flood.size());
+  ASSERT_EQ(pieces.size(), kMaxSmileyPictures + 1);
+  for (size_t i = 0; i < kMaxSmileyPictures; ++i) EXPECT_EQ(pieces[i].smiley, 0) << i;
+  EXPECT_EQ(pieces.back().smiley, -1);
+  EXPECT_EQ(pieces.back().text, Repeated(":)", 8000 - static_cast<int>(kMaxSmileyPictures)));
+}
+
+TEST(MessageText, TheCaptionsCutNeverSplitsASurrogatePair) {
+  const std::string face = "\xF0\x9F\x98\x80";  // U+1F600 in UTF-8
+  const WideString pair = ToWide(face);
+  if (pair.size() != 2) GTEST_SKIP() << "the narrow code page has no UTF-8";
+  // The pair across the cut after unit 251 goes whole; one just before it stays.
+  EXPECT_EQ(MakeConversationCaption("", false, std::string(250, 'n') + face + "x"), W(std::string(250, 'n')));
+  EXPECT_EQ(MakeConversationCaption("", false, std::string(249, 'n') + face + "x"), W(std::string(249, 'n')) + pair);
 }
 
 TEST(MessageText, FormatFlags) {

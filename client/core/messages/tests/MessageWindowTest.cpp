@@ -12,8 +12,10 @@
 #include "messages/ConferenceType.h"
 #include "messages/MessageFrame.h"
 #include "messages/MessageResources.h"
+#include "messages/MessageText.h"
 #include "messages/MessageWindows.h"
 #include "session/ClientHelpers.h"
+#include "session/HistoryManager.h"
 
 using namespace sessiontest;
 
@@ -156,6 +158,54 @@ TEST_F(MessageWindowTest, TheConversationGoesToTheHistoryFiles) {
   EXPECT_EQ(ReadFileBytes(Hst(57)),
             Zeros(64) + LE32(1000) + string("\0\0h\0i\0\0\0", 8) + LE32(2000) + string("\x01\0y\0o\0\0\0", 8));
   EXPECT_EQ(ReadFileBytes(Idx(57)), LE32(2) + Zeros(60) + LE32(64) + LE32(76));
+}
+
+// A peer's message is not held to the input's 4096 characters: one full of
+// smiley codes shows only its first codes as pictures, the others as text,
+// and the window and the history keep every character.
+TEST_F(MessageWindowTest, AMessageFullOfSmileyCodesKeepsItsTextAndFewPictures) {
+  ASSERT_TRUE(LogOn("alice@example.test", "alice-pw"));
+  const struct {
+    const char* prefix;  // a part of the message is the prefix and the code
+    const char* code;
+    int parts;
+    size_t pictures;
+  } cases[] = {
+      {"", ":)", 8000, kMaxSmileyPictures},  // 32 KB, the largest a frame carries
+      {"x", ":-D", 4000, kMaxSmileyPictures},
+      {"ab", ":(", 10, 10},
+  };
+  uint32_t time = 5000;
+  size_t pictures = 0;
+  for (const auto& c : cases) {
+    string text;
+    std::wstring shown;
+    for (int i = 0; i < c.parts; ++i) {
+      text += string(c.prefix) + c.code;
+      const string code = static_cast<size_t>(i) < c.pictures ? string(" ") : string(c.code);
+      shown += std::wstring(c.prefix, c.prefix + strlen(c.prefix)) + std::wstring(code.begin(), code.end());
+    }
+    ASSERT_TRUE(PushMessage(57, 12, ++time, text)) << c.code;
+    ASSERT_TRUE(PumpUntil([&] {
+      CMessageFrame* bob = Window(57);
+      return bob && ControlText(bob->GetOutput()->m_hWnd).find(shown + L"\r") != std::wstring::npos;
+    })) << c.code;
+    pictures += c.pictures;
+    EXPECT_EQ(messagestest::EmbeddedObjects(Window(57)->GetOutput()->m_hWnd).size(), pictures) << c.code;
+
+    CHistoryManager* history = OpenHistoryViewer(12, 57, Window(57)->m_hWnd);
+    ASSERT_NE(history, nullptr);
+    const WideChar* stored = nullptr;
+    uint32_t storedTime = 0;
+    int direction = 1;
+    const int read = history->GetHistoryRecord(57, history->GetHistoryCount(57) - 1, stored, storedTime, direction);
+    const std::wstring kept = read ? std::wstring(stored) : std::wstring();  // the text lies in the viewer's map
+    history->ReleaseHistoryViewer(57, false);
+    ASSERT_EQ(read, 1) << c.code;
+    EXPECT_EQ(kept, std::wstring(text.begin(), text.end())) << c.code;
+    EXPECT_EQ(storedTime, time);
+    EXPECT_EQ(direction, 0);
+  }
 }
 
 TEST_F(MessageWindowTest, SendingAndTheBeepOfARefusedSend) {

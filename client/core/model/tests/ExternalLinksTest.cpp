@@ -60,6 +60,47 @@ TEST(ExternalLinks, OpensOnlyTheSafeKindsOfEachSource) {
   }
 }
 
+TEST(ExternalLinks, LongLinksAreNotOpened) {
+  const std::string path = "http://example.test/";
+  const struct {
+    std::string text;
+    LINK_SOURCE source;
+    bool opened;
+  } cases[] = {
+      {path + std::string(kMaxLinkLength - path.size(), 'a'), LINK_FROM_SERVER, true},
+      {path + std::string(kMaxLinkLength - path.size() + 1, 'a'), LINK_FROM_SERVER, false},
+      {path + std::string(20000, 'a'), LINK_FROM_TEXT, false},
+      // "www." becomes "http://www." on the way: the address counts.
+      {"www." + std::string(kMaxLinkLength - 4, 'a'), LINK_FROM_TEXT, false},
+      {"www." + std::string(kMaxLinkLength - 11, 'a'), LINK_FROM_TEXT, true},
+      // Each blank becomes three characters.
+      {path + std::string(kMaxLinkLength - path.size(), ' '), LINK_FROM_SERVER, false},
+      // A mail link is measured as given, before its query is dropped.
+      {"mailto:bob@example.test?" + std::string(kMaxLinkLength, 'q'), LINK_FROM_TEXT, false},
+  };
+  for (const auto& c : cases) {
+    std::string address;
+    EXPECT_EQ(MakeExternalLink(c.text, c.source, address), c.opened) << c.text.size();
+    if (c.opened) {
+      EXPECT_LE(address.size(), kMaxLinkLength);
+    }
+  }
+}
+
+TEST(ExternalLinks, ARefusedLinkIsLoggedOnOneLine) {
+  const struct {
+    std::string text;
+    std::string logged;
+  } cases[] = {
+      {"file:///C:/x", "file:///C:/x"},
+      {"http://x.test/\r\n  forged line", "http://x.test/\\x0D\\x0A  forged line"},
+      {std::string("a\0b\x1B\x7F\\", 6), "a\\x00b\\x1B\\x7F\\x5C"},
+      {"\xE9t\xE9", "\xE9t\xE9"},  // other bytes as they are
+      {std::string(300, 'x'), std::string(200, 'x')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LinkForLog(c.text), c.logged) << c.text;
+}
+
 TEST(ExternalLinks, PasswordPageCarriesTheEncodedAddress) {
   EXPECT_EQ(AppendEmailQuery("http://example.test/pw.aspx", "bob@example.test"),
             "http://example.test/pw.aspx?email=bob@example.test");

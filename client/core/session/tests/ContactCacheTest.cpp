@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SessionTestSupport.h"
+#include "session/ClientSeams.h"
 #include "session/ContactList.h"
 #include "session/FileErrors.h"
 #include "session/HistoryManager.h"
@@ -130,6 +131,17 @@ TEST(ContactCache, SaveMakesTheFolderAndLeavesNoFileOnFailure) {
   std::filesystem::create_directories(folder / "Data" / "12" / "90.dat");
   CContactItem blocked(90, 12);
   EXPECT_EQ(blocked.Save(12), 0);
+
+  // A write that fails once the file is open and partly written: 0, and the
+  // part written goes with the file.
+  int writes = 0;
+  SetFileWriteHook([&] { return ++writes < 3; });
+  CContactItem cut(91, 12);
+  cut.details.displayName = "carol";
+  EXPECT_EQ(cut.Save(12), 0);
+  SetFileWriteHook(nullptr);
+  EXPECT_EQ(writes, 3);
+  EXPECT_FALSE(std::filesystem::exists(folder / "Data" / "12" / "91.dat"));
 }
 
 TEST(ContactList, OwnItemFirstAndAddingRules) {

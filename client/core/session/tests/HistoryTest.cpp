@@ -1,9 +1,11 @@
 // The message history on real files: the bytes of both files, clearing,
-// viewers before and after appends, deleting while held, hostile files and a
-// refused append, and one manager per owner.
+// viewers before and after appends, deleting while held, hostile files, an
+// index whose count and slots disagree, failed writes and a refused append,
+// and one manager per owner.
 #include <gtest/gtest.h>
 
 #include "SessionTestSupport.h"
+#include "session/ClientSeams.h"
 #include "session/HistoryManager.h"
 
 using namespace sessiontest;
@@ -117,7 +119,7 @@ TEST(History, HostileFilesReadNothingOutsideTheirMaps) {
                                           string("\x02\0\0\0\0\0n\0o\0", 10));
   CHistoryManager* view = OpenHistoryViewer(12, 57, reinterpret_cast<HWND>(1));
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->GetHistoryCount(57), 6);
+  EXPECT_EQ(view->GetHistoryCount(57), 5);  // the count cut to the slots there are
   const WideChar* text = nullptr;
   uint32_t time = 0;
   int direction = 0;
@@ -133,6 +135,89 @@ TEST(History, HostileFilesReadNothingOutsideTheirMaps) {
   EXPECT_EQ(writer->AppendHistoryRecord(90, W("z").c_str(), 3, 1), 1);
   writer->ReleaseHistoryWriter(90, false);
   EXPECT_EQ(ReadFileBytes(Hst(folder, 12, 90)), Zeros(64) + string("\x03\0\0\0\x01\0z\0\0\0", 10));
+}
+
+// Two records as the files hold them: "a" at 64 and "b" at 74; the next one
+// goes to 84.
+const string kTwoRecords = Zeros(64) + string("\x01\0\0\0\x01\0a\0\0\0", 10) + string("\x02\0\0\0\0\0b\0\0\0", 10);
+
+string Slots(std::initializer_list<uint32_t> offsets) {
+  string bytes;
+  for (uint32_t offset : offsets) bytes += LE32(offset);
+  return bytes;
+}
+
+TEST(History, AnIndexWhoseCountAndSlotsDisagreeIsMadeToAgree) {
+  const struct {
+    const char* what;
+    string index;
+    int count;     // once opened
+    string after;  // the slots after one more append
+  } cases[] = {
+      {"agreeing", LE32(2) + Zeros(60) + Slots({64, 74}), 2, Slots({64, 74, 84})},
+      {"an append stopped before its count", LE32(1) + Zeros(60) + Slots({64, 74}), 2, Slots({64, 74, 84})},
+      {"the first append stopped before its count", LE32(0) + Zeros(60) + Slots({64}), 1, Slots({64, 84})},
+      {"a count beyond the slots", LE32(3) + Zeros(60) + Slots({64}), 1, Slots({64, 84})},
+      {"a count of all bits", LE32(0xFFFFFFFF) + Zeros(60) + Slots({64, 74}), 2, Slots({64, 74, 84})},
+      {"a slot beyond the records file", LE32(1) + Zeros(60) + Slots({64, 84}), 1, Slots({64, 84})},
+      {"a slot before the last record", LE32(1) + Zeros(60) + Slots({64, 64}), 1, Slots({64, 84})},
+      {"an odd slot", LE32(1) + Zeros(60) + Slots({64, 75}), 1, Slots({64, 84})},
+      {"two slots beyond the count", LE32(0) + Zeros(60) + Slots({64, 74}), 0, Slots({84})},
+      {"a part of a slot", LE32(1) + Zeros(60) + Slots({64}) + "\x4A", 1, Slots({64, 84})},
+  };
+  for (const auto& c : cases) {
+    ScratchProgramFolder folder;
+    WriteFileBytes(Hst(folder, 12, 57), kTwoRecords);
+    WriteFileBytes(Idx(folder, 12, 57), c.index);
+    CHistoryManager* history = OpenHistoryWriter(12, 57);
+    ASSERT_NE(history, nullptr) << c.what;
+    EXPECT_EQ(history->GetHistoryCount(57), c.count) << c.what;
+    EXPECT_EQ(history->AppendHistoryRecord(57, W("n").c_str(), 9, 1), 1) << c.what;
+    history->ReleaseHistoryWriter(57, false);
+    EXPECT_EQ(ReadFileBytes(Idx(folder, 12, 57)), LE32(c.count + 1) + Zeros(60) + c.after) << c.what;
+
+    // The new message reads as the last one.
+    CHistoryManager* view = OpenHistoryViewer(12, 57, reinterpret_cast<HWND>(1));
+    ASSERT_NE(view, nullptr) << c.what;
+    const WideChar* text = nullptr;
+    uint32_t time = 0;
+    int direction = 0;
+    const int read = view->GetHistoryRecord(57, c.count, text, time, direction);
+    EXPECT_EQ(read, 1) << c.what;
+    if (read) {
+      EXPECT_EQ(std::basic_string<WideChar>(text), W("n")) << c.what;
+      EXPECT_EQ(time, 9u) << c.what;
+    }
+    view->ReleaseHistoryViewer(57, false);
+  }
+}
+
+// A write that fails (the record's, the slot's or the count's) leaves both
+// files as they were and the count unchanged; the next append goes on.
+TEST(History, AFailedWriteLeavesBothFilesAsTheyWere) {
+  ScratchProgramFolder folder;
+  CHistoryManager* history = OpenHistoryWriter(12, 57);
+  ASSERT_NE(history, nullptr);
+  ASSERT_EQ(history->AppendHistoryRecord(57, W("a").c_str(), 1, 1), 1);
+  history->ReleaseHistoryWriter(57, false);
+  const string records = ReadFileBytes(Hst(folder, 12, 57)), index = ReadFileBytes(Idx(folder, 12, 57));
+  for (int failing = 1; failing <= 3; ++failing) {
+    history = OpenHistoryWriter(12, 57);
+    ASSERT_NE(history, nullptr);
+    int writes = 0;
+    SetFileWriteHook([&] { return ++writes != failing; });
+    EXPECT_EQ(history->AppendHistoryRecord(57, W("lost").c_str(), 2, 0), 0) << failing;
+    SetFileWriteHook(nullptr);
+    EXPECT_EQ(history->GetHistoryCount(57), 1) << failing;
+    history->ReleaseHistoryWriter(57, false);
+    EXPECT_EQ(ReadFileBytes(Hst(folder, 12, 57)), records) << failing;
+    EXPECT_EQ(ReadFileBytes(Idx(folder, 12, 57)), index) << failing;
+  }
+  history = OpenHistoryWriter(12, 57);
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(history->AppendHistoryRecord(57, W("b").c_str(), 3, 0), 1);
+  history->ReleaseHistoryWriter(57, false);
+  EXPECT_EQ(ReadFileBytes(Idx(folder, 12, 57)), LE32(2) + Zeros(60) + Slots({64, 74}));
 }
 
 TEST(History, AppendBeyondFourGigabytesIsRefusedAndChangesNothing) {

@@ -179,6 +179,28 @@ TEST(RememberedPassword, StoredProtectedAndLegacyTextRewritten) {
   theApp.WriteProfileString("Connect3", nullptr, nullptr);
 }
 
+bool FailToProtect(const std::string&, std::string&) { return false; }
+
+TEST(RememberedPassword, APasswordThatCannotBeProtectedIsNotKept) {
+  std::string password;
+  SetPasswordProtector(FailToProtect);
+  // The legacy plain form serves this once and goes: the next logon asks.
+  theApp.WriteProfileString("Connect3", "Pwd", "plain-pw");
+  ASSERT_TRUE(ReadRememberedPassword(password));
+  EXPECT_EQ(password, "plain-pw");
+  EXPECT_EQ(PasswordType(), static_cast<DWORD>(REG_NONE));
+  EXPECT_FALSE(ReadRememberedPassword(password));
+
+  // A new password that cannot be protected leaves none, not the earlier one.
+  SetPasswordProtector(nullptr);
+  ASSERT_TRUE(WriteRememberedPassword("old-pw"));
+  SetPasswordProtector(FailToProtect);
+  EXPECT_FALSE(WriteRememberedPassword("new-pw"));
+  EXPECT_EQ(PasswordType(), static_cast<DWORD>(REG_NONE));
+  SetPasswordProtector(nullptr);
+  EXPECT_FALSE(ReadRememberedPassword(password));
+}
+
 // The recorder's log (LM_SHELL_LOG) as a Windows path.
 std::filesystem::path ShellLog() {
   char unixPath[MAX_PATH] = {};

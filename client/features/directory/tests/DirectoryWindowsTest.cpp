@@ -164,6 +164,65 @@ TEST_F(DirectoryTest, TheServersLimitAndALateReplyAfterStop) {
   EXPECT_EQ(frame->GetList().GetItemCount(), 0);
 }
 
+// Dispatches the messages waiting on this thread.
+void PumpWaiting() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+// A server that floods a search with replies (the test pushes them; the
+// server's own answer is held back): the window keeps at most 1,000 users,
+// one row per user, and says when it cut the list.
+TEST_F(DirectoryTest, AFloodOfRepliesIsCutAtTheLimit) {
+  ASSERT_EQ(server.Command("silent 29"), "ok");
+  const struct {
+    const char* what;
+    uint32_t replies;  // reply n carries user 1 + n % users
+    uint32_t users;
+    uint8_t lastCode;
+    int rows;
+    const char* status;
+  } cases[] = {
+      {"the same users again and again", 1200, 300, 1, 300, "Search completed. 300 user(s) found."},
+      {"as many users as are kept", 1000, 1000, 1, 1000, "Search completed. 1000 user(s) found."},
+      {"more users than are kept", 1010, 1010, 1, 1000,
+       "Search completed. 1000 user(s) found. Search limit reached, be more specific."},
+  };
+  CDirectoryFrame* frame = nullptr;
+  for (const auto& c : cases) {
+    AnswerSearch(Criteria(dir::CITY, "Anywhere"), 0);
+    const long long seq = LastSeq();
+    if (frame)
+      frame->SendMessage(WM_COMMAND, ID_NEW_SEARCH);
+    else
+      frame = OpenDirectory();
+    ASSERT_TRUE(frame);
+    const LOGGED request = WaitFromClient(29, seq);
+    ASSERT_TRUE(request.Found()) << c.what;
+    const std::string tag = std::to_string(request.Int("tag"));
+    for (uint32_t n = 0; n < c.replies; ++n) {
+      const std::string id = std::to_string(1 + n % c.users);
+      const int code = n + 1 == c.replies ? c.lastCode : 0;
+      ASSERT_TRUE(Push(12, R"({"type":29,"userId":)" + id + R"(,"replyCode":)" + std::to_string(code) +
+                               R"(,"tag":)" + tag + R"(,"userName":"u)" + id + R"("})"))
+          << c.what;
+      PumpWaiting();
+    }
+    // A user record that is no search reply, sent last: once its row shows
+    // it, every reply before it has been handled.
+    ASSERT_TRUE(Push(12, R"({"type":29,"userId":1,"replyCode":1,"tag":0,"userName":"last"})"));
+    ASSERT_TRUE(sessiontest::PumpUntil([&] { return Cell(frame->GetList(), 0, 0) == "last"; }, 60000)) << c.what;
+    EXPECT_FALSE(frame->IsSearching()) << c.what;
+    EXPECT_EQ(frame->GetList().GetItemCount(), c.rows) << c.what;
+    EXPECT_EQ(frame->GetSearch().Count(), static_cast<size_t>(c.rows)) << c.what;
+    EXPECT_EQ(frame->GetStatusText(), c.status) << c.what;
+    EXPECT_EQ(Cell(frame->GetList(), c.rows - 1, 0), "u" + std::to_string(c.rows)) << c.what;
+  }
+}
+
 TEST_F(DirectoryTest, CancelClosesAndDisconnectingStops) {
   SetCriteriaRunner([](CCriteriaDlg&) { return static_cast<INT_PTR>(IDCANCEL); });
   CDirectoryFrame* frame = OpenDirectory();
@@ -204,6 +263,21 @@ TEST_F(DirectoryTest, TheSearchDialogsButtons) {
   Click(dialog.m_hWnd, IDC_CRIT_WHITE_PAGES);
   EXPECT_NE(Master().FindChildWindow(CHILD_WHITE_PAGES, 0), nullptr);
   dialog.DestroyWindow();
+}
+
+// The picture beside "Online only" goes with the dialog.
+TEST_F(DirectoryTest, TheSearchDialogFreesItsPicture) {
+  HBITMAP shown = nullptr;
+  {
+    CCriteriaDlg dialog(MasterWnd(), nullptr);
+    ASSERT_TRUE(dialog.Create(IDD_CRITERIA, nullptr));
+    shown = reinterpret_cast<HBITMAP>(
+        SendDlgItemMessageA(dialog.m_hWnd, IDC_CRIT_ONLINE_BITMAP, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(GetObjectType(shown), static_cast<DWORD>(OBJ_BITMAP));
+    dialog.DestroyWindow();
+  }
+  EXPECT_EQ(GetObjectType(shown), 0u);
 }
 
 class WhitePagesTest : public DirectoryTest {

@@ -48,6 +48,34 @@ TEST(UserSearch, RepliesOfTheRunningRequest) {
   }
 }
 
+// A server that sends more users than the window keeps: the user past the
+// limit ends the request as cut; a user already stored never does.
+TEST(UserSearch, TheListIsCutAtItsLimit) {
+  dir::CUserSearch search(dir::kDirectoryTagBase);
+  const uint32_t tag = search.NewRequest();
+  search.SetRunning(true);
+  for (uint32_t id = 1; id <= dir::kMaxResults; ++id) {
+    const dir::CUserSearch::OUTCOME o = search.OnReply(tag, User(id, "u"), 0);
+    ASSERT_TRUE(o.added && !o.ends) << id;
+  }
+  dir::CUserSearch::OUTCOME o = search.OnReply(tag, User(7, "again"), 0);
+  EXPECT_TRUE(o.accepted && !o.added && !o.ends);
+  o = search.OnReply(tag, User(1001, "one too many"), 0);
+  EXPECT_TRUE(o.accepted);
+  EXPECT_FALSE(o.added);
+  EXPECT_TRUE(o.ends);
+  EXPECT_EQ(o.code, dir::REPLY_LIMIT);
+  EXPECT_EQ(search.Count(), dir::kMaxResults);
+  EXPECT_EQ(search.Find(1001), nullptr);
+  EXPECT_EQ(search.Find(1000)->userId, 1000u);
+  EXPECT_EQ(search.Users().back().userId, 1000u);
+
+  // Users are found by id after a new request too.
+  search.NewRequest();
+  EXPECT_EQ(search.Find(7), nullptr);
+  EXPECT_FALSE(search.Refresh(User(7, "x"), 0));
+}
+
 TEST(UserSearch, StoppedSearchesTakeNothingAndANewOneStartsEmpty) {
   dir::CUserSearch search(dir::kWhitePagesTagBase);
   const uint32_t tag = search.NewRequest();

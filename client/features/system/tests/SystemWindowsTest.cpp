@@ -1,11 +1,13 @@
 // The system message, update and quick-reference windows in a signed-in
 // client, opened by the master window from the test server's records. Links
 // go through the real shell to the test prefix's recorder.
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
 #include "FeatureTestSupport.h"
 #include "FeatureWindows.h"
+#include "com/trace.h"
 #include "lmtest/ProgramFolder.h"
 #include "system/SystemIds.h"
 #include "system/SystemWindows.h"
@@ -112,6 +114,52 @@ TEST_F(SystemWindowsTest, SystemMessages) {
   Click(View(first), IDC_CLOSE);
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return !IsWindow(first); }));
   EXPECT_EQ(WindowsTitled("System Message").size(), 2u);
+}
+
+// The log file beside the test program, as the log tracer writes it.
+std::string LogText() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string log = path;
+  return sessiontest::ReadFileBytes(log.substr(0, log.rfind('.')) + ".log");
+}
+
+// A server's links longer than a browser takes open nothing, and a refused
+// link is logged as one line, whatever it holds. (The longest that opens is
+// the link rules' own test; the last link here shows the clicks were taken.)
+TEST_F(SystemWindowsTest, LongOrForgedLinksOpenNothingAndLogOneLine) {
+  // The log file is the program's and outlives the run: only what this test
+  // adds counts.
+  const size_t logged = LogText().size();
+  g_pLogTracer->enabled = true;
+  g_pLogTracer->atLineStart = true;
+  const std::string page = "http://status.test/";
+  const struct {
+    std::string json;  // the link as a JSON string's content
+    std::string opened;  // empty: refused
+  } cases[] = {
+      {page + std::string(2083 - page.size() + 1, 'b'), ""},
+      {page + std::string(12000, 'c'), ""},
+      {page + "\\r\\n! forged", ""},
+      {page + "ok", page + "ok"},
+  };
+  const std::vector<HWND> earlier = WindowsTitled("System Message");
+  size_t windows = earlier.size();
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Push(kAlice, R"({"type":40,"time":1,"message":"x","subtitle":"","link":")" + c.json + "\"}"));
+    ASSERT_TRUE(WaitForWindow("System Message", ++windows));
+  }
+  for (HWND window : WindowsTitled("System Message")) {
+    if (std::find(earlier.begin(), earlier.end(), window) == earlier.end()) Click(View(window), IDC_MORE_INFORMATION);
+  }
+  ASSERT_TRUE(WaitForLinks(1));
+  EXPECT_EQ(RecordedLinks(), std::vector<std::string>{cases[3].opened});
+  g_pLogTracer->enabled = false;
+
+  const std::string log = LogText().substr(logged);
+  EXPECT_NE(log.find("  Link not opened: " + page + "\\x0D\\x0A! forged\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n! forged"), std::string::npos);
+  EXPECT_NE(log.find("  Link not opened: " + page + std::string(200 - page.size(), 'c') + "\r\n"), std::string::npos);
 }
 
 class UpdateTest : public SystemWindowsTest {
