@@ -40,11 +40,18 @@ TEST_F(HtmlViewTest, CreateHostsTheBrowserOverTheClientArea) {
     view->ScreenToClient(&placed);
     EXPECT_EQ(placed, expected);
 
-    // The view's end releases the control and leaves the framework's default manager.
+    // The view's end releases the control, frees its manager and leaves the
+    // framework's default manager.
+    bool managerEnded = false;
+    view->NoteManagerEnd(&managerEnded);
+    COccManager* const noted = view->Manager();
+    ASSERT_EQ(AfxGetOccManager(), noted);
     host.DestroyWindow();
     EXPECT_TRUE(browser.released);
     EXPECT_FALSE(::IsWindow(browser.hWnd));
+    EXPECT_TRUE(managerEnded);
     EXPECT_NE(AfxGetOccManager(), nullptr);
+    EXPECT_NE(AfxGetOccManager(), noted);
     EXPECT_NE(AfxGetOccManager(), managerAtCreation);
 }
 
@@ -405,9 +412,17 @@ TEST_F(HtmlViewTest, PropertyWrappersForwardToTheBrowser) {
 TEST_F(HtmlViewTest, CommandsGoToTheBrowserAndTheDocument) {
     ASSERT_TRUE(CreateView());
     DomState dom;
-    // Without a document the document's commands do nothing.
-    view->SendMessage(WM_COMMAND, 2139);
-    view->ExecCmdTarget(2);
+    // Without a document the document's commands reach nothing, not the browser either.
+    auto documentCommands = [&] {
+        view->SendMessage(WM_COMMAND, 2139);
+        view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+        view->ExecCmdTarget(2);
+    };
+    browser.execs.clear();
+    browser.calls.clear();
+    documentCommands();
+    EXPECT_TRUE(browser.execs.empty());
+    EXPECT_TRUE(browser.calls.empty());
 
     browser.document = CreateDocument(&dom);
     struct CommandCase {
@@ -447,8 +462,14 @@ TEST_F(HtmlViewTest, CommandsGoToTheBrowserAndTheDocument) {
         EXPECT_EQ(dom.commands[0].command, c.command);
         EXPECT_EQ(dom.commands[0].option, c.option);
     }
+    // Nor once the document has gone again.
     static_cast<IDispatch*>(browser.document)->Release();
     browser.document = nullptr;
+    dom.commands.clear();
+    browser.execs.clear();
+    documentCommands();
+    EXPECT_TRUE(dom.commands.empty());
+    EXPECT_TRUE(browser.execs.empty());
 }
 
 TEST_F(HtmlViewTest, StatusTextGoesToTheFramesMessageBarUnlessTurnedOff) {

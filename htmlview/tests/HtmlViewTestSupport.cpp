@@ -25,6 +25,27 @@ BEGIN_MESSAGE_MAP(RecordingView, CHtmlViewEx)
     ON_MESSAGE(WM_CONTEXTMENU, &RecordingView::OnContextMenuMessage)
 END_MESSAGE_MAP()
 
+namespace {
+
+class EndNotingManager : public CHtmlViewExOccManager {
+public:
+    EndNotingManager(const CHtmlViewExOccManager& made, bool* ended) : CHtmlViewExOccManager(made), m_ended(ended) {}
+    ~EndNotingManager() override { *m_ended = true; }
+
+private:
+    bool* m_ended;
+};
+
+}  // namespace
+
+void RecordingView::NoteManagerEnd(bool* ended) {
+    auto* noting = new EndNotingManager(*m_pOccManager, ended);
+    if (AfxGetOccManager() == m_pOccManager)
+        AfxEnableControlContainer(noting);
+    delete m_pOccManager;
+    m_pOccManager = noting;
+}
+
 void RecordingView::Log(const char* format, ...) {
     va_list args;
     va_start(args, format);

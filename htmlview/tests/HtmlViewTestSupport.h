@@ -57,6 +57,9 @@ public:
 
     // What a test reads of the view's own state.
     CHtmlViewExOccManager* Manager() const { return m_pOccManager; }
+    // Puts a copy of the view's manager in its place that sets *ended when
+    // it is deleted.
+    void NoteManagerEnd(bool* ended);
     CHtmlViewExSite* BrowserSite() const { return static_cast<CHtmlViewExSite*>(m_wndBrowser.m_pCtrlSite); }
     HWND BrowserWindow() const { return m_wndBrowser.m_hWnd; }
 

@@ -17,6 +17,10 @@ CDShowHelper* g_engine = nullptr;
 std::mutex g_engineMutex;
 std::atomic<DWORD> g_graphThreadId{0};
 
+// Hands a failure code of the host's thread to the graph thread (wParam the
+// HRESULT, lParam the code text, which is static).
+constexpr UINT kStoreErrorMessage = WM_APP + 1;
+
 constexpr DWORD kStartTimeoutMs = 5000;
 constexpr DWORD kStopTimeoutMs = 10000;
 constexpr UINT kTimerMs = 250;
@@ -174,7 +178,9 @@ int CDShowHelper::RunGraphThreadLoop()
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
-        if (!msg.hwnd)
+        if (!msg.hwnd && msg.message == kStoreErrorMessage)
+            StoreError(reinterpret_cast<const char*>(msg.lParam), HRESULT(msg.wParam));
+        else if (!msg.hwnd)
             HandleThreadMessage(msg.message);
         DispatchMessage(&msg);
     }
@@ -383,6 +389,19 @@ void CDShowHelper::NotifyState(StateSlot slot, unsigned state)
 }
 
 void CDShowHelper::SetError(const char* code, HRESULT hr)
+{
+    // The code text is written on the graph thread only, between two of its
+    // rebuilds, so that a failure notice carries its own build's code: a
+    // failure on another thread (the host's capture-size query) is handed
+    // over while a graph thread runs.
+    const DWORD graphThread = g_graphThreadId;
+    if (graphThread && graphThread != GetCurrentThreadId() &&
+        PostThreadMessage(graphThread, kStoreErrorMessage, WPARAM(hr), reinterpret_cast<LPARAM>(code)))
+        return;
+    StoreError(code, hr);
+}
+
+void CDShowHelper::StoreError(const char* code, HRESULT hr)
 {
     m_lastError = code;
     if (g_pLogTracer && g_pLogTracer->enabled) {

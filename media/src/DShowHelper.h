@@ -191,7 +191,9 @@ private:
 
     void SetState(StateSlot slot, unsigned state);
     void NotifyState(StateSlot slot, unsigned state);
+    // Stores a failed step's code text (static), on the graph thread.
     void SetError(const char* code, HRESULT hr);
+    void StoreError(const char* code, HRESULT hr);
 
     // The codes of the steps that place a video window.
     struct WindowCodes {

@@ -43,6 +43,34 @@ std::optional<Av3Flags> ReadFlags(const std::string& path)
     return f;
 }
 
+// The video records of an ".AV3" recording, in file order.
+std::vector<CodedFrame> VideoRecords(const std::string& path)
+{
+    const std::string bytes = lmtest::TempDir::read(path);
+    std::vector<CodedFrame> frames;
+    if (bytes.size() < 8)
+        return frames;
+    auto word = [&](size_t at) {
+        uint32_t w = 0;
+        for (int i = 0; i < 4; ++i)
+            w |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+        return w;
+    };
+    const size_t headerSize = word(4) & 0xFF;
+    for (size_t at = uint8_t(bytes[3]); headerSize >= 4 && at + headerSize <= bytes.size();) {
+        const uint32_t record = word(at);
+        const size_t length = record & 0xFFFF;
+        const size_t payload = at + headerSize;
+        if (payload + length > bytes.size())
+            break;
+        if (record >> 31)
+            frames.push_back({(record >> 30 & 1) != 0,
+                              std::vector<uint8_t>(bytes.begin() + long(payload), bytes.begin() + long(payload + length))});
+        at = payload + length;
+    }
+    return frames;
+}
+
 // A WAV file of a 440 Hz tone: PCM mono 8000 Hz, 8 bits.
 std::string ToneWav(double seconds)
 {
@@ -155,6 +183,65 @@ TEST_F(MailRecord, RecordedMessagePlaysBackToTheEnd)
     EXPECT_TRUE(Settles(STREAM_MAIL_PLAYBACK));
 }
 
+// The compressor codes in the mode of the class and preference (its mode
+// byte, switched on here, tells which), and the file's header gives the
+// playback's decoder that mode. A compressor left in its initial mode 1
+// shows in mode 0.
+TEST_F(MailRecord, FramesAreCodedInTheModeTheHeaderGivesThePlayback)
+{
+    VideoHost selfView(160, 120);
+    struct Case {
+        int bandwidthClass, preference, mode;
+    } cases[] = {{1, 1, 0}, {3, 2, 1}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(engine->GetCodecMode(c.bandwidthClass, c.preference), c.mode);
+        notes.Clear();
+        const std::string path = (dir / ("mode" + std::to_string(c.mode) + ".av3")).string();
+        Record(path, selfView.Handle(), kCamera, c.bandwidthClass, c.preference);
+        ASSERT_TRUE(Settles(STREAM_MAIL_RECORD)) << notes.FailureCode(StateSlot::Record);
+        {
+            IBaseFilterPtr encoder = EngineFilter(engine, core::kGraphRecord, L"VideoEncoder");
+            IAVStatPtr written =
+                core::QueryOptional<IAVStatPtr>(EngineFilter(engine, core::kGraphRecord, L"FileRender"));
+            ASSERT_TRUE(written);
+            auto videoBytes = [&] {
+                DWORD samples = 0, bytes = 0, failures = 0, elapsed = 0;
+                written->GetStat(TRUE, &samples, &bytes, &failures, &elapsed);
+                return bytes;
+            };
+            ASSERT_TRUE(SwitchModeByteOn(encoder));
+            // A key frame and several more (the budgets are below 1000 bytes a frame).
+            const DWORD from = videoBytes();
+            ASSERT_TRUE(PumpUntil([&] { return videoBytes() >= from + 6000; }, 60000)) << c.mode;
+        }
+        StopRecording();
+        EXPECT_TRUE(FramesShowMode(VideoRecords(path), c.mode)) << c.mode;
+        auto flags = ReadFlags(path);
+        ASSERT_TRUE(flags);
+        EXPECT_EQ(flags->codecMode, c.mode != 0);
+    }
+}
+
+// A failure of the host's capture-size query is stored by the graph thread
+// between its rebuilds, never inside one, where it could take the place of
+// that rebuild's own failure code in its notice.
+TEST_F(MailRecord, TheHostsQueryFailureWaitsForTheRebuildUnderWay)
+{
+    VideoHost selfView(160, 120);
+    engine->SetVideoSendParams(0x02, 1, "No Such Camera", nullptr, 1, 1, 1976, 0, 0, 0);  // no send graph
+    // The record rebuild places the self view, whose renderer window this
+    // thread made: it waits inside the rebuild for this thread, which lets
+    // nothing through until the query has failed.
+    Record((dir / "meanwhile.av3").string(), selfView.Handle(), kCamera);
+    ASSERT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 20000, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE), WAIT_OBJECT_0);
+    ASSERT_EQ(engine->GetStreamState(STREAM_MAIL_RECORD), 1);
+    int size[2] = {-1, -1};
+    EXPECT_EQ(engine->GetCaptureSize(size), E_FAIL);
+    EXPECT_STREQ(engine->LastError(), "");
+    ASSERT_TRUE(Settles(STREAM_MAIL_RECORD)) << notes.FailureCode(StateSlot::Record);
+    EXPECT_TRUE(PumpUntil([&] { return std::string(engine->LastError()) == "CR_VCAP"; }));
+}
+
 TEST_F(MailRecord, AudioOnlyRecordingRunsUntilDisabled)
 {
     const std::string path = (dir / "voice.av3").string();
@@ -162,7 +249,23 @@ TEST_F(MailRecord, AudioOnlyRecordingRunsUntilDisabled)
     ASSERT_TRUE(Settles(STREAM_MAIL_RECORD)) << notes.FailureCode(StateSlot::Record);
     EXPECT_FALSE(EngineFilter(engine, core::kGraphRecord, L"VideoEncoder"));
     EXPECT_TRUE(PumpUntil([&] { return Statistics(engine, 5).bytes > 0; }));
-    PumpFor(2500);
+    // No renderer waits for the end of its stream, so the graph may report
+    // the end at once: here it reports it as it would without one.
+    IFilterGraphPtr graph = engine->LiveGraphOf(core::kGraphRecord);
+    ASSERT_TRUE(graph);
+    IMediaEventExPtr events = core::QueryOptional<IMediaEventExPtr>(graph);
+    ASSERT_TRUE(events);
+    ASSERT_EQ(events->CancelDefaultHandling(EC_COMPLETE), S_OK);
+    IMediaEventSink* sink = nullptr;
+    ASSERT_EQ(graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink)), S_OK);
+    EXPECT_EQ(sink->Notify(EC_COMPLETE, S_OK, 0), S_OK);
+    sink->Release();
+    events = static_cast<IMediaEventEx*>(nullptr);
+    graph = static_cast<IFilterGraph*>(nullptr);
+    // Each poll of the graph's events posts the moving statistics first:
+    // after two more the end has been taken.
+    const int polls = notes.Count(CORE_NOTIFY_STATISTICS);
+    EXPECT_TRUE(PumpUntil([&] { return notes.Count(CORE_NOTIFY_STATISTICS) >= polls + 2; }));
     EXPECT_EQ(engine->GetStreamState(STREAM_MAIL_RECORD), 2);
     EXPECT_EQ(Statistics(engine, 7).bytes, 0u);
     StopRecording();

@@ -171,6 +171,37 @@ TEST_F(VideoSend, RequestedKeyFrameIsTheNextFrameSent)
     EXPECT_EQ((first->data[0] & 1) != 0, isKey(*first));  // the key frame is the sync point
 }
 
+// The compressor codes in the mode that the class and preference agree on
+// (its mode byte, switched on here, tells which). A compressor left in its
+// initial mode 1 shows in mode 0.
+TEST_F(VideoSend, SentFramesAreCodedInTheAgreedMode)
+{
+    ASSERT_EQ(engine->Start(notes.Handle()), 1);
+    struct Case {
+        int bandwidthClass, preference, mode;
+    } cases[] = {{1, 1, 0}, {3, 1, 1}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(engine->GetCodecMode(c.bandwidthClass, c.preference), c.mode);
+        const IBaseFilterPtr before = EngineFilter(engine, core::kGraphVideoSend, L"VideoEncoder");
+        LoopbackSocket peer;
+        SendVideo(nullptr, kPeerLoopback, peer.Port(), c.bandwidthClass, c.preference);
+        IBaseFilterPtr encoder;
+        ASSERT_TRUE(PumpUntil([&] {
+            encoder = EngineFilter(engine, core::kGraphVideoSend, L"VideoEncoder");
+            return engine->GetStreamState(STREAM_VIDEO_SEND) == 2 && encoder && encoder != before;
+        })) << notes.FailureCode(StateSlot::VideoSend);
+        ASSERT_TRUE(SwitchModeByteOn(encoder));
+        std::vector<CodedFrame> frames;
+        for (int i = 0; i < 200 && !FramesShowMode(frames, c.mode); ++i) {
+            auto d = peer.Receive(10000);
+            ASSERT_TRUE(d) << c.mode;
+            ASSERT_GT(d->data.size(), 1u);
+            frames.push_back({(d->data[0] & 1) != 0, std::vector<uint8_t>(d->data.begin() + 1, d->data.end())});
+        }
+        EXPECT_TRUE(FramesShowMode(frames, c.mode)) << c.mode;
+    }
+}
+
 TEST_F(VideoErrors, UnagreedCodecModeFailsTheReceiveStream)
 {
     VideoHost host(160, 120);
@@ -195,7 +226,8 @@ TEST_F(VideoErrors, UnagreedCodecModeFailsTheReceiveStream)
     engine->SetVideoSendParams(0x02, 1, "No Such Camera", nullptr, 1, 1, 1976, 0, 0, 0);
     EXPECT_EQ(engine->GetCaptureSize(size), E_FAIL);
     EXPECT_EQ(size[0], 0);
-    EXPECT_STREQ(engine->LastError(), "CR_VCAP");
+    // Stored by the graph thread.
+    EXPECT_TRUE(PumpUntil([&] { return std::string(engine->LastError()) == "CR_VCAP"; }));
 }
 
 TEST_F(VideoCall, LoopbackCallShowsAMovingPictureAndStopsAtOnce)

@@ -6,6 +6,9 @@
 #include "VideoTestPages.h"
 #include "WizardTestSupport.h"
 
+#include <lmvideo/CodecFilters.h>
+#include <support/DShowTestSupport.h>
+
 using namespace wiztest;
 
 namespace {
@@ -193,6 +196,112 @@ TEST_F(VideoPages, CodecTestRunsTheCallsCodecWithThePreset) {
 
     f.Next();
     EXPECT_EQ(page.Graph(), nullptr);
+}
+
+// The filter's first pin of that direction, with a reference, or null.
+IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION direction) {
+    IEnumPins* pins = nullptr;
+    if (!filter || FAILED(filter->EnumPins(&pins)))
+        return nullptr;
+    IPin* pin = nullptr;
+    IPin* found = nullptr;
+    while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
+        PIN_DIRECTION own;
+        if (SUCCEEDED(pin->QueryDirection(&own)) && own == direction)
+            found = pin;
+        else
+            pin->Release();
+    }
+    pins->Release();
+    return found;
+}
+
+// The codec test's compressor, led away from its decoder into a recording
+// sink with its mode byte on: the codec mode of the frames it codes.
+int CodedMode(IGraphBuilder* graph) {
+    Ref<IMediaControl> control;
+    Ref<IBaseFilter> encoder, decoder, result;
+    if (FAILED(graph->QueryInterface(IID_IMediaControl, control.outVoid())) ||
+        FAILED(graph->FindFilterByName(L"Encoder", encoder.out())) ||
+        FAILED(graph->FindFilterByName(L"Decoder", decoder.out())) ||
+        FAILED(graph->FindFilterByName(L"Result", result.out())))
+        return -1;
+    control->Stop();
+    // The decoder and its window go: a renderer without pictures would hold
+    // the graph paused.
+    graph->RemoveFilter(decoder.get());
+    graph->RemoveFilter(result.get());
+    Ref<IPin> out(PinOf(encoder.get(), PINDIR_OUTPUT));
+    Ref<IBaseFilter> sinkRef;
+    auto* sink = Hold(new RecordingSink(RecordingSink::Major(MEDIATYPE_Video)), sinkRef);
+    Ref<ICompressorOption> option;
+    if (!out || FAILED(graph->AddFilter(sinkRef.get(), L"Sink")) ||
+        FAILED(graph->ConnectDirect(out.get(), sink->GetPin(0), nullptr)) ||
+        FAILED(encoder->QueryInterface(IID_ICompressorOption, option.outVoid())) ||
+        FAILED(option->SetModeByte(TRUE)) || FAILED(control->Run()))
+        return -1;
+    // Frames the rate control holds back come as empty samples.
+    auto coded = [&] {
+        std::vector<ReceivedSample> frames;
+        for (const ReceivedSample& sample : sink->Samples()) {
+            if (sample.length >= 2)
+                frames.push_back(sample);
+        }
+        return frames;
+    };
+    if (!PumpUntil([&] { return coded().size() >= 3; }, 60000))
+        return -1;
+    const std::vector<ReceivedSample> frames = coded();
+    for (const ReceivedSample& frame : frames) {
+        if (frame.first != frames[0].first)
+            return -1;
+    }
+    return frames[0].first;
+}
+
+TEST_F(VideoPages, CodecTestCodesInItsPresetsModeFromAConsistentFormat) {
+    WriteProfile("Devices", "Video", kCamera);
+    // The camera starts at another size: the format it gets is 160 x 120
+    // RGB24 with the sizes of that, whatever it had.
+    ::WriteProfileStringA("LmTestCamera", "Width", "320");
+    ::WriteProfileStringA("LmTestCamera", "Height", "240");
+    Answers answers(f.sheet());
+    ModalDriver driver(answers.Step());
+    Start(CMorvaneDlg::StepCodec);
+    CWVideoTestCoder& page = f.wizard().coder;
+    ASSERT_TRUE(PumpUntil([&] { return page.Graph() != nullptr || !page.m_strLastError.IsEmpty(); }));
+    struct Case {
+        int bandwidth;  // the list's entry
+        int mode;       // the preset's codec mode with "Frame rate"
+    } cases[] = {{1, 0}, {3, 1}};
+    for (const Case& c : cases) {
+        if (page.m_bandwidth.GetCurSel() != c.bandwidth) {
+            page.m_bandwidth.SetCurSel(c.bandwidth);
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(1050, CBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(page.m_bandwidth.m_hWnd));
+        }
+        ASSERT_TRUE(Running(page.Graph())) << std::string(page.m_strLastError);
+        EXPECT_EQ(page.m_preference.GetCurSel(), 2);
+
+        Ref<IBaseFilter> camera;
+        ASSERT_EQ(page.Graph()->FindFilterByName(L"Capture", camera.out()), S_OK);
+        Ref<IPin> capture(PinOf(camera.get(), PINDIR_OUTPUT));
+        ASSERT_TRUE(capture);
+        AM_MEDIA_TYPE type = {};
+        ASSERT_EQ(capture->ConnectionMediaType(&type), S_OK);
+        ASSERT_TRUE(type.pbFormat && type.cbFormat >= sizeof(VIDEOINFOHEADER));
+        const BITMAPINFOHEADER& bitmap = reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+        EXPECT_TRUE(IsEqualGUID(type.subtype, MEDIASUBTYPE_RGB24));
+        EXPECT_EQ(bitmap.biWidth, 160);
+        EXPECT_EQ(bitmap.biHeight, 120);
+        EXPECT_EQ(bitmap.biSizeImage, 160u * 120u * 3u);
+        EXPECT_EQ(type.lSampleSize, 160u * 120u * 3u);
+        ::CoTaskMemFree(type.pbFormat);
+        if (type.pUnk)
+            type.pUnk->Release();
+
+        EXPECT_EQ(CodedMode(page.Graph()), c.mode) << c.bandwidth;
+    }
 }
 
 TEST_F(VideoPages, AStoredBandwidthOutsideTheListBuildsWithClassMinusOne) {

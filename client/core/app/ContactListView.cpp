@@ -4,6 +4,7 @@
 #include <lmshell/CustomUI.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/AppMessages.h"
@@ -366,8 +367,13 @@ BOOL CContactListView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
       info->lpszText = info->szText;
     } else {
       auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-      const int written = ::MultiByteToWideChar(CP_ACP, 0, text, -1, info->szText, kTooltipLimit + 1);
-      info->szText[written > 0 ? kTooltipLimit : 0] = 0;
+      // The whole text converted, then cut to the buffer as above: a
+      // conversion straight into the buffer fails for a longer text.
+      const int length = ::MultiByteToWideChar(CP_ACP, 0, text, text.GetLength(), nullptr, 0);
+      std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+      if (length > 0)
+        ::MultiByteToWideChar(CP_ACP, 0, text, text.GetLength(), wide.data(), length);
+      lstrcpynW(info->szText, wide.c_str(), kTooltipLimit + 1);
       info->lpszText = info->szText;
     }
     if (result)

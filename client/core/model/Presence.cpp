@@ -22,7 +22,8 @@ void CPresence::ReadSettings(IProfileStore& profile) {
   m_rules.autoT = profile.GetInt(kSection, "AutoT", 1) != 0;
   m_rules.fromOnline = profile.GetInt(kSection, "FromOnline", 1) != 0;
   m_naDelay = profile.GetInt(kSection, "NADelay", kAutomaticIdleLimit);
-  if (m_naDelay < 0) m_naDelay = 0;
+  // A negative limit (a damaged value) would make every moment idle.
+  if (m_naDelay < 0) m_naDelay = kAutomaticIdleLimit;
 }
 
 bool CPresence::ChooseStatus(int status, IProfileStore& profile) {

@@ -37,7 +37,8 @@ class CPresence {
 
   int ManualStatus() const { return m_manual; }
   const PRESENCE_RULES& Rules() const { return m_rules; }
-  // 300 with the automatic status, else ContactList\NADelay.
+  // 300 with the automatic status, else ContactList\NADelay (300 when
+  // that is negative).
   uint32_t IdleLimit() const;
 
   void SetConferencePeer(uint32_t peer) { m_conferencePeer = peer; }

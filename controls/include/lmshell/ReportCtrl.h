@@ -275,7 +275,10 @@ protected:
     void ApplyFont(HFONT hFont);
     CFont* FontOf(unsigned nState) { return (nState & RVIS_BOLD) ? &m_fontBold : &m_font; }
     int GetVisibleRowsOf(int iFirst);
-    int TrackPos(int nBar);
+    // The 32-bit position of a scroll bar (with bTrack its tracking
+    // position); set, it is limited to the rows or the total column width.
+    int GetScrollPos32(int nBar, BOOL bTrack = FALSE);
+    BOOL SetScrollPos32(int nBar, int nPos, BOOL bRedraw = TRUE);
 
     // Hooks of the model.
     RvLParam DispatchNotify(RvNotify& notify) override;
@@ -333,7 +336,8 @@ protected:
     CReportHeaderModel m_headerModel;
     CReportTipCtrl m_wndTip;
     CReportSubItemListCtrl* m_pSubItemListCtrl = nullptr;
-    CReportEditCtrl* m_pEditWnd = nullptr;
+    CReportEditCtrl* m_pEditWnd = nullptr;  // the control's own edit while it edits
+    HWND m_hEditWnd = nullptr;              // the edit window: that edit or the parent's window
     CFont m_font;
     CFont m_fontBold;
     CImageList* m_pImageList = nullptr;

@@ -459,7 +459,8 @@ int CReportModel::HitTest(RvHitTest* pHit)
             }
             rc.left += w;
         }
-        if (h.iColumn < 0) {
+        // A header item that cannot be read names no sub-item.
+        if (h.iColumn < 0 || h.iSubItem < 0) {
             h.nFlags = RVHT_NOWHERE;
             return h.iItem;
         }

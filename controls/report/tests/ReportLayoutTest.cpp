@@ -221,6 +221,18 @@ TEST_F(Cells, HitZonesFollowTheMetrics)
     EXPECT_EQ(Hit(40, 36).iColumn, 0);
 }
 
+TEST_F(Cells, AHeaderItemThatNamesNoSubItemIsNowhere)
+{
+    // A header item whose data names no sub-item (as one added to the
+    // header window from outside the control).
+    r.header.items[1].hi.lParam = -1;
+    const RvHitTest h = Hit(120, 46);
+    EXPECT_EQ(h.iItem, 1);
+    EXPECT_EQ(h.iSubItem, -1);
+    EXPECT_EQ(h.nFlags, static_cast<unsigned>(RVHT_NOWHERE));
+    EXPECT_EQ(Hit(10, 36).nFlags, static_cast<unsigned>(RVHT_ONITEMTEXT));  // the other column as before
+}
+
 TEST_F(Cells, ItemRectanglesByPart)
 {
     RvRect rc;

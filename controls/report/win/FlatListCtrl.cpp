@@ -57,7 +57,10 @@ BOOL CFlatListCtrl::GetProfile(LPCTSTR lpszSection, LPCTSTR lpszEntry)
     const int nItems = pHeader ? pHeader->GetItemCount() : 0;
     if (nItems <= 0)
         return FALSE;
-    const CString strValue = AfxGetApp()->GetProfileString(lpszSection, lpszEntry, "");
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return FALSE;
+    const CString strValue = pApp->GetProfileString(lpszSection, lpszEntry, "");
     std::vector<int> widths;
     std::vector<int> order;
     if (!flatheader::ParseListProfile(std::string_view(strValue.GetString(), static_cast<size_t>(strValue.GetLength())),
@@ -90,8 +93,11 @@ BOOL CFlatListCtrl::WriteProfile(LPCTSTR lpszSection, LPCTSTR lpszEntry)
     }
     if (!pHeader->GetOrderArray(order.data(), nItems))
         return FALSE;
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return FALSE;
     const std::string strValue = flatheader::FormatListProfile(widths, order);
-    return AfxGetApp()->WriteProfileString(lpszSection, lpszEntry, strValue.c_str());
+    return pApp->WriteProfileString(lpszSection, lpszEntry, strValue.c_str());
 }
 
 void CFlatListCtrl::SetNoItemText(LPCTSTR lpszNoItemText)

@@ -628,7 +628,7 @@ void CReportCtrl::ScrollWindow(int nBar, int nPos)
         si.nPage = static_cast<UINT>(std::max(iWidth, 0));
         si.nPos = nPos;
         SetScrollInfo(SB_HORZ, &si, TRUE);
-        m_iHPos = CWnd::GetScrollPos(SB_HORZ);
+        m_iHPos = GetScrollPos32(SB_HORZ);
         if (m_wndHeader.m_hWnd) {
             const RvRect& rcHeader = GetHeaderRect();
             const bool bHidden = (GetStyleCopy() & RVS_NOHEADER) != 0;
@@ -643,7 +643,7 @@ void CReportCtrl::ScrollWindow(int nBar, int nPos)
         si.nPage = static_cast<UINT>(nWhole);
         si.nPos = nPos;
         SetScrollInfo(SB_VERT, &si, TRUE);
-        m_iTopRow = CWnd::GetScrollPos(SB_VERT);
+        m_iTopRow = GetScrollPos32(SB_VERT);
     }
     CRect rc = ToRect(GetEditRowRect());
     if (GetStyleCopy() & RVS_SHOWEDITROW)
@@ -682,24 +682,35 @@ void CReportCtrl::OnSize(UINT nType, int cx, int cy)
     Layout(cx, cy);
 }
 
-// The 32-bit tracking position of a scroll bar.
-int CReportCtrl::TrackPos(int nBar)
+int CReportCtrl::GetScrollPos32(int nBar, BOOL bTrack)
 {
     SCROLLINFO si = {};
     si.cbSize = sizeof si;
-    si.fMask = SIF_TRACKPOS;
-    GetScrollInfo(nBar, &si, SIF_TRACKPOS);
-    return si.nTrackPos;
+    si.fMask = bTrack ? SIF_TRACKPOS : SIF_POS;
+    if (!GetScrollInfo(nBar, &si, si.fMask))
+        return 0;
+    return bTrack ? si.nTrackPos : si.nPos;
+}
+
+BOOL CReportCtrl::SetScrollPos32(int nBar, int nPos, BOOL bRedraw)
+{
+    const int nLast = nBar == SB_VERT ? GetRowCount() - 1 : GetTotalWidth() - 1;
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_POS;
+    si.nPos = std::max(0, std::min(nPos, nLast));
+    SetScrollInfo(nBar, &si, bRedraw);
+    return TRUE;
 }
 
 void CReportCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*)
 {
-    CReportModel::OnHScroll(static_cast<int>(nSBCode), TrackPos(SB_HORZ));
+    CReportModel::OnHScroll(static_cast<int>(nSBCode), GetScrollPos32(SB_HORZ, TRUE));
 }
 
 void CReportCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*)
 {
-    CReportModel::OnVScroll(static_cast<int>(nSBCode), TrackPos(SB_VERT));
+    CReportModel::OnVScroll(static_cast<int>(nSBCode), GetScrollPos32(SB_VERT, TRUE));
 }
 
 BOOL CReportCtrl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
@@ -931,7 +942,7 @@ std::string CReportCtrl::ReadProfileText(const char* lpszSection, const char* lp
 
 void CReportCtrl::EndEditKeepText()
 {
-    if (m_pEditWnd)
+    if (IsEditing())
         EndEdit(TRUE, nullptr);
 }
 

@@ -144,10 +144,13 @@ bool CReportCtrl::BeginEdit(int iRow, int iColumn, unsigned nKey)
     CWnd* pParent = GetParent();
     if (pParent && IsNotifyEnabled(RVN_BEGINITEMEDIT) &&
         pParent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm)) != 0) {
-        // The parent takes the edit over with a window of its own, or refuses it.
+        // The parent takes the edit over with a window of its own, which
+        // becomes the edit window, or refuses it.
         if (!nm.hWnd)
             return false;
+        m_hEditWnd = nm.hWnd;
         SetEditCell(iItem, iSubItem);
+        ::SetFocus(nm.hWnd);
         return true;
     }
 
@@ -161,6 +164,7 @@ bool CReportCtrl::BeginEdit(int iRow, int iColumn, unsigned nKey)
         return false;
     }
     m_pEditWnd = pEdit;
+    m_hEditWnd = pEdit->m_hWnd;
     SetEditCell(iItem, iSubItem);
     pEdit->SetFont(FontOf(rvi.nState));
     pEdit->SetWindowText(szText);
@@ -183,27 +187,32 @@ void CReportCtrl::EndEdit(BOOL bUpdate, _NMRVITEMEDIT* lpnmrvie)
 {
     const int iItem = GetEditItem();
     const int iSubItem = GetEditSubItem();
+    // The edit window is the control's own edit or a window of the parent's.
+    const HWND hEdit = m_hEditWnd;
     CReportEditCtrl* pEdit = m_pEditWnd;
+    m_hEditWnd = nullptr;
     m_pEditWnd = nullptr;
     SetEditCell(-2, -1);
+    const bool bOpen = hEdit && ::IsWindow(hEdit);
     if (!IsVirtual() && bUpdate && iItem != -2) {
         if (lpnmrvie) {
             SetItemText(iItem, iSubItem, lpnmrvie->lpszText);
-        } else if (pEdit && ::IsWindow(pEdit->m_hWnd)) {
+        } else if (bOpen) {
             char szText[kItemTextBuffer] = "";
             ::SetLastError(0);
-            const int n = pEdit->GetWindowText(szText, kItemTextBuffer);
+            const int n = ::GetWindowTextA(hEdit, szText, kItemTextBuffer);
             if (n > 0 || ::GetLastError() == 0)
                 SetItemText(iItem, iSubItem, szText);
         }
     }
-    if (pEdit && ::IsWindow(pEdit->m_hWnd)) {
+    if (bOpen) {
         // The edit may be inside its own handler (its end notification):
         // it closes when that is done, and sends no second notification.
-        pEdit->m_bEndEdit = TRUE;
-        if (CWnd::GetFocus() == pEdit)
+        if (pEdit && pEdit->m_hWnd == hEdit)
+            pEdit->m_bEndEdit = TRUE;
+        if (::GetFocus() == hEdit)
             SetFocus();
-        pEdit->PostMessage(WM_CLOSE);
+        ::PostMessage(hEdit, WM_CLOSE, 0, 0);
     }
     if (CWnd::GetFocus() != this)
         SetHasFocus(false);

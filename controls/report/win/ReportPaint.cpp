@@ -51,9 +51,9 @@ void CReportCtrl::OnPaint()
         dc.ExcludeClipRect(&rcHeader);
     }
     if (m_bDoubleBuffer) {
-        if (m_pEditWnd && ::IsWindow(m_pEditWnd->m_hWnd)) {
+        if (m_hEditWnd && ::IsWindow(m_hEditWnd)) {
             CRect rcEdit;
-            m_pEditWnd->GetWindowRect(&rcEdit);
+            ::GetWindowRect(m_hEditWnd, &rcEdit);
             ScreenToClient(&rcEdit);
             dc.ExcludeClipRect(&rcEdit);
         }

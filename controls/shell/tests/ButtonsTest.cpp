@@ -148,17 +148,45 @@ TEST(TextAndImageButton, BordersSwapWhilePressedAndTheFrameIsBlack) {
     frame.DestroyWindow();
 }
 
-TEST(TextAndImageButton, IconSizeFromTheHotSpot) {
-    mfc::CTextAndImageButton button;
-    HICON icon = ::CopyIcon(::LoadIconA(nullptr, IDI_APPLICATION));
+class IconSizedButton : public mfc::CTextAndImageButton {
+public:
+    CSize IconSize() const { return CSize(m_cxIcon, m_cyIcon); }
+};
+
+// A monochrome 32 x 32 icon, or a cursor with its hot spot at (x, y).
+HICON MakeIcon(BOOL icon, DWORD x, DWORD y) {
     ICONINFO info = {};
-    ASSERT_TRUE(::GetIconInfo(icon, &info));
+    info.fIcon = icon;
+    info.xHotspot = x;
+    info.yHotspot = y;
+    info.hbmMask = ::CreateBitmap(32, 64, 1, 1, nullptr);
+    HICON made = ::CreateIconIndirect(&info);
     ::DeleteObject(info.hbmMask);
-    if (info.hbmColor)
-        ::DeleteObject(info.hbmColor);
-    EXPECT_TRUE(button.SetIcon(icon));
+    return made;
+}
+
+TEST(TextAndImageButton, IconSizeFromTheHotSpot) {
+    struct Case {
+        BOOL icon;
+        DWORD x, y;
+        CSize size;
+    } cases[] = {
+        {TRUE, 0, 0, CSize(32, 32)},   // an icon's hot spot is its centre
+        {FALSE, 5, 3, CSize(10, 6)},   // twice the hot spot, not the bitmap's size
+    };
+    IconSizedButton button;
+    for (const Case& c : cases) {
+        HICON icon = MakeIcon(c.icon, c.x, c.y);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(button.SetIcon(icon));
+        EXPECT_EQ(button.IconSize(), c.size) << c.x << "," << c.y;
+    }
+    HICON held = MakeIcon(TRUE, 0, 0);
+    ASSERT_TRUE(button.SetIcon(held));
     EXPECT_TRUE(button.SetIcon(static_cast<HICON>(nullptr)));
-    EXPECT_EQ(::GetIconInfo(icon, &info), FALSE);  // the button destroyed the icon it held
+    EXPECT_EQ(button.IconSize(), CSize(0, 0));
+    ICONINFO info = {};
+    EXPECT_EQ(::GetIconInfo(held, &info), FALSE);  // the button destroyed the icon it held
 }
 
 TEST(AnimateStatic, StepsComeAtMostEveryFifteenMilliseconds) {

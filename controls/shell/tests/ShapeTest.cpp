@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -182,6 +183,42 @@ TEST(MemDC, DrawsOffScreenAndCopiesOnce) {
     EXPECT_EQ(target.dc.GetPixel(29, 29), RGB(255, 0, 0));
     EXPECT_EQ(target.dc.GetPixel(5, 5), RGB(255, 255, 255));
     EXPECT_EQ(target.dc.GetPixel(30, 30), RGB(255, 255, 255));
+
+    // A metafile as the target records every copy: one, at the rectangle.
+    HDC screen = ::GetDC(nullptr);
+    HDC meta = ::CreateEnhMetaFileA(screen, nullptr, nullptr, nullptr);
+    ::ReleaseDC(nullptr, screen);
+    ASSERT_NE(meta, nullptr);
+    {
+        CDC recorder;
+        recorder.Attach(meta);
+        CRect rect(10, 10, 30, 30);
+        {
+            mfc::CMemDC mem(&recorder, &rect);
+            mem.FillSolidRect(10, 10, 20, 20, RGB(255, 0, 0));
+            mem.FillSolidRect(12, 12, 4, 4, RGB(0, 0, 255));
+        }
+        recorder.Detach();
+    }
+    HENHMETAFILE recorded = ::CloseEnhMetaFile(meta);
+    ASSERT_NE(recorded, nullptr);
+    std::vector<EMRBITBLT> copies;
+    ::EnumEnhMetaFile(
+        nullptr, recorded,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM copiesParam) -> int {
+            if (record->iType == EMR_BITBLT || record->iType == EMR_STRETCHBLT || record->iType == EMR_STRETCHDIBITS ||
+                record->iType == EMR_SETDIBITSTODEVICE)
+                reinterpret_cast<std::vector<EMRBITBLT>*>(copiesParam)
+                    ->push_back(record->iType == EMR_BITBLT ? *reinterpret_cast<const EMRBITBLT*>(record) : EMRBITBLT{});
+            return 1;
+        },
+        &copies, nullptr);
+    ::DeleteEnhMetaFile(recorded);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].xDest, 10);
+    EXPECT_EQ(copies[0].yDest, 10);
+    EXPECT_EQ(copies[0].cxDest, 20);
+    EXPECT_EQ(copies[0].cyDest, 20);
 }
 
 TEST(WideText, MeasuresAndDrawsWithTheSelectedFont) {

@@ -2,6 +2,8 @@
 
 #include "support/EngineTestSupport.h"
 
+#include "FilterInterfaces.h"
+
 #include <lmtest/LoopbackPort.h>
 #include <lmtest/MessagePump.h>
 #include <lmtest/TestDevices.h>
@@ -135,6 +137,43 @@ uint16_t FreeUdpPort()
 void SetNetSourcePort(bool video, uint16_t port)
 {
     WriteProfileStringA("LmTestNetSource", video ? "VideoPort" : "AudioPort", std::to_string(port).c_str());
+}
+
+bool SwitchModeByteOn(IBaseFilter* compressor)
+{
+    ICompressorOption* option = nullptr;
+    if (!compressor ||
+        FAILED(compressor->QueryInterface(IID_ICompressorOption, reinterpret_cast<void**>(&option))) || !option)
+        return false;
+    const HRESULT on = option->SetModeByte(TRUE);
+    option->Release();
+    ICompressorSettingsPtr settings = core::QueryOptional<ICompressorSettingsPtr>(compressor);
+    return SUCCEEDED(on) && settings && SUCCEEDED(settings->RequestKeyFrame());
+}
+
+bool FramesShowMode(const std::vector<CodedFrame>& stream, int mode)
+{
+    // Skipped frames have no bytes. A frame made before the switch starts
+    // with its header byte (0x00 key, 0x01 or 0x11 delta); one made after it
+    // with the mode, then the header.
+    std::vector<CodedFrame> frames;
+    for (const CodedFrame& f : stream) {
+        if (!f.bytes.empty())
+            frames.push_back(f);
+    }
+    auto modeKey = [&](const CodedFrame& f) {
+        return f.key && f.bytes.size() > 2 && f.bytes[0] == mode && f.bytes[1] == 0x00;
+    };
+    size_t i = 0;
+    while (i < frames.size() && !modeKey(frames[i]))
+        ++i;
+    if (frames.size() < i + 4)
+        return false;
+    for (size_t k = i; k < frames.size(); ++k) {
+        if (frames[k].bytes.size() < 2 || frames[k].bytes[0] != mode)
+            return false;
+    }
+    return true;
 }
 
 IBaseFilterPtr EngineFilter(core::CDShowHelper* engine, core::GraphSlot slot, LPCWSTR name)

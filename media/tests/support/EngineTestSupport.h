@@ -91,6 +91,19 @@ bool Moving(const STREAM_STATISTICS& s);
 long long SpeakersPlayed();
 long SpeakersVolume();
 
+// Switches a running compressor's mode byte on: each coded frame it makes
+// from now on starts with its codec mode. A key frame is asked for.
+bool SwitchModeByteOn(IBaseFilter* compressor);
+// Coded frames as a stream carried them, in order.
+struct CodedFrame {
+    bool key = false;  // the stream's sync mark
+    std::vector<uint8_t> bytes;
+};
+// Whether the frames show the codec mode in their mode byte from a key
+// frame on: such a key frame, then at least three frames more, all of it
+// (skipped frames, which have no bytes, aside).
+bool FramesShowMode(const std::vector<CodedFrame>& frames, int mode);
+
 // The filter at the other end of a pin's connection; null when unconnected.
 IBaseFilterPtr PeerOf(IBaseFilter* filter, LPCWSTR pinName);
 

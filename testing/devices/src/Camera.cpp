@@ -73,7 +73,9 @@ STDMETHODIMP CTestCamera::GetPages(CAUUID* pPages) { return AllocPageList(pPages
 
 CCameraStream::CCameraStream(CTestCamera* filter, HRESULT* phr)
     : CSourceStream("Test camera capture", phr, filter, L"Capture"),
-      m_format(MakeCameraType(160, 120, kDefaultFrameTime)),
+      m_format(MakeCameraType(std::clamp<LONG>(GetProfileIntA("LmTestCamera", "Width", 160), kMinSide, kMaxWidth),
+                              std::clamp<LONG>(GetProfileIntA("LmTestCamera", "Height", 120), kMinSide, kMaxHeight),
+                              kDefaultFrameTime)),
       m_pCamera(filter) {
     m_bTryMyTypesFirst = TRUE;
 }
@@ -127,7 +129,9 @@ HRESULT CCameraStream::FillBuffer(IMediaSample* pSample) {
     const VIDEOINFOHEADER* vih = VideoInfo(m_mt);
     if (!vih)
         return E_UNEXPECTED;
-    REFERENCE_TIME frameTime = vih->AvgTimePerFrame > 0 ? vih->AvgTimePerFrame : kDefaultFrameTime;
+    const REFERENCE_TIME frameTime = vih->AvgTimePerFrame > 0
+                                         ? std::clamp(vih->AvgTimePerFrame, kMinFrameTime, kMaxFrameTime)
+                                         : kDefaultFrameTime;
     // After a long stall (a paused renderer) pick up the current frame.
     REFERENCE_TIME now = m_pacer.Elapsed();
     if (now > (m_frame + 5) * frameTime)
@@ -174,12 +178,9 @@ STDMETHODIMP CCameraStream::SetFormat(AM_MEDIA_TYPE* pmt) {
             return VFW_E_NOT_STOPPED;
         if (!IsPaintable(*pmt))
             return VFW_E_INVALIDMEDIATYPE;
-        const VIDEOINFOHEADER* vih = VideoInfo(*pmt);
-        REFERENCE_TIME frameTime = vih->AvgTimePerFrame > 0 ? vih->AvgTimePerFrame
-                                                            : VideoInfo(m_format)->AvgTimePerFrame;
-        frameTime = std::clamp(frameTime, kMinFrameTime, kMaxFrameTime);
-        // Sizes are recomputed: callers often change only width and height.
-        CMediaType format = MakeCameraType(vih->bmiHeader.biWidth, vih->bmiHeader.biHeight, frameTime);
+        // Taken as given, as a driver would: a type whose sizes do not
+        // follow its header stays so for its user to see.
+        CMediaType format(*pmt);
         if (IsConnected() && GetConnected()->QueryAccept(&format) != S_OK)
             return VFW_E_INVALIDMEDIATYPE;
         m_format = format;

@@ -1,7 +1,8 @@
 // The stand-in camera: a live source with one RGB24 capture pin that paints
 // moving bars and a travelling square at a steady frame rate. With WIN.INI
 // [LmTestCamera] Plain=1 at its creation it is a plain capture-only camera:
-// no IAMStreamConfig on its pin and no property pages.
+// no IAMStreamConfig on its pin and no property pages; Width and Height
+// there give its first format's size (160 x 120 without them).
 #pragma once
 
 #include <lmdshow/BaseClasses.h>
@@ -43,7 +44,8 @@ public:
     HRESULT OnThreadCreate() override;
     HRESULT FillBuffer(IMediaSample* pSample) override;
 
-    // IAMStreamConfig: RGB24 of 16x16 up to 1024x768; SetFormat while stopped.
+    // IAMStreamConfig: RGB24 of 16x16 up to 1024x768, taken as given;
+    // SetFormat while stopped.
     STDMETHODIMP SetFormat(AM_MEDIA_TYPE* pmt) override;
     STDMETHODIMP GetFormat(AM_MEDIA_TYPE** ppmt) override;
     STDMETHODIMP GetNumberOfCapabilities(int* piCount, int* piSize) override;

@@ -212,7 +212,7 @@ TEST_F(DeviceInterfaceTest, CameraStreamConfigChangesOnlyToPaintableFormats) {
     EXPECT_EQ(config->GetStreamCaps(count, &mt, reinterpret_cast<BYTE*>(&caps)), S_FALSE);
 
     // Width and height changed in the current format, the image size left
-    // stale, as the media library's capture format does.
+    // stale: the camera takes the type as given.
     ASSERT_EQ(config->GetFormat(&mt), S_OK);
     BITMAPINFOHEADER* bih = HEADER(mt->pbFormat);
     EXPECT_EQ(bih->biWidth, 160);
@@ -225,7 +225,8 @@ TEST_F(DeviceInterfaceTest, CameraStreamConfigChangesOnlyToPaintableFormats) {
     DeleteMediaType(mt);
     ASSERT_EQ(config->GetFormat(&mt), S_OK);
     EXPECT_EQ(HEADER(mt->pbFormat)->biWidth, 352);
-    EXPECT_EQ(HEADER(mt->pbFormat)->biSizeImage, 352u * 288u * 3u);
+    EXPECT_EQ(HEADER(mt->pbFormat)->biSizeImage, 160u * 120u * 3u);
+    EXPECT_EQ(mt->lSampleSize, 160u * 120u * 3u);
     DeleteMediaType(mt);
     EXPECT_EQ(config->SetFormat(nullptr), E_POINTER);
 }

@@ -2,6 +2,8 @@
 
 #include "app/resource.h"
 
+#include <commctrl.h>
+
 sessiontest::CTestApp theApp;
 
 namespace apptest {
@@ -14,6 +16,40 @@ bool CRecordingCallHalf::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, L
   passed.push_back({message, wParam, lParam});
   result = 0;
   return true;
+}
+
+namespace {
+
+struct MENU_CHOICE {
+  char key = 0;
+  std::vector<UINT> items;
+};
+MENU_CHOICE g_choice;
+
+void CALLBACK ChooseInShownMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND menu = ::FindWindowA("BitmapMenu", nullptr);
+  if (!menu || !::IsWindowVisible(menu))
+    return;
+  ::KillTimer(nullptr, timer);
+  HWND toolBar = ::FindWindowExA(menu, nullptr, TOOLBARCLASSNAMEA, nullptr);
+  const int count = toolBar ? static_cast<int>(::SendMessageA(toolBar, TB_BUTTONCOUNT, 0, 0)) : 0;
+  for (int i = 0; i < count; ++i) {
+    TBBUTTON button = {};
+    ::SendMessageA(toolBar, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button));
+    g_choice.items.push_back(static_cast<UINT>(button.idCommand));
+  }
+  ::PostMessageA(menu, WM_CHAR, static_cast<WPARAM>(g_choice.key), 1);
+}
+
+}  // namespace
+
+std::vector<UINT> ChooseFromMenu(const std::function<void()>& open, char key) {
+  g_choice = MENU_CHOICE();
+  g_choice.key = key;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &ChooseInShownMenu);
+  open();
+  ::KillTimer(nullptr, timer);
+  return g_choice.items;
 }
 
 void ClientTest::SetUp() {

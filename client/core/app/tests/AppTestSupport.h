@@ -6,6 +6,9 @@
 
 #include <winsock2.h>
 
+#include <functional>
+#include <vector>
+
 #include "MasterTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/ClientServices.h"
@@ -41,6 +44,12 @@ class CRecordingCallHalf : public CConnectedViewCallHalf {
   static int stops;
   static bool startResult;
 };
+
+// Opens a bitmap popup menu with `open`, which returns when the menu has
+// closed: meanwhile a timer of this thread reads the command of each item of
+// the menu that shows (0 for separators and the disabled title) and types
+// the mnemonic `key` in it. The items read; none when no menu showed.
+std::vector<UINT> ChooseFromMenu(const std::function<void()>& open, char key);
 
 // A signed-out client: the master window and the main window, the profile
 // seeded so that nothing modal opens by itself.

@@ -67,6 +67,26 @@ TEST_F(ContactListTest, MenuItemsFollowTheContact) {
   ::DestroyMenu(menu);
 }
 
+TEST_F(ContactListTest, TheShownMenuSendsTheChosenCommandForTheContact) {
+  HMENU built = List()->BuildContextMenu(Contact(90));
+  const std::vector<UINT> expected = Commands(built);
+  ::DestroyMenu(built);
+  // A right click on carol's name selects her and shows her menu; "Send a
+  // &Message" is typed.
+  const CPoint point = RowPoint(90, -2);
+  const std::vector<UINT> items =
+      ChooseFromMenu([&] { List()->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(point.x, point.y)); }, 'm');
+  EXPECT_EQ(items, expected);
+  EXPECT_EQ(List()->GetCurSel(), RowOf(90));
+  requests.clear();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !requests.empty(); }));
+  EXPECT_EQ(requests.back().kind, CHILD_MESSAGE);
+  EXPECT_EQ(requests.back().key, 90u);
+  // Over a caption row no menu shows.
+  const CRect caption = List()->GetRowRect(0);
+  EXPECT_TRUE(ChooseFromMenu([&] { List()->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(caption.left + 20, caption.CenterPoint().y)); }, 'm').empty());
+}
+
 TEST_F(ContactListTest, ClicksSelectOnlyOnTheText) {
   Click(RowPoint(90, -2));
   EXPECT_EQ(List()->GetCurSel(), RowOf(90));
@@ -140,16 +160,29 @@ TEST_F(ContactListTest, CollapsedSectionsHideTheirRows) {
 }
 
 TEST_F(ContactListTest, TooltipTextIsBoundedToItsBuffer) {
-  Contact(90)->details.firstName = std::string(150, 'f');
   const auto* row = reinterpret_cast<const CContactListView::CONTACT_ROW*>(List()->GetItemData(RowOf(90)));
-  NMTTDISPINFOA info = {};
-  info.hdr.hwndFrom = List()->GetTooltip();
-  ASSERT_NE(info.hdr.hwndFrom, nullptr);
-  info.hdr.idFrom = reinterpret_cast<UINT_PTR>(row);
-  info.hdr.code = TTN_GETDISPINFOA;
-  List()->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
-  ASSERT_EQ(info.lpszText, info.szText);
-  EXPECT_EQ(std::string(info.szText), std::string(79, 'f'));
+  // Both forms of the request hand over at most 79 characters of the text.
+  for (int length : {150, 79, 78, 5}) {
+    Contact(90)->details.firstName = std::string(static_cast<size_t>(length), 'f');
+    Contact(90)->details.lastName.clear();
+    // First and last name joined by a blank: 80 characters and more are cut.
+    const std::string expected = (std::string(static_cast<size_t>(length), 'f') + " ").substr(0, 79);
+    NMTTDISPINFOA narrow = {};
+    narrow.hdr.hwndFrom = List()->GetTooltip();
+    ASSERT_NE(narrow.hdr.hwndFrom, nullptr);
+    narrow.hdr.idFrom = reinterpret_cast<UINT_PTR>(row);
+    narrow.hdr.code = TTN_GETDISPINFOA;
+    List()->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&narrow));
+    ASSERT_EQ(narrow.lpszText, narrow.szText) << length;
+    EXPECT_EQ(std::string(narrow.szText), expected) << length;
+
+    NMTTDISPINFOW wide = {};
+    wide.hdr = narrow.hdr;
+    wide.hdr.code = TTN_GETDISPINFOW;
+    List()->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&wide));
+    ASSERT_EQ(wide.lpszText, wide.szText) << length;
+    EXPECT_EQ(std::wstring(wide.szText), std::wstring(expected.begin(), expected.end())) << length;
+  }
   EXPECT_EQ(CContactListView::TooltipText(Contact(57)->details), "Bob Baker");
   Contact(57)->details.firstName.clear();
   Contact(57)->details.lastName.clear();

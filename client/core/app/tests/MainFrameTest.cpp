@@ -116,6 +116,16 @@ TEST_F(MainFrameTest, TrayIconAndItsNotifications) {
   ::DestroyMenu(menu);
 }
 
+TEST_F(MainFrameTest, TheTrayMenusRestoreBringsTheWindowBack) {
+  frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+  ASSERT_FALSE(frame->IsWindowVisible());
+  // A right click on the tray icon shows the menu; its Restore is typed.
+  const std::vector<UINT> items = ChooseFromMenu([&] { frame->SendMessage(0x401, 1, WM_RBUTTONDOWN); }, 'r');
+  EXPECT_EQ(items, (std::vector<UINT>{ID_RESTORE, 0, ID_APP_EXIT}));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return frame->IsWindowVisible() != FALSE; }));
+  EXPECT_TRUE(::IsWindow(frameWindow));
+}
+
 TEST_F(MainFrameTest, CloseBoxQuitsWhenTheProgramMayNotHide) {
   SetProfileInt("ContactList", "HideOnClose", 0);
   frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE);

@@ -2,6 +2,8 @@
 // and the second busy flag, and the idle clock over a wrapping tick count.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "model/Presence.h"
 
 namespace {
@@ -111,6 +113,21 @@ TEST(Presence, IdleLimitFollowsTheManualStatus) {
   EXPECT_EQ(presence.Compute(), STATUS_NA);
   presence.SetIdleSeconds(0x7FFFFFFF);
   EXPECT_EQ(presence.IdleSeconds(), kMaxIdleSeconds);
+}
+
+TEST(Presence, ANegativeIdleLimitCountsAsTheDefault) {
+  for (int stored : {-1, -600, INT_MIN}) {
+    CMemoryProfileStore profile;
+    profile.WriteInt("ContactList", "NADelay", stored);
+    CPresence presence;
+    presence.ReadSettings(profile);
+    presence.ChooseStatus(8, profile);
+    EXPECT_EQ(presence.IdleLimit(), 300u) << stored;
+    presence.SetIdleSeconds(0);
+    EXPECT_EQ(presence.Compute(), STATUS_ONLINE) << stored;
+    presence.SetIdleSeconds(300);
+    EXPECT_EQ(presence.Compute(), STATUS_NA) << stored;
+  }
 }
 
 TEST(IdleClock, CountsFromTheLaterOfStartAndLastInput) {

@@ -369,6 +369,21 @@ TEST_F(List, DamagedLayoutsChangeNothing)
     }
 }
 
+TEST_F(List, WithoutAnApplicationObjectLayoutsAreNeitherReadNorWritten)
+{
+    ASSERT_TRUE(list.WriteProfile("Lists", "Stored"));
+    const std::vector<int> before = Layout(list);
+    AFX_MODULE_STATE* module = AfxGetModuleState();
+    CWinApp* const app = module->m_pCurrentWinApp;
+    module->m_pCurrentWinApp = nullptr;
+    const BOOL written = list.WriteProfile("Lists", "Stored");
+    const BOOL read = list.GetProfile("Lists", "Stored");
+    module->m_pCurrentWinApp = app;
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(Layout(list), before);
+}
+
 TEST_F(List, FirstSelectedItemAndTheEmptyText)
 {
     EXPECT_EQ(list.GetNoItemText(), "There are no items to show.");

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,95 @@ TEST_F(Plain, TheParentMayRefuseOrDiscardEdits)
     PumpAppFor(100);
     EXPECT_EQ(editWindow(), nullptr);
     EXPECT_FALSE(report.IsEditing());
+}
+
+// A parent that edits a cell with a window of its own: every way an edit
+// ends closes that window and keeps its text.
+TEST_F(Plain, AParentsEditWindowEndsAsTheControlsOwnDoes)
+{
+    Make(RVS_FOCUSSUBITEMS | WS_VSCROLL, {200, 200});
+    Fill(20);
+    HWND hParentsEdit = nullptr;
+    host.answer = [&](NMHDR* h) -> LRESULT {
+        if (static_cast<int>(h->code) != RVN_BEGINITEMEDIT)
+            return 0;
+        auto* nm = reinterpret_cast<_NMRVITEMEDIT*>(h);
+        const RECT& rc = nm->rect;
+        hParentsEdit = ::CreateWindowExA(0, "EDIT", nm->lpszText, WS_CHILD | WS_VISIBLE, rc.left, rc.top,
+                                         rc.right - rc.left, rc.bottom - rc.top, report.m_hWnd, nullptr, nullptr,
+                                         nullptr);
+        nm->hWnd = hParentsEdit;
+        return 1;
+    };
+    auto headerNote = [&](UINT code) {
+        HDITEMA item = {};
+        item.mask = HDI_WIDTH;
+        item.cxy = 200;
+        NMHEADERA nm = {};
+        nm.hdr.hwndFrom = report.GetHeaderCtrl()->m_hWnd;
+        nm.hdr.idFrom = 0;
+        nm.hdr.code = code;
+        nm.iItem = 1;
+        nm.pitem = &item;
+        report.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    };
+    struct Ending {
+        const char* what;
+        std::function<void()> act;
+    } endings[] = {
+        {"vertical scroll", [&] { report.SendMessage(WM_VSCROLL, SB_LINEDOWN); }},
+        {"horizontal scroll", [&] { report.SendMessage(WM_HSCROLL, SB_LINERIGHT); }},
+        {"size", [&] { report.SetWindowPos(nullptr, 0, 0, 590, 290, SWP_NOMOVE | SWP_NOZORDER); }},
+        {"header drag", [&] { headerNote(HDN_BEGINDRAG); }},
+        {"header click", [&] { headerNote(HDN_ITEMCLICKA); }},
+        {"header width", [&] { headerNote(HDN_ITEMCHANGEDA); }},
+        {"divider double click", [&] { headerNote(HDN_DIVIDERDBLCLICKA); }},
+        {"style", [&] { report.ModifyStyle(0, RVS_SHOWHGRID); }},
+    };
+    for (const Ending& e : endings) {
+        report.EnsureVisible(0, FALSE);
+        hParentsEdit = nullptr;
+        ASSERT_TRUE(report.BeginEdit(report.GetRowFromItem(0), 1, VK_RETURN)) << e.what;
+        ASSERT_NE(hParentsEdit, nullptr) << e.what;
+        EXPECT_TRUE(report.IsEditing()) << e.what;
+        EXPECT_EQ(::GetFocus(), hParentsEdit) << e.what;
+        const std::string typed = std::string("after ") + e.what;
+        ::SetWindowTextA(hParentsEdit, typed.c_str());
+        e.act();
+        EXPECT_FALSE(report.IsEditing()) << e.what;
+        EXPECT_EQ(report.GetItemText(0, 1), typed.c_str()) << e.what;
+        EXPECT_TRUE(PumpAppUntil([&] { return !::IsWindow(hParentsEdit); })) << e.what;
+    }
+}
+
+// The scroll positions of a derived control, 32 bits wide.
+struct ScrollingReport : CReportCtrl {
+    using CReportCtrl::GetScrollPos32;
+    using CReportCtrl::SetScrollPos32;
+};
+
+TEST(ReportScrollPosition, ThirtyTwoBitsWithinTheRowsAndColumns)
+{
+    HostWnd host;
+    ScrollingReport report;
+    ASSERT_TRUE(report.Create(WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, CRect(0, 0, 600, 300), &host, kId));
+    _RVSUBITEM def{HDF_LEFT | HDF_STRING, 100000, 0, 0, 0, "wide"};
+    ASSERT_EQ(report.DefineSubItem(0, &def), 0);
+    ASSERT_GE(report.ActivateSubItem(0, 0), 0);
+    for (int i = 0; i < 100; ++i)
+        report.AddItem("row");
+    PumpAppFor();
+
+    EXPECT_TRUE(report.SetScrollPos32(SB_HORZ, 80000));
+    EXPECT_EQ(report.GetScrollPos32(SB_HORZ), 80000);
+    EXPECT_EQ(report.GetScrollPos32(SB_HORZ, TRUE), 80000);
+    EXPECT_TRUE(report.SetScrollPos32(SB_HORZ, -5));
+    EXPECT_EQ(report.GetScrollPos32(SB_HORZ), 0);
+    EXPECT_TRUE(report.SetScrollPos32(SB_VERT, 40));
+    EXPECT_EQ(report.GetScrollPos32(SB_VERT), 40);
+    report.SetScrollPos32(SB_VERT, 5000);
+    EXPECT_LE(report.GetScrollPos32(SB_VERT), 99);
+    EXPECT_GT(report.GetScrollPos32(SB_VERT), 40);
 }
 
 TEST_F(Plain, CopyPutsTheSelectedRowsOnTheClipboard)
