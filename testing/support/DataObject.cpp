@@ -11,6 +11,22 @@ HGLOBAL DataObject::Global(const std::string& bytes) {
     return global;
 }
 
+bool PutOnClipboard(HWND owner, const std::vector<std::pair<UINT, std::string>>& items) {
+    if (!::OpenClipboard(owner))
+        return false;
+    ::EmptyClipboard();
+    for (const auto& [format, bytes] : items) {
+        HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 2);
+        char* data = static_cast<char*>(::GlobalLock(memory));
+        std::memcpy(data, bytes.data(), bytes.size());
+        data[bytes.size()] = data[bytes.size() + 1] = 0;
+        ::GlobalUnlock(memory);
+        ::SetClipboardData(format, memory);
+    }
+    ::CloseClipboard();
+    return true;
+}
+
 STDMETHODIMP DataObject::QueryInterface(REFIID riid, void** ppv) {
     *ppv = (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject)) ? this : nullptr;
     return *ppv ? S_OK : E_NOINTERFACE;

@@ -133,28 +133,14 @@ TEST(PasteFilter, OnlyPlainTextEnters) {
   }
 }
 
-void PutOnClipboard(HWND owner, const std::vector<std::pair<UINT, std::string>>& items) {
-  ASSERT_TRUE(::OpenClipboard(owner));
-  ::EmptyClipboard();
-  for (const auto& [format, bytes] : items) {
-    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 2);
-    char* data = static_cast<char*>(::GlobalLock(memory));
-    memcpy(data, bytes.data(), bytes.size());
-    data[bytes.size()] = data[bytes.size() + 1] = 0;
-    ::GlobalUnlock(memory);
-    ::SetClipboardData(format, memory);
-  }
-  ::CloseClipboard();
-}
-
 std::string Utf16Bytes(const std::wstring& text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
 }
 
 TEST_F(PanesTest, PastesBringPlainTextOnly) {
   // Text copied from a word processor: its plain text, none of its bold.
-  PutOnClipboard(frame->m_hWnd, {{Registered("Rich Text Format"), "{\\rtf1\\ansi {\\b bold} plain}"},
-                                 {CF_TEXT, "bold plain"}});
+  ASSERT_TRUE(lmtest::PutOnClipboard(frame->m_hWnd, {{Registered("Rich Text Format"), "{\\rtf1\\ansi {\\b bold} plain}"},
+                                 {CF_TEXT, "bold plain"}}));
   input->SetTextW(L"");
   input->SendMessage(WM_PASTE);
   EXPECT_EQ(ControlText(input->m_hWnd), L"bold plain");
@@ -162,7 +148,7 @@ TEST_F(PanesTest, PastesBringPlainTextOnly) {
 
   // Text outside the ANSI code page, and text that looks like rich text.
   for (const std::wstring& text : {std::wstring(L"\x41f\x440\x438\x432\x435\x442 \x263A"), std::wstring(L"{\\rtf1 {\\b x}}")}) {
-    PutOnClipboard(frame->m_hWnd, {{CF_UNICODETEXT, Utf16Bytes(text)}});
+    ASSERT_TRUE(lmtest::PutOnClipboard(frame->m_hWnd, {{CF_UNICODETEXT, Utf16Bytes(text)}}));
     input->SetTextW(L"");
     input->SendMessage(WM_PASTE);
     EXPECT_EQ(ControlText(input->m_hWnd), text);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lmtest/DataObject.h"
+
 #include "model/MasterMessages.h"
 #include "videomail/VideoMailWindows.h"
 
@@ -181,20 +183,6 @@ void VideoMailWindowTest::ClickItem(CWnd* view, int id) {
 
 namespace {
 
-void PutOnClipboard(HWND owner, const std::vector<std::pair<UINT, std::string>>& items) {
-  ASSERT_TRUE(::OpenClipboard(owner));
-  ::EmptyClipboard();
-  for (const auto& [format, bytes] : items) {
-    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 2);
-    char* data = static_cast<char*>(::GlobalLock(memory));
-    std::memcpy(data, bytes.data(), bytes.size());
-    data[bytes.size()] = data[bytes.size() + 1] = 0;
-    ::GlobalUnlock(memory);
-    ::SetClipboardData(format, memory);
-  }
-  ::CloseClipboard();
-}
-
 std::wstring ControlText(HWND control) {
   wchar_t text[512] = {};
   ::GetWindowTextW(control, text, 512);
@@ -206,7 +194,7 @@ std::wstring ControlText(HWND control) {
 void ExpectPlainTextPastesOnly(HWND frame, HWND subject) {
   const UINT rtf = ::RegisterClipboardFormatA("Rich Text Format");
   const UINT fileName = ::RegisterClipboardFormatA("FileNameW");
-  PutOnClipboard(frame, {{rtf, "{\\rtf1\\ansi {\\b bold} plain}"}, {CF_TEXT, "bold plain"}});
+  ASSERT_TRUE(lmtest::PutOnClipboard(frame, {{rtf, "{\\rtf1\\ansi {\\b bold} plain}"}, {CF_TEXT, "bold plain"}}));
   ::SetWindowTextW(subject, L"");
   ::SendMessageW(frame, WM_COMMAND, ID_EDIT_PASTE, 0);
   EXPECT_EQ(ControlText(subject), L"bold plain");
@@ -218,8 +206,8 @@ void ExpectPlainTextPastesOnly(HWND frame, HWND subject) {
 
   // What a copied file offers: its name, also as text.
   const std::wstring path = L"C:\\notes.txt";
-  PutOnClipboard(frame, {{fileName, std::string(reinterpret_cast<const char*>(path.c_str()), path.size() * 2)},
-                         {CF_TEXT, "C:\\notes.txt"}});
+  ASSERT_TRUE(lmtest::PutOnClipboard(frame, {{fileName, std::string(reinterpret_cast<const char*>(path.c_str()), path.size() * 2)},
+                         {CF_TEXT, "C:\\notes.txt"}}));
   ::SetWindowTextW(subject, L"");
   ::SendMessageW(subject, WM_PASTE, 0, 0);
   EXPECT_EQ(ControlText(subject), L"");

@@ -9,6 +9,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lmtest {
 
@@ -36,5 +38,10 @@ public:
 
     std::map<CLIPFORMAT, std::string> formats;
 };
+
+// Puts the formats on the clipboard in their order, each as a movable block
+// with two terminating zeros (room for a UTF-16 terminator). False when the
+// clipboard cannot be opened.
+bool PutOnClipboard(HWND owner, const std::vector<std::pair<UINT, std::string>>& items);
 
 }  // namespace lmtest
