@@ -170,6 +170,16 @@ struct Canvas {
     CBitmap* old;
 };
 
+// Enumeration callback: every copy of pixels a metafile records, the plain
+// copies with their destination (the others as empty records).
+int CALLBACK CollectCopies(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM copiesParam) {
+    if (record->iType == EMR_BITBLT || record->iType == EMR_STRETCHBLT || record->iType == EMR_STRETCHDIBITS ||
+        record->iType == EMR_SETDIBITSTODEVICE)
+        reinterpret_cast<std::vector<EMRBITBLT>*>(copiesParam)
+            ->push_back(record->iType == EMR_BITBLT ? *reinterpret_cast<const EMRBITBLT*>(record) : EMRBITBLT{});
+    return 1;
+}
+
 TEST(MemDC, DrawsOffScreenAndCopiesOnce) {
     Canvas target;
     {
@@ -203,16 +213,7 @@ TEST(MemDC, DrawsOffScreenAndCopiesOnce) {
     HENHMETAFILE recorded = ::CloseEnhMetaFile(meta);
     ASSERT_NE(recorded, nullptr);
     std::vector<EMRBITBLT> copies;
-    ::EnumEnhMetaFile(
-        nullptr, recorded,
-        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM copiesParam) -> int {
-            if (record->iType == EMR_BITBLT || record->iType == EMR_STRETCHBLT || record->iType == EMR_STRETCHDIBITS ||
-                record->iType == EMR_SETDIBITSTODEVICE)
-                reinterpret_cast<std::vector<EMRBITBLT>*>(copiesParam)
-                    ->push_back(record->iType == EMR_BITBLT ? *reinterpret_cast<const EMRBITBLT*>(record) : EMRBITBLT{});
-            return 1;
-        },
-        &copies, nullptr);
+    ::EnumEnhMetaFile(nullptr, recorded, CollectCopies, &copies, nullptr);
     ::DeleteEnhMetaFile(recorded);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].xDest, 10);

@@ -242,6 +242,22 @@ TEST_F(CallHalfTest, MiniWindowsWithoutASavedPlaceStartBesideTheMainWindow) {
   EXPECT_EQ(moved.TopLeft(), statisticsRect.TopLeft() + CPoint(20, 10));
 }
 
+// The visible windows other than the main window that overlap it.
+struct CoveringSearch {
+  HWND main;
+  CRect mainRect;
+  std::vector<HWND> covering;
+};
+
+BOOL CALLBACK CollectCovering(HWND window, LPARAM context) {
+  auto* s = reinterpret_cast<CoveringSearch*>(context);
+  CRect rect, overlap;
+  if (window != s->main && ::IsWindowVisible(window) && ::GetWindowRect(window, &rect) &&
+      overlap.IntersectRect(&rect, &s->mainRect))
+    s->covering.push_back(window);
+  return TRUE;
+}
+
 TEST_F(CallHalfTest, AtFirstSignInNoWindowCoversTheMainWindow) {
   SignIn();
   CMirrorFrame* mirror = Calls()->GetMirror();
@@ -253,22 +269,8 @@ TEST_F(CallHalfTest, AtFirstSignInNoWindowCoversTheMainWindow) {
   EXPECT_EQ(mirrorRect.TopLeft(), CPoint(main.right, main.top));
   EXPECT_EQ(statisticsRect.TopLeft(), CPoint(main.right, mirrorRect.bottom));
   // Every visible window of this thread but the main window stays off it.
-  struct Search {
-    HWND main;
-    CRect mainRect;
-    std::vector<HWND> covering;
-  } search{frame->m_hWnd, main, {}};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM context) {
-        auto* s = reinterpret_cast<Search*>(context);
-        CRect rect, overlap;
-        if (window != s->main && ::IsWindowVisible(window) && ::GetWindowRect(window, &rect) &&
-            overlap.IntersectRect(&rect, &s->mainRect))
-          s->covering.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  CoveringSearch search{frame->m_hWnd, main, {}};
+  ::EnumThreadWindows(::GetCurrentThreadId(), CollectCovering, reinterpret_cast<LPARAM>(&search));
   EXPECT_TRUE(search.covering.empty());
 }
 
