@@ -212,20 +212,24 @@ Scores PictureScores(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
 
 // The PSNRs averaged over the frames shown, the tenth percentile of the luma
 // PSNR (what the worst frames look like: a ghost or a lost key frame), and
-// the largest periodic error of any frame shown in each colour.
+// the largest periodic error of any frame coded in each colour (a picture
+// shown again for another frame, before a scene change's key frame say, has
+// errors that say nothing of a grid).
 struct Summary {
     Scores mean{};
     double lumaLow = 0;
     double periodic[3] = {};
 };
 
-Summary Summarise(const std::vector<Scores>& frames) {
+// coded: whether each frame shown was coded (all of them when null).
+Summary Summarise(const std::vector<Scores>& frames, const std::vector<bool>* coded = nullptr) {
     Summary s;
     std::vector<double> luma;
-    for (const Scores& f : frames) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Scores& f = frames[i];
         for (int k = 0; k < kPlanes; ++k)
             s.mean[k] += f[k] / static_cast<double>(frames.size());
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3 && (!coded || (*coded)[i]); ++k)
             s.periodic[k] = std::max(s.periodic[k], f[kPlanes + k]);
         luma.push_back(f[0]);
     }
@@ -475,6 +479,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<Scores> scores;
+    std::vector<bool> isCoded;
     std::vector<std::pair<bool, Scores>> codedScores;
     std::vector<uint8_t> last(Stride(o.width) * o.height, 0), row(3 * static_cast<size_t>(o.width));
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -482,6 +487,7 @@ int main(int argc, char** argv) {
             last = shown[i];
         scores.push_back(PictureScores(bench.Frames()[i], last, o.width, o.height));
         const bool key = !coded[i].empty() && (coded[i][0] & 1) == 0;
+        isCoded.push_back(!shown[i].empty());
         if (!shown[i].empty())
             codedScores.emplace_back(key, scores.back());
         if (log)
@@ -501,7 +507,7 @@ int main(int argc, char** argv) {
     if (log)
         std::fclose(log);
     const double shownCount = static_cast<double>(shown.size());
-    const Summary summary = Summarise(scores);
+    const Summary summary = Summarise(scores, &isCoded);
     const Fall fall = FallBetweenKeys(codedScores);
     const double lumaPsnr = summary.mean[0];
     const int level = o.config == CodecConfig::Older ? 0 : SelectSearchLevel();
