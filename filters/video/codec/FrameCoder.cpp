@@ -98,9 +98,9 @@ double MovingShare(const uint8_t* a, const uint8_t* b, size_t pixels, int step) 
 // on screen for many frames (ghosts). A delta that leaves more than
 // kGhostFactor times the luma error the last coded frame or the last key
 // picture left is coded as a key frame instead when that leaves at most
-// 1 / kGhostKeyGain of the delta's error, and the frame after it is held to pay the key frame's
-// bytes back (it shows the key picture again: a key frame that is only a
-// little better is not worth that).
+// 1 / kGhostKeyGain of the delta's error, and the frame after it is held to
+// pay the key frame's bytes back (it shows the key picture again: a key
+// frame that is only a little better is not worth that).
 constexpr double kGhostFactor = 2.0;
 constexpr double kGhostKeyGain = 2.0;
 // EncodeDeltaWavelet's answer for such a delta (not a frame coder result).
