@@ -101,8 +101,11 @@ double MovingShare(const uint8_t* a, const uint8_t* b, size_t pixels, int step) 
 // 1 / kGhostKeyGain of the delta's error, and the frame after it is held to
 // pay the key frame's bytes back (it shows the key picture again: a key
 // frame that is only a little better is not worth that).
+// After a delta kept so (the key picture was not enough better), a key
+// picture is tried again only for a delta leaving kGhostRetry times more.
 constexpr double kGhostFactor = 2.0;
 constexpr double kGhostKeyGain = 2.0;
+constexpr double kGhostRetry = 1.25;
 // EncodeDeltaWavelet's answer for such a delta (not a frame coder result).
 constexpr int32_t kDeltaLeavesGhost = 2;
 
@@ -335,6 +338,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
                     if (!imageCoder_->DecodeCoefficients(payload, coded))
                         return kCodecFail;
                     KeepWaveletDelta(ghostError_);
+                    ghostKept_ = ghostError_;
                 }
             }
             if (r == kCodecSkipped) {
@@ -385,6 +389,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             latticeBase_ = -1;
             chromaSent_ = false;
             paybackHold_ = keyCoded;  // a key frame in place of a delta took more bytes
+            ghostKept_ = 0;
             budget_ = diffSize_;
             if (settings_.kps >= std::ceil(frameRate_)) {
                 // Every frame becomes a key frame; no reference is kept.
@@ -582,7 +587,8 @@ int32_t CFrameCoder::EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_
         return kCodecSkipped;
     const uint64_t left = imageCoder_->LumaCodingError();
     if (settings_.holdFrames &&
-        static_cast<double>(left) > kGhostFactor * static_cast<double>(std::min(codingError_, keyError_))) {
+        static_cast<double>(left) > kGhostFactor * static_cast<double>(std::min(codingError_, keyError_)) &&
+        static_cast<double>(left) > kGhostRetry * static_cast<double>(ghostKept_)) {
         ghostError_ = left;
         *length = coded;
         return kDeltaLeavesGhost;

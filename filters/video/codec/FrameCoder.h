@@ -159,6 +159,7 @@ private:
     uint64_t codingError_ = 0;  // mode 0 encoder: luma error the last coded frame left (wavelet domain)
     uint64_t keyError_ = 0;     // mode 0 encoder: luma error the last key picture left
     uint64_t ghostError_ = 0;   // mode 0 encoder: luma error the delta tried last left
+    uint64_t ghostKept_ = 0;    // mode 0 encoder: the same of the last delta kept over a key picture
     bool paybackHold_ = false;  // mode 0 encoder: the next delta frame is held
     int skipsInRow_ = 0;         // frames the encoder has held back since the last coded one
 
