@@ -1,27 +1,44 @@
 // Encodes and decodes a video sequence with the wavelet codec core and
 // reports encoder and decoder frames per second (CPU time), the PSNR over
-// every frame shown (a skipped frame repeats the last picture) in luma and in
-// RGB (from the mean squared error of R, G and B), and the coded bytes per
-// input frame.
+// every frame shown (a skipped frame repeats the last picture) in luma, in
+// RGB (from the mean squared error of R, G and B) and in R, G and B apart,
+// how far each falls between key frames, the periodic error (below) and the
+// coded bytes per input frame.
 //
 //   bench_video [--input FILE --size WxH] [--frames N] [--config current|older]
 //               [--mode 0|1] [--version 3|4] [--class 0-4] [--preference 0-2]
-//               [--level 0|2|4] [--output FILE] [Google Benchmark flags]
-//   bench_video --input FILE --size WxH --score DECODED
+//               [--level 0|2|4] [--output FILE] [--frame-log FILE]
+//               [Google Benchmark flags]
+//   bench_video --input FILE --size WxH --score DECODED [--frame-log FILE]
 //
 // FILE holds raw RGB24 frames (red, green, blue, rows top-down), for example
 // from ffmpeg -pix_fmt rgb24 -f rawvideo. Without it a synthetic 160 x 120
 // scene serves. Every frame is handed to the encoder (no rate gate); the
 // preset's budgets, frame rate and scene thresholds apply. --output writes
-// the picture shown for every input frame in the same raw form. --score only
-// measures the PSNRs of DECODED (raw frames of any codec) against FILE, so
-// that one tool scores every codec.
+// the picture shown for every input frame in the same raw form; --frame-log
+// one line per input frame: its number, what was sent (K key, D delta, -
+// nothing), the bytes, the PSNR of the picture shown in luma, R, G and B and
+// its periodic error in R, G and B (below).
+// --score only measures the PSNRs and the periodic error of DECODED (raw
+// frames of any codec) against FILE, so that one tool scores every codec.
+//
+// The fall between key frames: over each run of frames coded from one key
+// frame up to the next, of at least kFallRun frames coded, the best mean
+// PSNR of any window of a quarter of the run (at most kFallWindow frames)
+// minus that of its last window, counting only frames coded (a repeated
+// picture measures the frame held, not the coding); the largest over the
+// runs, per plane. Drift in what delta frames leave behind shows here (the
+// deltas after a key frame first build the picture up, so the best window
+// is rarely the first); content that gets harder falls too, on all planes
+// alike.
 #include "codec/ColourConversion.h"
 #include "codec/CpuFeatures.h"
 #include "codec/FrameCoder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +81,7 @@ struct Options {
     int level = -1;
     std::string output;
     std::string score;
+    std::string frameLog;
 };
 
 size_t Stride(int width) { return (3 * static_cast<size_t>(width) + 3) & ~size_t{3}; }
@@ -124,30 +142,144 @@ Sequence Synthetic(const Options& o) {
     return frames;
 }
 
-// Squared errors of one picture against its source: luma (BT.601 weights)
-// and the three colour bytes together.
+// Mean squared errors of one picture against its source: luma (BT.601
+// weights), the three colour bytes together, and red, green and blue; and
+// the periodic error of red, green and blue: the mean error at each position
+// modulo kPeriod in both directions, less the mean over the picture, as an
+// RMS over those positions. A coding fault on the transform's or the
+// blocks' grid (a lattice over flat areas) shows there; noise and content
+// do not.
+constexpr int kPeriod = 8;
+
 struct Errors {
-    double luma = 0, rgb = 0;
+    double luma = 0, rgb = 0, red = 0, green = 0, blue = 0;
+    double periodic[3] = {};
 };
 
 Errors PictureErrors(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
     Errors e;
+    // Signed error sums per colour (red, green, blue) and position modulo kPeriod.
+    double sums[3][kPeriod][kPeriod] = {};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = a.data() + Stride(w) * y + 3 * x;
             const uint8_t* q = b.data() + Stride(w) * y + 3 * x;
             const double d = 0.114 * (p[0] - q[0]) + 0.587 * (p[1] - q[1]) + 0.299 * (p[2] - q[2]);
             e.luma += d * d;
+            e.blue += static_cast<double>((p[0] - q[0]) * (p[0] - q[0]));
+            e.green += static_cast<double>((p[1] - q[1]) * (p[1] - q[1]));
+            e.red += static_cast<double>((p[2] - q[2]) * (p[2] - q[2]));
             for (int k = 0; k < 3; ++k)
-                e.rgb += static_cast<double>((p[k] - q[k]) * (p[k] - q[k]));
+                sums[k][y % kPeriod][x % kPeriod] += q[2 - k] - p[2 - k];
         }
+    // Rows are counted from the bottom of the frame, as the codec counts them,
+    // so that the positions modulo kPeriod are the same for every height.
+    for (int k = 0; k < 3; ++k) {
+        double mean = 0, square = 0;
+        double m[kPeriod][kPeriod];
+        for (int y = 0; y < kPeriod; ++y)
+            for (int x = 0; x < kPeriod; ++x) {
+                const double count = static_cast<double>(((w - x + kPeriod - 1) / kPeriod) * ((h - y + kPeriod - 1) / kPeriod));
+                m[y][x] = count > 0 ? sums[k][y][x] / count : 0;
+                mean += m[y][x] / (kPeriod * kPeriod);
+            }
+        for (int y = 0; y < kPeriod; ++y)
+            for (int x = 0; x < kPeriod; ++x)
+                square += (m[y][x] - mean) * (m[y][x] - mean) / (kPeriod * kPeriod);
+        e.periodic[k] = std::sqrt(square);
+    }
     const double n = static_cast<double>(w) * h;
     e.luma /= n;
-    e.rgb /= 3 * n;
+    e.red /= n;
+    e.green /= n;
+    e.blue /= n;
+    e.rgb = (e.red + e.green + e.blue) / 3;
     return e;
 }
 
 double Psnr(double mse) { return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0; }
+
+// Scores of one picture shown: the PSNR of luma, RGB, red, green and blue
+// (the first kPlanes), then the periodic error of red, green and blue.
+constexpr int kPlanes = 5;
+using Scores = std::array<double, kPlanes + 3>;
+
+Scores PictureScores(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
+    const Errors e = PictureErrors(a, b, w, h);
+    return {Psnr(e.luma), Psnr(e.rgb), Psnr(e.red), Psnr(e.green), Psnr(e.blue),
+            e.periodic[0], e.periodic[1], e.periodic[2]};
+}
+
+// The PSNRs averaged over the frames shown, the tenth percentile of the luma
+// PSNR (what the worst frames look like: a ghost or a lost key frame), and
+// the largest periodic error of any frame coded in each colour (a picture
+// shown again for another frame, before a scene change's key frame say, has
+// errors that say nothing of a grid).
+struct Summary {
+    Scores mean{};
+    double lumaLow = 0;
+    double periodic[3] = {};
+};
+
+// coded: whether each frame shown was coded (all of them when null).
+Summary Summarise(const std::vector<Scores>& frames, const std::vector<bool>* coded = nullptr) {
+    Summary s;
+    std::vector<double> luma;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Scores& f = frames[i];
+        for (int k = 0; k < kPlanes; ++k)
+            s.mean[k] += f[k] / static_cast<double>(frames.size());
+        for (int k = 0; k < 3 && (!coded || (*coded)[i]); ++k)
+            s.periodic[k] = std::max(s.periodic[k], f[kPlanes + k]);
+        luma.push_back(f[0]);
+    }
+    std::sort(luma.begin(), luma.end());
+    s.lumaLow = luma.empty() ? 0 : luma[luma.size() / 10];
+    return s;
+}
+
+// The fall between key frames (see the head of the file).
+constexpr size_t kFallRun = 8;
+constexpr size_t kFallWindow = 10;
+
+struct Fall {
+    Scores largest{};
+    int runs = 0;
+};
+
+// coded: the PSNRs of the frames coded, each with whether it is a key frame.
+Fall FallBetweenKeys(const std::vector<std::pair<bool, Scores>>& coded) {
+    Fall fall;
+    size_t start = 0;
+    for (size_t i = 1; i <= coded.size(); ++i) {
+        if (i < coded.size() && !coded[i].first)
+            continue;
+        const size_t n = i - start;
+        if (n >= kFallRun) {
+            const size_t window = std::min(kFallWindow, n / 4);
+            for (int k = 0; k < kPlanes; ++k) {
+                auto mean = [&](size_t from) {
+                    double sum = 0;
+                    for (size_t j = from; j < from + window; ++j)
+                        sum += coded[j].second[k];
+                    return sum / static_cast<double>(window);
+                };
+                double best = 0;
+                for (size_t from = start; from + window <= i; ++from)
+                    best = std::max(best, mean(from));
+                fall.largest[k] = std::max(fall.largest[k], best - mean(i - window));
+            }
+            ++fall.runs;
+        }
+        start = i;
+    }
+    return fall;
+}
+
+void WriteFrameLog(std::FILE* log, size_t index, char kind, size_t bytes, const Scores& s) {
+    std::fprintf(log, "%zu %c %zu %.3f %.3f %.3f %.3f %.2f %.2f %.2f\n", index, kind, bytes, s[0], s[2], s[3], s[4],
+                 s[5], s[6], s[7]);
+}
 
 class Bench {
 public:
@@ -266,6 +398,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::vector<char*>& rest) {
             o.output = value;
         } else if (takes("--score")) {
             o.score = value;
+        } else if (takes("--frame-log")) {
+            o.frameLog = value;
         } else {
             rest.push_back(argv[i]);
         }
@@ -293,14 +427,20 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_video: cannot read %dx%d frames to score\n", o.width, o.height);
             return 2;
         }
-        double luma = 0, rgb = 0;
+        std::FILE* log = o.frameLog.empty() ? nullptr : std::fopen(o.frameLog.c_str(), "w");
+        std::vector<Scores> scores;
         for (size_t i = 0; i < source.size(); ++i) {
-            const Errors e = PictureErrors(source[i], decoded[i], o.width, o.height);
-            luma += Psnr(e.luma);
-            rgb += Psnr(e.rgb);
+            scores.push_back(PictureScores(source[i], decoded[i], o.width, o.height));
+            if (log)
+                WriteFrameLog(log, i, 'D', 0, scores.back());
         }
-        std::printf("%zu frames, PSNR luma %.3f dB, RGB %.3f dB\n", source.size(), luma / source.size(),
-                    rgb / source.size());
+        if (log)
+            std::fclose(log);
+        const Summary s = Summarise(scores);
+        std::printf("%zu frames, PSNR luma %.3f dB, RGB %.3f dB, R %.3f dB, G %.3f dB, B %.3f dB, "
+                    "luma tenth percentile %.3f dB; largest periodic error R %.2f, G %.2f, B %.2f\n",
+                    source.size(), s.mean[0], s.mean[1], s.mean[2], s.mean[3], s.mean[4], s.lumaLow, s.periodic[0],
+                    s.periodic[1], s.periodic[2]);
         return 0;
     }
     Sequence frames;
@@ -332,19 +472,26 @@ int main(int argc, char** argv) {
         shown[i] = picture;
         ++decoded;
     });
-    double lumaPsnr = 0, rgbPsnr = 0;
     std::FILE* out = o.output.empty() ? nullptr : std::fopen(o.output.c_str(), "wb");
-    if (!o.output.empty() && !out) {
-        std::fprintf(stderr, "bench_video: cannot write %s\n", o.output.c_str());
+    std::FILE* log = o.frameLog.empty() ? nullptr : std::fopen(o.frameLog.c_str(), "w");
+    if ((!o.output.empty() && !out) || (!o.frameLog.empty() && !log)) {
+        std::fprintf(stderr, "bench_video: cannot write %s\n", (out ? o.frameLog : o.output).c_str());
         return 2;
     }
+    std::vector<Scores> scores;
+    std::vector<bool> isCoded;
+    std::vector<std::pair<bool, Scores>> codedScores;
     std::vector<uint8_t> last(Stride(o.width) * o.height, 0), row(3 * static_cast<size_t>(o.width));
     for (size_t i = 0; i < shown.size(); ++i) {
         if (!shown[i].empty())
             last = shown[i];
-        const Errors e = PictureErrors(bench.Frames()[i], last, o.width, o.height);
-        lumaPsnr += Psnr(e.luma);
-        rgbPsnr += Psnr(e.rgb);
+        scores.push_back(PictureScores(bench.Frames()[i], last, o.width, o.height));
+        const bool key = !coded[i].empty() && (coded[i][0] & 1) == 0;
+        isCoded.push_back(!shown[i].empty());
+        if (!shown[i].empty())
+            codedScores.emplace_back(key, scores.back());
+        if (log)
+            WriteFrameLog(log, i, shown[i].empty() ? '-' : key ? 'K' : 'D', coded[i].size(), scores.back());
         for (int y = 0; out && y < o.height; ++y) {
             const uint8_t* src = last.data() + Stride(o.width) * (o.height - 1 - y);
             for (int x = 0; x < o.width; ++x) {
@@ -357,16 +504,25 @@ int main(int argc, char** argv) {
     }
     if (out)
         std::fclose(out);
+    if (log)
+        std::fclose(log);
     const double shownCount = static_cast<double>(shown.size());
+    const Summary summary = Summarise(scores, &isCoded);
+    const Fall fall = FallBetweenKeys(codedScores);
+    const double lumaPsnr = summary.mean[0];
     const int level = o.config == CodecConfig::Older ? 0 : SelectSearchLevel();
     std::printf("%s configuration, version %d, mode %d, class %d preference %d, search level %d, %dx%d, %zu frames%s\n",
                 o.config == CodecConfig::Older ? "older" : "current", o.config == CodecConfig::Older ? 3 : o.version,
                 o.mode, o.bandwidthClass, o.preference, level, o.width, o.height, bench.Frames().size(),
                 o.input.empty() ? " (synthetic)" : "");
     std::printf("coded %d (key %d, skipped %zu), %.1f bytes per input frame, PSNR over every frame shown: "
-                "luma %.2f dB, RGB %.2f dB\n",
-                decoded, keys, coded.size() - static_cast<size_t>(decoded), bytes / shownCount, lumaPsnr / shownCount,
-                rgbPsnr / shownCount);
+                "luma %.2f dB, RGB %.2f dB, R %.2f dB, G %.2f dB, B %.2f dB, luma tenth percentile %.2f dB\n",
+                decoded, keys, coded.size() - static_cast<size_t>(decoded), bytes / shownCount, summary.mean[0],
+                summary.mean[1], summary.mean[2], summary.mean[3], summary.mean[4], summary.lumaLow);
+    std::printf("fall between key frames (largest over %d runs): luma %.2f dB, R %.2f dB, G %.2f dB, B %.2f dB; "
+                "largest periodic error R %.2f, G %.2f, B %.2f\n",
+                fall.runs, fall.largest[0], fall.largest[2], fall.largest[3], fall.largest[4], summary.periodic[0],
+                summary.periodic[1], summary.periodic[2]);
     std::fflush(stdout);
 
     const double frameCount = static_cast<double>(bench.Frames().size());
@@ -388,7 +544,7 @@ int main(int argc, char** argv) {
                              [](size_t, const std::vector<uint8_t>& picture) { benchmark::DoNotOptimize(picture.data()); });
         state.counters["fps"] =
             benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kIsIterationInvariantRate);
-        state.counters["PSNR"] = lumaPsnr / shownCount;
+        state.counters["PSNR"] = lumaPsnr;
         state.counters["bytes/frame"] = bytes / shownCount;
     })->Unit(benchmark::kMillisecond);
 

@@ -35,9 +35,32 @@ uint64_t IntegerSqrt(uint64_t v) {
 // DampChroma flags between delta frames: luma untouched, both chroma planes damped.
 constexpr int kDeltaChromaFlags[3] = {0, 1, 1};
 
-// A mode 1 key frame follows once the reconstruction's luma error has grown
-// by this factor over the smallest since the last key frame.
+// Mode 1 drift: every decoded residual passes the integer lifting, whose
+// predict steps round down; on the levels a residual does not reach, odd
+// positions come out lower than the even ones, so each delta leaves the same
+// small pattern on the transform's grid (highest at positions that are even
+// at every level), in all three planes alike, and no later delta codes it
+// away (it lies on the finest levels, a dense set of small coefficients).
+// It grows into a lattice over flat areas. A key frame follows once the
+// reconstruction's luma error has grown by kDriftFactor (1 dB) over the
+// smallest since the last key frame, or once the error's periodic part on
+// the 8 x 8 grid (the mean at each position modulo 8, less the mean, as an
+// RMS) exceeds kLatticeLimit levels in R, G or B and kLatticeGrowth times
+// what the first delta after the key frame left.
 constexpr double kDriftFactor = 1.25;
+constexpr double kLatticeLimit = 3.0;
+constexpr double kLatticeGrowth = 2.0;
+constexpr int kGrid = 8;
+constexpr int kDriftBand = 4;
+constexpr int kDriftBands = 8;
+
+// Mode 1 chroma: a delta after one that carried the chroma residual leaves
+// it out while each chroma plane's prediction error is within kChromaChange
+// of the error the chroma carried last left (motion compensation moves the
+// chroma along; what it misses waits a frame). Chroma takes a tenth of the
+// words but leaves as much lattice per decoded residual as luma; the words
+// it leaves go to luma.
+constexpr double kChromaChange = 1.5;
 
 // A frame is held back when the picture shown is within this factor of the
 // luma error a coded frame left, for at most kHeldFrames frames in a row:
@@ -69,6 +92,22 @@ double MovingShare(const uint8_t* a, const uint8_t* b, size_t pixels, int step) 
         moved += std::abs(int{a[i]} - int{b[i]}) > step;
     return pixels > 0 ? static_cast<double>(moved) / static_cast<double>(pixels) : 0.0;
 }
+
+// Mode 0 has no motion compensation: where something moves, a delta of the
+// usual size removes the old position only in part, and both positions stay
+// on screen for many frames (ghosts). A delta that leaves more than
+// kGhostFactor times the luma error the last coded frame or the last key
+// picture left is coded as a key frame instead when that leaves at most
+// 1 / kGhostKeyGain of the delta's error, and the frame after it is held to
+// pay the key frame's bytes back (it shows the key picture again: a key
+// frame that is only a little better is not worth that).
+// After a delta kept so (the key picture was not enough better), a key
+// picture is tried again only for a delta leaving kGhostRetry times more.
+constexpr double kGhostFactor = 2.0;
+constexpr double kGhostKeyGain = 2.0;
+constexpr double kGhostRetry = 1.25;
+// EncodeDeltaWavelet's answer for such a delta (not a frame coder result).
+constexpr int32_t kDeltaLeavesGhost = 2;
 
 // Weight of a motion vector's distance from the one the vector coder codes
 // cheapest, in SAD units per pixel: vectors take most of a small budget, and
@@ -282,44 +321,26 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
         uint8_t* payload = output + 1;
         const size_t payloadCapacity = outputCapacity > 0 ? outputCapacity - 1 : 0;
         size_t coded = 0;
-        if (key) {
-            const size_t limit = PictureLimit(keyBudget - 1, 1 + kPictureTail, outputCapacity);
-            if (limit == 0)
-                return kCodecBadArgument;
-            // On a scene change the frame is converted already: in the key
-            // picture's form unless the deltas take the offset form. Else it
-            // is converted here, with the deltas' luma bytes in the same pass.
-            int n;
-            if (converted && offset) {
-                n = imageCoder_->EncodeImage(source, payload, payloadCapacity - kPictureTail, limit, nullptr);
-            } else {
-                int16_t* const* planes = imageCoder_->Planes();
-                if (!converted && offset)
-                    ConvertRgbToYCbCrWithLumaOffset(config_, planes, lumaSpare_.data(), source, pixels);
-                else if (!converted)
-                    ConvertRgbToYCbCrWithLuma(config_, false, planes, lumaSpare_.data(), source, pixels);
-                imageCoder_->Prepare(nullptr);
-                n = imageCoder_->EncodePrepared(payload, payloadCapacity - kPictureTail, limit);
-            }
-            if (n < 0)
-                return n;
-            coded = EndPicture(payload, n);
-            keyRequest_ = false;
-            driftKeyDue_ = false;
-            driftBase_ = -1;
-            budget_ = diffSize_;
-            if (settings_.kps >= std::ceil(frameRate_)) {
-                // Every frame becomes a key frame; no reference is kept.
-                keyRequest_ = true;
-            } else {
-                KeepKeyReference();
-                lumaReference_.swap(lumaSpare_);  // the deltas' luma bytes
-            }
-            output[0] = 0x00;
-        } else {
+        bool keyCoded = false;  // a key picture is in the payload
+        if (!key) {
             // The planes hold the frame, converted with the scene test's luma.
-            const int32_t r = mode_ == 0 ? EncodeDeltaWavelet(payload, payloadCapacity, &coded)
-                                         : EncodeDeltaMotion(payload, payloadCapacity, &coded);
+            int32_t r = mode_ == 0 ? EncodeDeltaWavelet(payload, payloadCapacity, &coded)
+                                   : EncodeDeltaMotion(payload, payloadCapacity, &coded);
+            if (r == kDeltaLeavesGhost) {
+                // The key picture replaces the delta when it leaves enough
+                // less; else the delta is kept.
+                const int32_t k = CodeGhostKey(source, payload, payloadCapacity, outputCapacity, &coded);
+                if (k < 0)
+                    return k;
+                keyCoded = key = k == kCodecOk;
+                r = kCodecOk;
+                if (!key) {  // the delta's coefficients again, as a decoder reads them
+                    if (!imageCoder_->DecodeCoefficients(payload, coded))
+                        return kCodecFail;
+                    KeepWaveletDelta(ghostError_);
+                    ghostKept_ = ghostError_;
+                }
+            }
             if (r == kCodecSkipped) {
                 // A delta that changes nothing is not sent, and its budget
                 // is not carried over (carrying it spent more bytes for less
@@ -331,10 +352,53 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
                 keyRequest_ = true;  // the stream recovers with a key frame
                 return r;
             }
-            referenceIsKey_ = false;
+            if (!key) {
+                referenceIsKey_ = false;
+                keyRequest_ = false;
+                budget_ = diffSize_;
+                output[0] = settings_.block == 16 ? 0x11 : 0x01;
+            }
+        }
+        if (key) {
+            if (!keyCoded) {
+                const size_t limit = PictureLimit(keyBudget - 1, 1 + kPictureTail, outputCapacity);
+                if (limit == 0)
+                    return kCodecBadArgument;
+                // On a scene change the frame is converted already: in the key
+                // picture's form unless the deltas take the offset form. Else it
+                // is converted here, with the deltas' luma bytes in the same pass.
+                int n;
+                if (converted && offset) {
+                    n = imageCoder_->EncodeImage(source, payload, payloadCapacity - kPictureTail, limit, nullptr);
+                } else {
+                    int16_t* const* planes = imageCoder_->Planes();
+                    if (!converted && offset)
+                        ConvertRgbToYCbCrWithLumaOffset(config_, planes, lumaSpare_.data(), source, pixels);
+                    else if (!converted)
+                        ConvertRgbToYCbCrWithLuma(config_, false, planes, lumaSpare_.data(), source, pixels);
+                    imageCoder_->Prepare(nullptr);
+                    n = imageCoder_->EncodePrepared(payload, payloadCapacity - kPictureTail, limit);
+                }
+                if (n < 0)
+                    return n;
+                coded = EndPicture(payload, n);
+            }
             keyRequest_ = false;
+            driftKeyDue_ = false;
+            driftBase_ = -1;
+            latticeBase_ = -1;
+            chromaSent_ = false;
+            paybackHold_ = keyCoded;  // a key frame in place of a delta took more bytes
+            ghostKept_ = 0;
             budget_ = diffSize_;
-            output[0] = settings_.block == 16 ? 0x11 : 0x01;
+            if (settings_.kps >= std::ceil(frameRate_)) {
+                // Every frame becomes a key frame; no reference is kept.
+                keyRequest_ = true;
+            } else {
+                KeepKeyReference();
+                lumaReference_.swap(lumaSpare_);  // the deltas' luma bytes
+            }
+            output[0] = 0x00;
         }
         skipsInRow_ = 0;
         *keyFrame = key;
@@ -447,7 +511,7 @@ void CFrameCoder::KeepKeyReference() {
     imageCoder_->ReconstructCoded();
     if (mode_ == 0) {
         imageCoder_->AddCoefficients(referencePlanePointers_, true);
-        codingError_ = imageCoder_->LumaCodingError();
+        codingError_ = keyError_ = imageCoder_->LumaCodingError();
     } else {
         DecodedToReference(false);
     }
@@ -464,12 +528,42 @@ void CFrameCoder::DecodedToReference(bool addPrediction) {
     motion_->FinishReference();
 }
 
+// Mode 0 (kGhostFactor): codes the frame as a key picture after a delta that
+// left ghostError_. kCodecOk when the key picture leaves enough less luma
+// error (it is in the payload, *coded its length), kDeltaLeavesGhost when
+// the delta is to be kept, or a negative error.
+int32_t CFrameCoder::CodeGhostKey(const uint8_t* source, uint8_t* payload, size_t payloadCapacity,
+                                  size_t outputCapacity, size_t* coded) {
+    const size_t limit = PictureLimit(int64_t{keySize_} - 1, 1 + kPictureTail, outputCapacity);
+    if (limit == 0)
+        return kDeltaLeavesGhost;
+    ghostKey_.resize(payloadCapacity);
+    // The luma bytes of the frame are the reference already (the scene test).
+    ConvertRgbToYCbCrWithLuma(config_, false, imageCoder_->Planes(), lumaSpare_.data(), source,
+                              static_cast<size_t>(width_) * height_);
+    imageCoder_->Prepare(nullptr);
+    const int n = imageCoder_->EncodePrepared(ghostKey_.data(), payloadCapacity - kPictureTail, limit);
+    if (n < 0)
+        return n;
+    imageCoder_->ReconstructCoded();
+    if (static_cast<double>(imageCoder_->LumaCodingError()) * kGhostKeyGain > static_cast<double>(ghostError_))
+        return kDeltaLeavesGhost;
+    std::memcpy(payload, ghostKey_.data(), static_cast<size_t>(n));
+    *coded = EndPicture(payload, n);
+    return kCodecOk;
+}
+
 int32_t CFrameCoder::EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_t* length) {
     const size_t limit = PictureLimit(int64_t{budget_} - 1, 1 + kPictureTail, capacity + 1);
     if (limit == 0)
         return kCodecBadArgument;
     if (BuildsBackground()) {
         Hold();
+        return kCodecSkipped;
+    }
+    if (paybackHold_) {  // the key frame before took this frame's bytes
+        paybackHold_ = false;
+        ++skipsInRow_;
         return kCodecSkipped;
     }
     // The delta is coded against the reference damped between delta frames;
@@ -491,32 +585,47 @@ int32_t CFrameCoder::EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_
     imageCoder_->ReconstructCoded();
     if (imageCoder_->CoefficientsAreZero())  // the decoder sees nothing, and damps nothing either
         return kCodecSkipped;
-    codingError_ = imageCoder_->LumaCodingError();
-    if (damp)
-        DampChroma(referencePlanePointers_, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(), kDeltaChromaFlags);
-    imageCoder_->AddCoefficients(referencePlanePointers_, false);
+    const uint64_t left = imageCoder_->LumaCodingError();
+    if (settings_.holdFrames &&
+        static_cast<double>(left) > kGhostFactor * static_cast<double>(std::min(codingError_, keyError_)) &&
+        static_cast<double>(left) > kGhostRetry * static_cast<double>(ghostKept_)) {
+        ghostError_ = left;
+        *length = coded;
+        return kDeltaLeavesGhost;
+    }
+    KeepWaveletDelta(left);
     *length = coded;
     return kCodecOk;
 }
 
+// Mode 0: the decoded delta (the image coder's coefficients) joins the
+// reference, damped between delta frames first; `left` is its luma error.
+void CFrameCoder::KeepWaveletDelta(uint64_t left) {
+    codingError_ = left;
+    if (!referenceIsKey_)
+        DampChroma(referencePlanePointers_, imageCoder_->PlaneWidths(), imageCoder_->PlaneHeights(), kDeltaChromaFlags);
+    imageCoder_->AddCoefficients(referencePlanePointers_, false);
+}
+
+// Mode 1 (kChromaChange): whether this delta leaves the chroma residual out.
+// `planes` hold the residual.
+bool CFrameCoder::ChromaWaits(int16_t* const* planes, size_t pixels) const {
+    if (referenceIsKey_ || !chromaSent_)
+        return false;
+    for (int c = 1; c < 3; ++c) {
+        const int16_t* p = planes[c];
+        uint64_t squares = 0;
+        LM_VECTORISE(16)
+        for (size_t i = 0; i < pixels; ++i)
+            squares += static_cast<uint64_t>(int32_t{p[i]} * p[i]);
+        if (static_cast<double>(squares) > kChromaChange * chromaLeft_[c] * static_cast<double>(pixels))
+            return false;
+    }
+    return true;
+}
+
 int32_t CFrameCoder::EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t* length) {
     const size_t pixels = static_cast<size_t>(width_) * height_;
-
-    // Drift: the residuals of mode 1 pass the integer lifting again at every
-    // frame and the finest levels' rounding is never coded, so the
-    // reconstruction drifts away from the source between key frames. The
-    // luma error of the previous frame's reconstruction against its source
-    // (the spare luma) is compared with the smallest since the last key
-    // frame; a key frame follows once it has grown by a quarter (1 dB).
-    // A frame coded with the bytes of frames held back before it is no
-    // measure of what the frames after it keep, and is passed by.
-    if (!referenceIsKey_ && !referenceBoosted_) {
-        const double error = referenceError_;
-        if (driftBase_ < 0 || error < driftBase_)
-            driftBase_ = std::max(error, 1.0);
-        else if (error > kDriftFactor * driftBase_)
-            driftKeyDue_ = true;
-    }
 
     // The scene test made the new luma the reference; the old one is the spare.
     try {
@@ -538,6 +647,9 @@ int32_t CFrameCoder::EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t
     motion_->Predict(predictionPlanes_, width_);
 
     int16_t* const* planes = imageCoder_->Planes();  // the frame, converted with the scene test's luma
+    source_.resize(pixels * 3);
+    for (int c = 0; c < 3; ++c)
+        std::memcpy(source_.data() + pixels * c, planes[c], pixels * sizeof(int16_t));
     const int16_t* converted = planes[0];
     uint8_t* luma = lumaReference_.data();
     LM_VECTORISE(32)
@@ -551,7 +663,13 @@ int32_t CFrameCoder::EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t
             p[i] = static_cast<int16_t>(p[i] - q[i]);
     }
 
-    referenceBoosted_ = budget_ > diffSize_;
+    // The chroma residual waits every other delta while the chroma predicted
+    // changed little (kChromaChange): each decoded residual adds to the
+    // lattice, chroma's more than its share of the bytes.
+    const bool chromaWaits = ChromaWaits(planes, pixels);
+    if (chromaWaits)
+        for (int c = 1; c < 3; ++c)
+            std::fill_n(planes[c], pixels, int16_t{0});
     const int64_t wanted = std::max<int64_t>(int64_t{budget_} - static_cast<int64_t>(vectors) - 1, 250);
     const size_t limit = PictureLimit(wanted, 1 + vectors + kPictureTail, capacity + 1);
     if (limit == 0)
@@ -562,8 +680,103 @@ int32_t CFrameCoder::EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t
     const size_t coded = EndPicture(payload + vectors, n);
     imageCoder_->ReconstructCoded();
     DecodedToReference(true);
+    WatchDrift(budget_ > diffSize_, !chromaWaits);
     *length = vectors + coded;
     return kCodecOk;
+}
+
+namespace {
+
+// The errors of one reconstructed row against its source row (w a multiple
+// of kGrid): the squares (as floats, which the compiler packs) and the sums
+// at each position modulo kGrid.
+void RowDrift(const int16_t* __restrict source, const int16_t* __restrict picture, int w, double* squares,
+              int64_t* phases) {
+    int32_t sums[kGrid] = {};
+    float sq[kGrid] = {};
+    for (int x = 0; x < w; x += kGrid)
+        for (int k = 0; k < kGrid; ++k) {
+            const int32_t d = int32_t{source[x + k]} - picture[x + k];
+            sums[k] += d;
+            sq[k] += static_cast<float>(d) * static_cast<float>(d);
+        }
+    for (int k = 0; k < kGrid; ++k) {
+        *squares += sq[k];
+        phases[k] += sums[k];
+    }
+}
+
+}  // namespace
+
+// Mode 1, after a delta: the reconstruction's error against the frame it
+// coded, per plane and as a lattice on the grid (kDriftFactor); the chroma
+// error when the delta carried chroma (kChromaChange).
+void CFrameCoder::WatchDrift(bool grownBudget, bool chromaSent) {
+    const ptrdiff_t stride = motion_->ReferenceStride();
+    const size_t pixels = static_cast<size_t>(width_) * height_;
+    double errors[3];
+    double means[3][kGrid][kGrid];
+    // One band of kGrid rows in up to kDriftBand, at least kDriftBands of
+    // them, says as much of a lattice and of the error as all of them, for a
+    // fraction of the time.
+    const int bands = height_ / kGrid;
+    const int step = std::clamp(bands / kDriftBands, 1, kDriftBand);
+    size_t counted = 0;
+    for (int c = 0; c < 3; ++c) {
+        double squares = 0;
+        int64_t phases[kGrid][kGrid] = {};
+        const int16_t* source = source_.data() + pixels * c;
+        const int16_t* picture = motion_->ReferencePlane(c);
+        counted = 0;
+        for (int band = 0; band < height_; band += kGrid * step)
+            for (int y = band; y < band + kGrid; ++y, counted += static_cast<size_t>(width_))
+                RowDrift(source + static_cast<size_t>(y) * width_, picture + stride * y, width_, &squares,
+                         phases[y % kGrid]);
+        errors[c] = squares / static_cast<double>(counted);
+        for (int y = 0; y < kGrid; ++y)
+            for (int x = 0; x < kGrid; ++x)
+                means[c][y][x] = static_cast<double>(phases[y][x]) * (kGrid * kGrid) / static_cast<double>(counted);
+    }
+    const double count = static_cast<double>(counted) / (kGrid * kGrid);  // pixels a position
+    chromaSent_ = chromaSent;
+    if (chromaSent)
+        std::copy(errors + 1, errors + 3, chromaLeft_ + 1);
+    // A frame coded with the bytes of frames held back before it is no
+    // measure of what the frames after it keep, and is passed by. (Chroma
+    // errors rise and fall with what moves by more than a quarter; their
+    // drift shows in the lattice.)
+    if (!grownBudget) {
+        if (driftBase_ < 0 || errors[0] < driftBase_)
+            driftBase_ = std::max(errors[0], 1.0);
+        else if (errors[0] > kDriftFactor * driftBase_)
+            driftKeyDue_ = true;
+    }
+    // The lattice in R, G and B (BT.601), chroma at the deltas' scale.
+    const double chroma = UseOffsetForm() ? 0.5 : 1.0;
+    const double weights[3][3] = {{1, 0, 1.402 * chroma}, {1, -0.344 * chroma, -0.714 * chroma}, {1, 1.772 * chroma, 0}};
+    double lattice = 0;
+    for (const auto& w : weights) {
+        double mean = 0, square = 0;
+        double v[kGrid][kGrid];
+        for (int y = 0; y < kGrid; ++y)
+            for (int x = 0; x < kGrid; ++x) {
+                v[y][x] = w[0] * means[0][y][x] + w[1] * means[1][y][x] + w[2] * means[2][y][x];
+                mean += v[y][x] / (kGrid * kGrid);
+            }
+        for (int y = 0; y < kGrid; ++y)
+            for (int x = 0; x < kGrid; ++x)
+                square += (v[y][x] - mean) * (v[y][x] - mean) / (kGrid * kGrid);
+        // Less what errors without a pattern leave in means over so few
+        // pixels (small pictures).
+        const double noise = (w[0] * w[0] * errors[0] + w[1] * w[1] * errors[1] + w[2] * w[2] * errors[2]) / count;
+        lattice = std::max(lattice, std::sqrt(std::max(square - noise, 0.0)));
+    }
+    // A key picture coded coarsely has a lattice of its own, which no key
+    // frame after it would lack: what counts is the growth.
+    if (latticeBase_ < 0)
+        latticeBase_ = lattice;
+    if (lattice > std::max(kLatticeLimit, kLatticeGrowth * latticeBase_))
+        driftKeyDue_ = true;
 }
 
 void CFrameCoder::Interleave(const int16_t* const planes[3], ptrdiff_t stride, int width, int height,

@@ -103,6 +103,9 @@ private:
     void AdvanceFrameCounter();
     size_t PictureLimit(int64_t wanted, size_t used, size_t capacity) const;
     int32_t EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_t* length);
+    void KeepWaveletDelta(uint64_t left);
+    int32_t CodeGhostKey(const uint8_t* source, uint8_t* payload, size_t payloadCapacity, size_t outputCapacity,
+                         size_t* coded);
     int32_t EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t* length);
     void KeepKeyReference();
     void ReferenceErrors(const uint8_t* previous, const uint8_t* current, double* toPrevious, double* toCurrent) const;
@@ -113,6 +116,8 @@ private:
     bool BuildsBackground() const;
     void Hold();
     void DecodedToReference(bool addPrediction);
+    void WatchDrift(bool grownBudget, bool chromaSent);
+    bool ChromaWaits(int16_t* const* planes, size_t pixels) const;
     size_t WritePicture(const int16_t* const planes[3], ptrdiff_t stride, bool offset, bool blur, uint8_t* picture,
                         size_t pictureBytes);
     static void Interleave(const int16_t* const planes[3], ptrdiff_t stride, int width, int height,
@@ -141,11 +146,21 @@ private:
     bool keyRequest_ = true;
     bool keySeen_ = false;
     bool previousWasKey_ = true;
-    double driftBase_ = -1;  // mode 1 encoder: reconstruction error after the last key frame
+    // Mode 1 encoder: the smallest luma reconstruction error (mean square)
+    // since the last key frame among deltas coded with the plain budget, -1
+    // before the first; whether the last delta carried the chroma residual,
+    // and the chroma error it left.
+    double driftBase_ = -1;
     bool driftKeyDue_ = false;
+    bool chromaSent_ = false;
+    double chromaLeft_[3] = {};
+    double latticeBase_ = -1;  // mode 1 encoder: the lattice the first delta after the key frame left
     double referenceError_ = 0;  // mode 1 encoder: the decoded reference's luma error against its source
     uint64_t codingError_ = 0;  // mode 0 encoder: luma error the last coded frame left (wavelet domain)
-    bool referenceBoosted_ = false;  // mode 1 encoder: the reference was coded with a grown budget
+    uint64_t keyError_ = 0;     // mode 0 encoder: luma error the last key picture left
+    uint64_t ghostError_ = 0;   // mode 0 encoder: luma error the delta tried last left
+    uint64_t ghostKept_ = 0;    // mode 0 encoder: the same of the last delta kept over a key picture
+    bool paybackHold_ = false;  // mode 0 encoder: the next delta frame is held
     int skipsInRow_ = 0;         // frames the encoder has held back since the last coded one
 
     std::unique_ptr<CImageCoder> imageCoder_;
@@ -154,11 +169,13 @@ private:
     std::vector<int16_t> referencePlanes_[3];  // mode 0 reconstruction (wavelet domain)
     int16_t* referencePlanePointers_[3] = {};
     std::vector<int16_t> prediction_;  // mode 1: three planes
+    std::vector<int16_t> source_;      // mode 1 encoder: the frame's planes while a delta is coded
     int16_t* predictionPlanes_[3] = {};
     std::vector<uint8_t> lumaReference_;
     std::vector<uint8_t> lumaSpare_;
     std::vector<uint8_t> picture_;  // decoder: converted picture for the post-filter
     std::vector<uint8_t> repack_;
+    std::vector<uint8_t> ghostKey_;  // mode 0 encoder: a key picture tried in place of a delta
     const int16_t* decoded_[3] = {};  // decoder: the last picture's planes
     ptrdiff_t decodedStride_ = 0;
 };

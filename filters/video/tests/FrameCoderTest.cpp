@@ -91,6 +91,31 @@ double LumaPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, in
     return 10 * std::log10(255.0 * 255.0 / std::max(se / (w * h), 1e-6));
 }
 
+// The largest over R, G and B of the periodic error of a decoded picture:
+// the mean error at each position modulo 8 (rows and columns counted as the
+// codec counts them), less the mean, as an RMS over the 64 positions.
+double PeriodicError(const std::vector<uint8_t>& source, const std::vector<uint8_t>& picture, int w, int h) {
+    double largest = 0;
+    for (int k = 0; k < 3; ++k) {
+        double sums[8][8] = {}, counts[8][8] = {};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t at = Stride(w) * y + 3 * x + k;
+                sums[y % 8][x % 8] += picture[at] - source[at];
+                counts[y % 8][x % 8] += 1;
+            }
+        double mean = 0, square = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                mean += sums[y][x] / counts[y][x] / 64;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                square += std::pow(sums[y][x] / counts[y][x] - mean, 2) / 64;
+        largest = std::max(largest, std::sqrt(square));
+    }
+    return largest;
+}
+
 struct Preset {
     uint32_t keySize, diffSize;
     float frameRate;
@@ -728,6 +753,117 @@ TEST(FrameCoder, MotionModeSendsAKeyFrameWhenTheReconstructionDrifts) {
             ASSERT_TRUE(codec.ReferencesAgree()) << t;
         }
         EXPECT_GT(keys, 2) << (config == CodecConfig::Older ? "older" : "current");
+    }
+}
+
+TEST(FrameCoder, MotionModeKeepsALatticeOffFlatPictures) {
+    // A still grey texture under a colour that changes slowly: each delta
+    // codes the change, and the integer lifting of each decoded residual
+    // rounds odd positions down on the levels the residual does not reach,
+    // the same pattern every frame. The luma error, mostly the texture's,
+    // hardly grows; a key frame follows before the pattern's periodic error
+    // passes 3 levels (without the lattice test it reaches 13 to 16).
+    const int w = 128, h = 96;
+    std::vector<int> texture(static_cast<size_t>(w) * h);
+    std::mt19937 rng(5);
+    for (int& v : texture)
+        v = static_cast<int>(rng() % 41) - 20;
+    auto frame = [&](int t) {
+        std::vector<uint8_t> f(Stride(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int n = texture[static_cast<size_t>(y) * w + x];  // still grey texture
+                const double tint = 16 * std::sin(x / 40.0 + y / 50.0 + t / 12.0);  // a slow change of colour
+                uint8_t* p = &f[Stride(w) * y + 3 * x];
+                p[0] = static_cast<uint8_t>(std::lround(110 + n - tint));
+                p[1] = static_cast<uint8_t>(120 + n);
+                p[2] = static_cast<uint8_t>(std::lround(130 + n + tint));
+            }
+        return f;
+    };
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
+        SCOPED_TRACE(config == CodecConfig::Older ? "older" : "current");
+        Codec codec(config, 1, w, h, kDefaults, config == CodecConfig::Current);
+        double largest = 0;
+        int keys = 0;
+        for (int t = 0; t < 150; ++t) {
+            const std::vector<uint8_t> f = frame(t);
+            ASSERT_EQ(codec.Encode(f), kCodecOk) << t;
+            keys += codec.key;
+            ASSERT_EQ(codec.Decode(), kCodecOk);
+            ASSERT_TRUE(codec.ReferencesAgree()) << t;
+            largest = std::max(largest, PeriodicError(f, codec.picture, w, h));
+        }
+        EXPECT_LT(largest, 3.5);
+        EXPECT_LE(keys, 15);
+    }
+}
+
+TEST(FrameCoder, WaveletModeSendsAKeyFrameWhenADeltaLeavesAGhost) {
+    // A dark square with a light centre stands on a textured background,
+    // then moves 6 pixels a frame. A wavelet delta of 250 bytes removes the
+    // old position only in part; the frame is coded as a key frame instead,
+    // and the one after it is held (its bytes pay for the key frame's). No
+    // picture decoded keeps the square where it stood before.
+    const int w = 128, h = 96, side = 24;
+    std::vector<uint8_t> background(Stride(w) * h);
+    std::mt19937 rng(3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 3 * w; ++x)
+            background[Stride(w) * y + x] = static_cast<uint8_t>(90 + x / 6 + y / 2 + rng() % 3);
+    auto frame = [&](int x0) {
+        std::vector<uint8_t> f = background;
+        for (int y = 36; y < 36 + side; ++y)
+            for (int x = x0; x < x0 + side; ++x) {
+                const bool centre = x >= x0 + 8 && x < x0 + 16 && y >= 44 && y < 52;
+                for (int k = 0; k < 3; ++k)
+                    f[Stride(w) * y + 3 * x + k] = centre ? 235 : 20;
+            }
+        return f;
+    };
+    // Mean luma error where the square stood in the last picture sent, but
+    // stands no more.
+    auto ghost = [&](const std::vector<uint8_t>& picture, int before, int now) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 36; y < 36 + side; ++y)
+            for (int x = before; x < before + side; ++x) {
+                if (x >= now)
+                    continue;
+                const size_t at = Stride(w) * y + 3 * x;
+                sum += std::abs(int{picture[at + 1]} - int{background[at + 1]});
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    };
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
+        SCOPED_TRACE(config == CodecConfig::Older ? "older" : "current");
+        Codec codec(config, 0, w, h, kDefaults, false, true);
+        int shown = 20;  // where the square stands in the picture shown
+        size_t bytes = 0;
+        bool held = false;  // the last frame was held after a key frame in place of a delta
+        for (int t = 0; t < 40; ++t) {
+            const int x0 = t < 20 ? 20 : 20 + 6 * (t - 19);
+            const int32_t r = codec.Encode(frame(x0));
+            ASSERT_GE(r, 0) << t;
+            if (t > 20)  // (frame 20 still takes the start-up build's bytes)
+                bytes += codec.coded.size();
+            if (r == kCodecSkipped) {
+                held = false;
+                continue;
+            }
+            EXPECT_FALSE(held) << t;
+            // (The current configuration's scene test sees a change in each
+            // step of 6 pixels: skips, then a key frame of the scene-change
+            // cap, 900 bytes. The older one's codes a delta or, where that
+            // leaves the square behind, a key frame of 450 bytes.)
+            held = codec.key && codec.coded.size() <= kDefaults.keySize && t >= 20;
+            ASSERT_EQ(codec.Decode(), kCodecOk);
+            ASSERT_TRUE(codec.ReferencesAgree()) << t;
+            EXPECT_LT(ghost(codec.picture, shown, x0), 4.0) << t;
+            shown = x0;
+        }
+        EXPECT_LE(bytes, 19 * size_t{kDefaults.diffSize});
     }
 }
 
