@@ -38,12 +38,12 @@ endif()
 # through the cross-compiling emulator, each in its own copy of the template
 # prefix and on its own X display. OWN_MAIN: the test brings main() itself.
 #
-# Test programs are unity builds: their sources are compiled in batches, so
-# each batch reads the headers once. A source that cannot share a batch (it
-# defines a name that another file of the test defines too, or a macro that
-# must come before the first header) is left out of the batches with
+# Test programs are unity builds: their sources are compiled in batches of
+# eight, so each batch reads the headers once. A source that cannot share a
+# batch (it defines a name that another file of the test defines too, or
+# includes a header whose macros break the files after it) is left out of the
+# batches, with a comment saying why, in the folder that declares the test:
 #   set_source_files_properties(tests/Foo.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# in the folder that declares the test.
 function(lm_test name)
   if(NOT LM_TESTS)
     return()
