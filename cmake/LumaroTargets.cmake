@@ -37,12 +37,20 @@ endif()
 # A GoogleTest executable registered with ctest. Windows tests run under Wine
 # through the cross-compiling emulator, each in its own copy of the template
 # prefix and on its own X display. OWN_MAIN: the test brings main() itself.
+#
+# Test programs are unity builds: their sources are compiled in batches of
+# eight, so each batch reads the headers once. A source that cannot share a
+# batch (it defines a name that another file of the test defines too, or
+# includes a header whose macros break the files after it) is left out of the
+# batches, with a comment saying why, in the folder that declares the test:
+#   set_source_files_properties(tests/Foo.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 function(lm_test name)
   if(NOT LM_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK;LABELS;ARGS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  lm_unity_build(${name})
   if(T_OWN_MAIN)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   else()
@@ -72,6 +80,12 @@ function(lm_test name)
   if(T_PROPERTIES)
     set_tests_properties(${name} PROPERTIES ${T_PROPERTIES})
   endif()
+endfunction()
+
+# lm_unity_build(<target>): compiles the target's C++ sources in unity
+# batches (see lm_test for the sources left out).
+function(lm_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH)
 endfunction()
 
 # lm_fuzz(<name> SOURCES ... [LIBS ...] [CORPUS dir])
@@ -110,6 +124,20 @@ function(lm_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01 ${B_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 300)
+  set_property(GLOBAL APPEND PROPERTY LM_BENCHMARKS ${name})
+endfunction()
+
+# lm_finish_benchmarks(): the target "benchmarks", every benchmark program
+# and what it links: what the bench build builds.
+function(lm_finish_benchmarks)
+  if(NOT LM_BENCH)
+    return()
+  endif()
+  get_property(benchmarks GLOBAL PROPERTY LM_BENCHMARKS)
+  add_custom_target(benchmarks)
+  if(benchmarks)
+    add_dependencies(benchmarks ${benchmarks})
+  endif()
 endfunction()
 
 # lm_com_server(<target>)

@@ -9,17 +9,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 1
 jobs=${LM_JOBS:-$(nproc)}
 
+setup_start=$(date +%s)
 "$root/scripts/setup.sh" || { echo "test: setup failed" >&2; exit 1; }
+echo "== set up in $(( $(date +%s) - setup_start ))s"
 
 start=$(date +%s)
 for preset in native bench win64 win32; do
   echo "== build $preset"
+  step=$(date +%s)
   if ! cmake --preset "$preset" --log-level=WARNING >/dev/null; then
     echo "test: configuring $preset failed" >&2; exit 1
   fi
   if ! cmake --build --preset "$preset" -j "$jobs"; then
     echo "test: building $preset failed" >&2; exit 1
   fi
+  echo "== built $preset in $(( $(date +%s) - step ))s"
 done
 echo "== built in $(( $(date +%s) - start ))s"
 
@@ -27,9 +31,11 @@ status=0
 summary=()
 for preset in native bench win64; do
   echo "== test $preset"
+  step=$(date +%s)
   log=$(mktemp)
   ctest --preset "$preset" -j "$jobs" --no-tests=ignore 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
+  echo "== tested $preset in $(( $(date +%s) - step ))s"
   line=$(grep -E 'tests passed|No tests were found' "$log" | tail -n1)
   [ -n "$line" ] || line=$([ "$rc" -eq 0 ] && echo "no tests" || echo "ctest exited with $rc")
   summary+=("$preset: $line")

@@ -45,6 +45,24 @@ protected:
     ComRef<IMemAllocator> alloc;
 };
 
+// A memory allocator that tells how many threads wait in GetBuffer.
+class CountingAllocator : public CMemAllocator {
+public:
+    explicit CountingAllocator(HRESULT* phr) : CMemAllocator("Counting allocator", nullptr, phr) {}
+    LONG Waiting() {
+        CAutoLock lock(&m_cs);
+        return m_lWaiting;
+    }
+    // Waits until `count` threads wait in GetBuffer.
+    bool WaitForWaiters(LONG count) {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(1)) {
+            if (Waiting() == count)
+                return true;
+        }
+        return false;
+    }
+};
+
 TEST_F(AllocatorTest, AlignmentRoundsBufferSizesAndMustBeAPowerOfTwo) {
     struct Case {
         long size, align, prefix;
@@ -68,6 +86,9 @@ TEST_F(AllocatorTest, AlignmentRoundsBufferSizesAndMustBeAPowerOfTwo) {
 }
 
 TEST_F(AllocatorTest, BuffersComeOnlyWhileCommittedAndWaitersWakeOnDecommit) {
+    HRESULT hr = S_OK;
+    auto* counting = new CountingAllocator(&hr);
+    ASSERT_EQ(counting->NonDelegatingQueryInterface(IID_IMemAllocator, reinterpret_cast<void**>(alloc.out())), S_OK);
     ComRef<IMediaSample> sample;
     EXPECT_EQ(alloc->GetBuffer(sample.out(), nullptr, nullptr, 0), VFW_E_NOT_COMMITTED);
     Commit(1, 32);
@@ -84,7 +105,7 @@ TEST_F(AllocatorTest, BuffersComeOnlyWhileCommittedAndWaitersWakeOnDecommit) {
         if (s)
             s->Release();
     });
-    Sleep(50);
+    EXPECT_TRUE(counting->WaitForWaiters(1));
     sample.reset();
     taker.join();
     EXPECT_EQ(waited, S_OK);
@@ -96,7 +117,7 @@ TEST_F(AllocatorTest, BuffersComeOnlyWhileCommittedAndWaitersWakeOnDecommit) {
         IMediaSample* s = nullptr;
         waited = alloc->GetBuffer(&s, nullptr, nullptr, 0);
     });
-    Sleep(50);
+    EXPECT_TRUE(counting->WaitForWaiters(1));
     EXPECT_EQ(alloc->Decommit(), S_OK);
     blocked.join();
     EXPECT_EQ(waited, VFW_E_NOT_COMMITTED);

@@ -209,12 +209,13 @@ TEST_F(DeviceGraphTest, GraphReleasedWhileRunningEndsTheCaptureThreads) {
         Ref<IBaseFilter> device, sinkRef;
         ASSERT_EQ(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, device.outVoid()), S_OK);
         const GUID& major = IsEqualCLSID(*clsid, CLSID_LmTestCamera) ? MEDIATYPE_Video : MEDIATYPE_Audio;
-        Hold(new RecordingSink(RecordingSink::Major(major)), sinkRef);
+        auto* sink = Hold(new RecordingSink(RecordingSink::Major(major)), sinkRef);
         g.graph->AddFilter(device.get(), L"Capture");
         g.graph->AddFilter(sinkRef.get(), L"Sink");
         ASSERT_EQ(g.Connect(device.get(), L"Capture", sinkRef.get(), L"In"), S_OK);
         ASSERT_TRUE(SUCCEEDED(g.control->Run()));
-        Sleep(150);
+        // Released while its capture thread delivers.
+        EXPECT_TRUE(WaitUntil([&] { return !sink->Samples().empty(); }));
         g.control.reset();
         g.events.reset();
         g.builder.reset();

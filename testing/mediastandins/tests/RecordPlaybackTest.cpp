@@ -60,13 +60,17 @@ TEST_F(RecordPlaybackTest, RecordingPlaysBackPacedToCompletion)
         ASSERT_EQ(g.builder->FindPin(writer.get(), PINDIR_INPUT, nullptr, nullptr, FALSE, 1, writerAudio.out()), S_OK);
         ASSERT_EQ(g.graph->Connect(encoded.get(), writerAudio.get()), S_OK);
 
-        ASSERT_TRUE(SUCCEEDED(g.control->Run()));
-        Sleep(2500);
-        g.control->Stop();
-
         Ref<IAVStat> stat;
         ASSERT_EQ(writer->QueryInterface(IID_IAVStat, stat.outVoid()), S_OK);
         DWORD bytes = 0, failures = 0, elapsed = 0;
+        ASSERT_TRUE(SUCCEEDED(g.control->Run()));
+        // About 2.5 s recorded: 38 frames of 66 ms, and the sound beside them.
+        EXPECT_TRUE(WaitUntil([&] {
+            return stat->GetStat(TRUE, &videoFrames, &bytes, &failures, &elapsed) == S_OK && videoFrames >= 38 &&
+                   stat->GetStat(FALSE, &audioSamples, &bytes, &failures, &elapsed) == S_OK && audioSamples > 10;
+        }, 30000));
+        g.control->Stop();
+
         ASSERT_EQ(stat->GetStat(TRUE, &videoFrames, &bytes, &failures, &elapsed), S_OK);
         EXPECT_EQ(failures, 0u);
         ASSERT_EQ(stat->GetStat(FALSE, &audioSamples, &bytes, &failures, &elapsed), S_OK);

@@ -549,10 +549,11 @@ TEST_F(TransportTest, AFloodOfSmallFramesStaysBoundedAndArrivesWhole) {
   constexpr uint32_t kFrames = 100000;
   Flood flood(peer.peer, Enciphered(MinimalFrames(kFrames)));
 
-  // The owner takes nothing for a while: the channel fills to its caps and
-  // the rest waits in TCP.
+  // The owner takes nothing until the channel has filled to its caps; the
+  // rest waits in TCP.
   Peak peak;
-  for (int i = 0; i < 40; ++i) {
+  for (const DWORD start = GetTickCount();
+       peak.records < CNetChannel::kMaxReadyRecords && GetTickCount() - start < 60000;) {
     Sleep(50);
     peak.Sample(connection);
   }
