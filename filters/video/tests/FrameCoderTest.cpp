@@ -4,6 +4,7 @@
 #include "codec/ImageCoder.h"
 #include "codec/MotionUnit.h"
 #include "codec/Wavelet.h"
+#include "Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 using namespace lmvideo;
 
 namespace {
-
-size_t Stride(int w) { return (3 * static_cast<size_t>(w) + 3) & ~size_t{3}; }
 
 // A textured scene panning slowly, with a square moving across it.
 class MovingScene {

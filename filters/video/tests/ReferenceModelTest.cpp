@@ -5,6 +5,7 @@
 // here; a build without it (the Windows builds, whose tests run under Wine)
 // skips these cases.
 #include "codec/FrameCoder.h"
+#include "Pictures.h"
 
 #include <lmtest/TempDir.h>
 
@@ -61,8 +62,6 @@ int RunModel(const std::string&, std::string*) { return -1; }
     GTEST_SKIP() << "Python 3 is not available to this build's tests: the reference model is not run"
 
 #endif
-
-size_t Stride(int w) { return (3 * static_cast<size_t>(w) + 3) & ~size_t{3}; }
 
 // Frame t of a small sequence: a soft gradient with a square moving across
 // it, replaced from frame 6 on by a striped scene that drifts slowly.
