@@ -10,6 +10,7 @@
 #include "app/AppMessages.h"
 #include "app/resource.h"
 #include "model/MasterMessages.h"
+#include "model/NotifierRules.h"
 #include "session/AppProfile.h"
 #include "ui/CustomUIFrame.h"
 
@@ -369,11 +370,8 @@ BOOL CContactListView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
       auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
       // The whole text converted, then cut to the buffer as above: a
       // conversion straight into the buffer fails for a longer text.
-      const int length = ::MultiByteToWideChar(CP_ACP, 0, text, text.GetLength(), nullptr, 0);
-      std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-      if (length > 0)
-        ::MultiByteToWideChar(CP_ACP, 0, text, text.GetLength(), wide.data(), length);
-      lstrcpynW(info->szText, wide.c_str(), kTooltipLimit + 1);
+      const WideString wide = ToWide(std::string(text));
+      lstrcpynW(info->szText, reinterpret_cast<LPCWSTR>(wide.c_str()), kTooltipLimit + 1);
       info->lpszText = info->szText;
     }
     if (result)

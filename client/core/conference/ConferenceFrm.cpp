@@ -81,6 +81,10 @@ void KZConferenceFrm::OnSysCommand(UINT id, LPARAM lParam) {
 // elsewhere (another program, the system) does what its close box does.
 void KZConferenceFrm::OnClose() { HideAndHangUp(); }
 
+void KZConferenceFrm::ApplyOwnFonts() {
+  if (m_view) m_view->ApplyLinkFont();
+}
+
 void KZConferenceFrm::HideAndHangUp() {
   ShowWindow(SW_HIDE);
   if (m_view) m_view->HangUp();

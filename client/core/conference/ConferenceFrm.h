@@ -36,6 +36,7 @@ class KZConferenceFrm : public CCustomUIFrameWnd, public ICallHook {
   afx_msg void OnDestroy();
   afx_msg void OnSysCommand(UINT id, LPARAM lParam);
   afx_msg void OnClose();
+  void ApplyOwnFonts() override;
   DECLARE_MESSAGE_MAP()
 
   void SetHook(ICallHook* hook);

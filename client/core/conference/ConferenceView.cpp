@@ -235,7 +235,7 @@ void KZConferenceView::OnInitialUpdate() {
   m_indicator.SetBkgndColor(RGB(0, 255, 0));
   const mfc::CUSTOM_UI_DATA& look = GetCustomUIData();
   m_link.SetHoverCursor(reinterpret_cast<HICON>(look.hCursor));
-  m_link.SetFont(CFont::FromHandle(look.hFontUnderline));
+  ApplyLinkFont();
   m_link.SetTextColor(kLinkColor);
   if (m_host) m_link.SetURL(m_host->GetHomePage().c_str());
 
@@ -304,6 +304,10 @@ void KZConferenceView::SyncMedia() { m_engine->SetMedia(GetMediaHelper() ? &m_me
 
 /////////////////////////////////////////////////////////////////////////////
 // Layout
+
+void KZConferenceView::ApplyLinkFont() {
+  if (m_link.m_hWnd) m_link.SetFont(CFont::FromHandle(GetCustomUIData().hFontUnderline));
+}
 
 void KZConferenceView::Layout() {
   if (!m_bLayoutReady || !m_videoWnd.m_hWnd) return;

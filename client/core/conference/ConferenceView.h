@@ -100,6 +100,8 @@ class KZConferenceView : public CCustomUIFormView,
               CCreateContext* context = nullptr) override;
   void OnInitialUpdate() override;
   void Layout() override;
+  // The home-page link's underlined font (again after a font change).
+  void ApplyLinkFont();
   BOOL PreTranslateMessage(MSG* msg) override;
   void OnDraw(CDC*) override {}
 

@@ -29,15 +29,20 @@ bool IsValidMailAddress(const std::string& address) {
   return true;
 }
 
+// `mark` and the byte's two hex digits.
+void AppendEscape(std::string& out, const char* mark, unsigned char c) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += mark;
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
+
 // Web addresses: blanks, quotes and angle brackets become escapes.
 std::string EncodeWebAddress(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
     if (c == ' ' || c == '"' || c == '<' || c == '>') {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      AppendEscape(out, "%", c);
     } else {
       out += static_cast<char>(c);
     }
@@ -74,7 +79,6 @@ bool MakeAddress(const std::string& text, LINK_SOURCE source, std::string& addre
 }  // namespace
 
 std::string PercentEncode(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
     if (std::isalnum(c) && c < 0x80) {
@@ -82,9 +86,7 @@ std::string PercentEncode(const std::string& text) {
     } else if (c == '-' || c == '.' || c == '_' || c == '~' || c == '@') {
       out += static_cast<char>(c);
     } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      AppendEscape(out, "%", c);
     }
   }
   return out;
@@ -102,14 +104,11 @@ bool MakeExternalLink(const std::string& text, LINK_SOURCE source, std::string& 
 }
 
 std::string LinkForLog(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
   constexpr size_t kLoggedLength = 200;
   std::string out;
   for (unsigned char c : text.substr(0, kLoggedLength)) {
     if (c < 0x20 || c == 0x7F || c == '\\') {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      AppendEscape(out, "\\x", c);
     } else {
       out += static_cast<char>(c);
     }

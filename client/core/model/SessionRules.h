@@ -103,6 +103,8 @@ enum FT_ROUTE : int {
 // these a new offer is declined without a dialog.
 constexpr size_t kMaxPendingOffersPerPeer = 4;
 constexpr size_t kMaxPendingOffers = 32;
+// A transfer record's state that refuses an offer (the transfer dialogs' own).
+constexpr uint32_t kFileOfferRefused = 3;
 struct FT_DECISION {
   FT_ROUTE route = FT_DROP;
   size_t index = 0;

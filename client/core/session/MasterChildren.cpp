@@ -392,7 +392,7 @@ void CMasterWindow::RouteTransferFromServer(MSG_FILE_TRANSFER_RECORD* record) {
       refusal.type = MSG_FILE_TRANSFER;
       refusal.from = record->to;
       refusal.to = record->from;
-      refusal.state = 3;
+      refusal.state = kFileOfferRefused;
       refusal.size = record->size;
       refusal.transferId = record->transferId;
       SendRecord(refusal);

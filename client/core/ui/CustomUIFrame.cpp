@@ -524,6 +524,7 @@ void CCustomUIFrameWnd::OnGetMinMaxInfo(MINMAXINFO* info) {
 
 LRESULT CCustomUIFrameWnd::OnCustomUIFont(WPARAM, LPARAM) {
   PushFontToDescendants(this);
+  ApplyOwnFonts();
   RecalcLayout();
   return 0;
 }

@@ -164,6 +164,9 @@ class CCustomUIFrameWnd : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 
   void RefreshFonts();
+  // Puts back the frame's own fonts (bold labels, underlined links) over the
+  // look's font just pushed to every control.
+  virtual void ApplyOwnFonts() {}
 
  public:
   CCustomUIHeaderBar* m_pHeaderBar;

@@ -199,7 +199,6 @@ BEGIN_MESSAGE_MAP(CAboutFrame, CCustomUIFrameWnd)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_COMMAND(IDC_ABOUT_OK, &CAboutFrame::OnOk)
-  ON_MESSAGE(kCustomUIFontMessage, &CAboutFrame::OnCustomUIFont)
 END_MESSAGE_MAP()
 
 CAboutFrame::CAboutFrame(HWND master) : m_master(master) {
@@ -247,10 +246,8 @@ void CAboutFrame::OnDestroy() {
 
 void CAboutFrame::OnOk() { PostMessage(WM_CLOSE); }
 
-LRESULT CAboutFrame::OnCustomUIFont(WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = CCustomUIFrameWnd::OnCustomUIFont(wParam, lParam);
+void CAboutFrame::ApplyOwnFonts() {
   if (m_view && m_view->m_link.m_hWnd) m_view->m_link.SetFont(CFont::FromHandle(GetCustomUIData().hFontUnderline));
-  return result;
 }
 
 // --- makers -------------------------------------------------------------------------------

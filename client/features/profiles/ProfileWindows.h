@@ -115,8 +115,8 @@ class CAboutFrame : public CCustomUIFrameWnd {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnDestroy();
   afx_msg void OnOk();
-  // The new normal font for every control, then the link's underlined one.
-  afx_msg LRESULT OnCustomUIFont(WPARAM wParam, LPARAM lParam);
+  // The link's underlined font over the new normal font.
+  void ApplyOwnFonts() override;
   DECLARE_MESSAGE_MAP()
 
   HWND m_master;

@@ -83,7 +83,6 @@ BEGIN_MESSAGE_MAP(CVideoMessageRecvFrame, CCustomUIFrameWnd)
   ON_MESSAGE(WM_SESSION_RECORD, &CVideoMessageRecvFrame::OnIgnoredNotice)
   ON_MESSAGE(WM_SESSION_CONTACTS_CHANGED, &CVideoMessageRecvFrame::OnIgnoredNotice)
   ON_MESSAGE(WM_VMAIL_SEND_PROGRESS, &CVideoMessageRecvFrame::OnIgnoredNotice)
-  ON_MESSAGE(kCustomUIFontMessage, &CVideoMessageRecvFrame::OnCustomUIFont)
 END_MESSAGE_MAP()
 
 CVideoMessageRecvFrame::CVideoMessageRecvFrame(HWND master, uint32_t ownUserId, const VIDEOMSG_PROPS& message)
@@ -108,7 +107,7 @@ int CVideoMessageRecvFrame::OnCreate(LPCREATESTRUCT cs) {
   if (!m_statusBar.CreateOnePane(this)) return -1;
   m_view = new CVideoMessageRecvView;
   if (!CreateFormViewPane(this, m_view)) return -1;
-  SetBoldLabels();
+  ApplyOwnFonts();
   CDShowHelperAbstr* helper = GetVideoMailHelper();
   if (!helper) return -1;
   helper->SetPlaybackNotifyWindow(m_hWnd);
@@ -299,14 +298,8 @@ LRESULT CVideoMessageRecvFrame::OnUserDetails(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CVideoMessageRecvFrame::OnIgnoredNotice(WPARAM, LPARAM) { return 0; }
 
-void CVideoMessageRecvFrame::SetBoldLabels() {
-  videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
-}
-
-LRESULT CVideoMessageRecvFrame::OnCustomUIFont(WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = CCustomUIFrameWnd::OnCustomUIFont(wParam, lParam);
-  if (m_view) SetBoldLabels();
-  return result;
+void CVideoMessageRecvFrame::ApplyOwnFonts() {
+  if (m_view) videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
 }
 
 HWND CreateReceiveWindow(const CHILD_WINDOW_REQUEST& request) {

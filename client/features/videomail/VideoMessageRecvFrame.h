@@ -67,11 +67,10 @@ class CVideoMessageRecvFrame : public CCustomUIFrameWnd {
   afx_msg LRESULT OnUserDetails(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIgnoredNotice(WPARAM wParam, LPARAM lParam);
   // The new normal font for every control, then the bold labels again.
-  afx_msg LRESULT OnCustomUIFont(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
-  void SetBoldLabels();
+  void ApplyOwnFonts() override;
   void ShowMessage(const VIDEOMSG_PROPS& message);
   void StartPlayback();
   void StopPlayback();

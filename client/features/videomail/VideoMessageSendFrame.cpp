@@ -166,7 +166,6 @@ BEGIN_MESSAGE_MAP(CVideoMessageSendFrame, CCustomUIFrameWnd)
   ON_MESSAGE(WM_SESSION_CONTACTS_CHANGED, &CVideoMessageSendFrame::OnContactsChanged)
   ON_MESSAGE(WM_SESSION_CONTACT_STATUS, &CVideoMessageSendFrame::OnContactNotice)
   ON_MESSAGE(WM_SESSION_USER_DETAILS, &CVideoMessageSendFrame::OnContactNotice)
-  ON_MESSAGE(kCustomUIFontMessage, &CVideoMessageSendFrame::OnCustomUIFont)
 END_MESSAGE_MAP()
 
 CVideoMessageSendFrame::CVideoMessageSendFrame(HWND master, uint32_t ownUserId)
@@ -197,7 +196,7 @@ int CVideoMessageSendFrame::OnCreate(LPCREATESTRUCT cs) {
   m_view = new CVideoMessageSendView;
   m_view->m_contacts.m_master = m_master;
   if (!CreateFormViewPane(this, m_view)) return -1;
-  SetBoldLabels();
+  ApplyOwnFonts();
 
   helper->SetRecordNotifyWindow(m_hWnd);
   helper->SetPlaybackNotifyWindow(m_hWnd);
@@ -755,14 +754,8 @@ LRESULT CVideoMessageSendFrame::OnContactNotice(WPARAM, LPARAM) {
 
 LRESULT CVideoMessageSendFrame::OnIgnoredNotice(WPARAM, LPARAM) { return 0; }
 
-void CVideoMessageSendFrame::SetBoldLabels() {
-  videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
-}
-
-LRESULT CVideoMessageSendFrame::OnCustomUIFont(WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = CCustomUIFrameWnd::OnCustomUIFont(wParam, lParam);
-  if (m_view) SetBoldLabels();
-  return result;
+void CVideoMessageSendFrame::ApplyOwnFonts() {
+  if (m_view) videomail::SetBoldLabels(m_view, kBoldLabels, sizeof kBoldLabels / sizeof kBoldLabels[0]);
 }
 
 HWND CreateSendWindow(const CHILD_WINDOW_REQUEST& request) {

@@ -96,11 +96,10 @@ class CVideoMessageSendFrame : public CCustomUIFrameWnd {
   afx_msg LRESULT OnContactNotice(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIgnoredNotice(WPARAM wParam, LPARAM lParam);
   // The new normal font for every control, then the bold labels again.
-  afx_msg LRESULT OnCustomUIFont(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
-  void SetBoldLabels();
+  void ApplyOwnFonts() override;
   SEND_STATE State() const;
   void UpdateControls();
   void FillContacts();

@@ -222,6 +222,12 @@ TEST_F(CallWindowTest, IdleWindowIsTheHookAndLooksIdle) {
   CRecordingShell shell;
   view->GetDlgItem(IDC_CONF_LINK)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   EXPECT_EQ(shell.opened, std::vector<std::string>{"http://home.test/"});
+  // After a system font change the link is underlined again over the new font.
+  const mfc::CUSTOM_UI_DATA& look = GetCustomUIData();
+  GetCustomUIData().UpdateFonts();
+  frame->SendMessage(WM_CUSTOMUI_FONT);
+  EXPECT_EQ(reinterpret_cast<HFONT>(view->GetDlgItem(IDC_CONF_LINK)->SendMessage(WM_GETFONT)), look.hFontUnderline);
+  EXPECT_EQ(reinterpret_cast<HFONT>(view->GetDlgItem(IDC_CONF_CAPTION)->SendMessage(WM_GETFONT)), look.hFont);
 
   // Send Video Mail without a selected contact addresses the welcome account.
   VMAIL_SEND_MODE mode{};

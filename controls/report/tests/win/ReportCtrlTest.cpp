@@ -360,7 +360,11 @@ TEST(ReportScrollPosition, ThirtyTwoBitsWithinTheRowsAndColumns)
     ASSERT_GE(report.ActivateSubItem(0, 0), 0);
     for (int i = 0; i < 100; ++i)
         report.AddItem("row");
-    PumpAppFor();
+    // The scroll ranges follow the rows and the column once the layout has run.
+    ASSERT_TRUE(PumpAppUntil([&] {
+        SCROLLINFO info{sizeof info, SIF_RANGE};
+        return ::GetScrollInfo(report.m_hWnd, SB_HORZ, &info) && info.nMax >= 80000;
+    }));
 
     EXPECT_TRUE(report.SetScrollPos32(SB_HORZ, 80000));
     EXPECT_EQ(report.GetScrollPos32(SB_HORZ), 80000);
