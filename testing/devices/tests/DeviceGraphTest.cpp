@@ -110,7 +110,9 @@ TEST_F(DeviceGraphTest, CameraPreviewIsRenderedThroughTheGraphBuilder) {
     HRESULT hr = g.builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, camera.get(), nullptr, nullptr);
     EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
     ASSERT_TRUE(SUCCEEDED(g.control->Run()));
-    Sleep(300);
+    OAFilterState state = State_Stopped;
+    EXPECT_EQ(g.control->GetState(5000, &state), S_OK);
+    EXPECT_EQ(state, State_Running);
     EXPECT_EQ(g.control->Stop(), S_OK);
 }
 
