@@ -30,7 +30,10 @@
 // runs, per plane. Drift in what delta frames leave behind shows here (the
 // deltas after a key frame first build the picture up, so the best window
 // is rarely the first); content that gets harder falls too, on all planes
-// alike.
+// alike. The same fall is also given for R, G and B with their periodic
+// error taken out (its square off each picture's mean squared error, which
+// is what subtracting the mean error at each position leaves): a lattice
+// that grows between key frames shows in the difference, content does not.
 #include "codec/ColourConversion.h"
 #include "codec/CpuFeatures.h"
 #include "codec/FrameCoder.h"
@@ -276,6 +279,16 @@ Fall FallBetweenKeys(const std::vector<std::pair<bool, Scores>>& coded) {
     return fall;
 }
 
+// The scores of a picture with the periodic error of R, G and B taken out
+// of their PSNRs (luma and RGB as they are).
+Scores WithoutPeriodic(Scores s) {
+    for (int k = 0; k < 3; ++k) {
+        const double mse = 255.0 * 255.0 / std::pow(10.0, s[2 + k] / 10);
+        s[2 + k] = Psnr(std::max(mse - s[kPlanes + k] * s[kPlanes + k], 1e-9));
+    }
+    return s;
+}
+
 void WriteFrameLog(std::FILE* log, size_t index, char kind, size_t bytes, const Scores& s) {
     std::fprintf(log, "%zu %c %zu %.3f %.3f %.3f %.3f %.2f %.2f %.2f\n", index, kind, bytes, s[0], s[2], s[3], s[4],
                  s[5], s[6], s[7]);
@@ -509,6 +522,9 @@ int main(int argc, char** argv) {
     const double shownCount = static_cast<double>(shown.size());
     const Summary summary = Summarise(scores, &isCoded);
     const Fall fall = FallBetweenKeys(codedScores);
+    for (auto& c : codedScores)
+        c.second = WithoutPeriodic(c.second);
+    const Fall fallWithout = FallBetweenKeys(codedScores);
     const double lumaPsnr = summary.mean[0];
     const int level = o.config == CodecConfig::Older ? 0 : SelectSearchLevel();
     std::printf("%s configuration, version %d, mode %d, class %d preference %d, search level %d, %dx%d, %zu frames%s\n",
@@ -523,6 +539,8 @@ int main(int argc, char** argv) {
                 "largest periodic error R %.2f, G %.2f, B %.2f\n",
                 fall.runs, fall.largest[0], fall.largest[2], fall.largest[3], fall.largest[4], summary.periodic[0],
                 summary.periodic[1], summary.periodic[2]);
+    std::printf("fall with the periodic error taken out: R %.2f dB, G %.2f dB, B %.2f dB\n", fallWithout.largest[2],
+                fallWithout.largest[3], fallWithout.largest[4]);
     std::fflush(stdout);
 
     const double frameCount = static_cast<double>(bench.Frames().size());

@@ -97,14 +97,20 @@ double MovingShare(const uint8_t* a, const uint8_t* b, size_t pixels, int step) 
 // usual size removes the old position only in part, and both positions stay
 // on screen for many frames (ghosts). A delta that leaves more than
 // kGhostFactor times the luma error the last coded frame or the last key
-// picture left is coded as a key frame instead when that leaves at most
-// 1 / kGhostKeyGain of the delta's error, and the frame after it is held to
-// pay the key frame's bytes back (it shows the key picture again: a key
-// frame that is only a little better is not worth that).
+// picture left, or more than kGhostSteady times what the last key picture
+// sent or tried left (a ghost that builds up over several deltas doubles
+// from none of them to the next), is coded as a key frame instead when the
+// key picture's error plus kHeldMotionShare of the motion (what showing the
+// reference again costs, less the error the last coded frame left) is at
+// most the delta's. The frame after the key frame is held to pay its bytes
+// back and shows the key picture again, which costs about the motion: where
+// a delta nearly follows what moves, key frames and held frames in turn
+// show it less well and less smoothly.
 // After a delta kept so (the key picture was not enough better), a key
 // picture is tried again only for a delta leaving kGhostRetry times more.
 constexpr double kGhostFactor = 2.0;
-constexpr double kGhostKeyGain = 2.0;
+constexpr double kGhostSteady = 1.5;
+constexpr double kHeldMotionShare = 0.1;
 constexpr double kGhostRetry = 1.25;
 // EncodeDeltaWavelet's answer for such a delta (not a frame coder result).
 constexpr int32_t kDeltaLeavesGhost = 2;
@@ -546,7 +552,8 @@ int32_t CFrameCoder::CodeGhostKey(const uint8_t* source, uint8_t* payload, size_
     if (n < 0)
         return n;
     imageCoder_->ReconstructCoded();
-    if (static_cast<double>(imageCoder_->LumaCodingError()) * kGhostKeyGain > static_cast<double>(ghostError_))
+    keyError_ = imageCoder_->LumaCodingError();  // what a key picture leaves now
+    if (static_cast<double>(keyError_) + kHeldMotionShare * ghostMotion_ > static_cast<double>(ghostError_))
         return kDeltaLeavesGhost;
     std::memcpy(payload, ghostKey_.data(), static_cast<size_t>(n));
     *coded = EndPicture(payload, n);
@@ -587,9 +594,11 @@ int32_t CFrameCoder::EncodeDeltaWavelet(uint8_t* payload, size_t capacity, size_
         return kCodecSkipped;
     const uint64_t left = imageCoder_->LumaCodingError();
     if (settings_.holdFrames &&
-        static_cast<double>(left) > kGhostFactor * static_cast<double>(std::min(codingError_, keyError_)) &&
+        (static_cast<double>(left) > kGhostFactor * static_cast<double>(std::min(codingError_, keyError_)) ||
+         static_cast<double>(left) > kGhostSteady * static_cast<double>(keyError_)) &&
         static_cast<double>(left) > kGhostRetry * static_cast<double>(ghostKept_)) {
         ghostError_ = left;
+        ghostMotion_ = toCurrent > codingError_ ? static_cast<double>(toCurrent - codingError_) : 0.0;
         *length = coded;
         return kDeltaLeavesGhost;
     }

@@ -157,9 +157,10 @@ private:
     double latticeBase_ = -1;  // mode 1 encoder: the lattice the first delta after the key frame left
     double referenceError_ = 0;  // mode 1 encoder: the decoded reference's luma error against its source
     uint64_t codingError_ = 0;  // mode 0 encoder: luma error the last coded frame left (wavelet domain)
-    uint64_t keyError_ = 0;     // mode 0 encoder: luma error the last key picture left
+    uint64_t keyError_ = 0;     // mode 0 encoder: luma error the last key picture sent or tried left
     uint64_t ghostError_ = 0;   // mode 0 encoder: luma error the delta tried last left
     uint64_t ghostKept_ = 0;    // mode 0 encoder: the same of the last delta kept over a key picture
+    double ghostMotion_ = 0;    // mode 0 encoder: what the delta tried last changed beyond that error
     bool paybackHold_ = false;  // mode 0 encoder: the next delta frame is held
     int skipsInRow_ = 0;         // frames the encoder has held back since the last coded one
 

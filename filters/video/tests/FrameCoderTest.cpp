@@ -866,6 +866,76 @@ TEST(FrameCoder, WaveletModeSendsAKeyFrameWhenADeltaLeavesAGhost) {
     }
 }
 
+TEST(FrameCoder, WaveletModeSendsKeyFramesAgainstGhostsWhereTheyPay) {
+    // A textured square on a noisy background, still for 20 frames, then
+    // moving a few pixels a frame. Where the deltas remove the old position
+    // themselves (the larger budgets), no key frame is sent in place of one:
+    // key frames and the frames held after them would show the square less
+    // well and in jumps. Where a ghost builds up over several deltas (a
+    // noisier background, smaller budgets), key frames remove it: no two
+    // frames in a row show the square where it stood before.
+    struct Case {
+        int w, h, side, step;
+        uint32_t keySize, diffSize;
+        int noise;
+        bool deltasFollow;
+    };
+    for (const Case& c : {Case{128, 96, 24, 3, 1300, 650, 3, true}, Case{160, 120, 40, 2, 900, 450, 16, false}}) {
+        SCOPED_TRACE(c.deltasFollow ? "deltas follow" : "ghost builds up");
+        std::vector<uint8_t> background(Stride(c.w) * c.h);
+        std::mt19937 rng(3);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < 3 * c.w; ++x)
+                background[Stride(c.w) * y + x] = static_cast<uint8_t>(90 + x / 6 + y / 2 + rng() % c.noise);
+        const int top = c.h / 2 - c.side / 2;
+        auto frame = [&](int x0) {
+            std::vector<uint8_t> f = background;
+            for (int y = top; y < top + c.side; ++y)
+                for (int x = x0; x < x0 + c.side; ++x) {
+                    const bool centre = x >= x0 + c.side / 3 && x < x0 + 2 * c.side / 3 && y >= top + c.side / 3 &&
+                                        y < top + 2 * c.side / 3;
+                    for (int k = 0; k < 3; ++k)
+                        f[Stride(c.w) * y + 3 * x + k] =
+                            static_cast<uint8_t>(centre ? 235 : 20 + ((x - x0) * 7 + y * 13) % 40);
+                }
+            return f;
+        };
+        // Mean green error against the background over the six steps the
+        // square took last, which it no longer covers.
+        auto ghost = [&](const std::vector<uint8_t>& picture, int x0) {
+            double sum = 0;
+            int n = 0;
+            for (int y = top; y < top + c.side; ++y)
+                for (int x = std::max(0, x0 - 6 * c.step); x < x0; ++x, ++n)
+                    sum += std::abs(int{picture[Stride(c.w) * y + 3 * x + 1]} - int{background[Stride(c.w) * y + 3 * x + 1]});
+            return n ? sum / n : 0.0;
+        };
+        for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
+            SCOPED_TRACE(config == CodecConfig::Older ? "older" : "current");
+            Codec codec(config, 0, c.w, c.h, Preset{c.keySize, c.diffSize, 5.0f, 21, 7, 1}, false, true);
+            int keys = 0, run = 0, longest = 0;
+            for (int t = 0; t < 40; ++t) {
+                const int x0 = t < 20 ? 10 : 10 + c.step * (t - 19);
+                const int32_t r = codec.Encode(frame(x0));
+                ASSERT_GE(r, 0) << t;
+                if (r == kCodecOk) {
+                    ASSERT_EQ(codec.Decode(), kCodecOk);
+                    ASSERT_TRUE(codec.ReferencesAgree()) << t;
+                    keys += codec.key && t >= 2;
+                }
+                run = t > 20 && ghost(codec.picture, x0) > 6.0 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            if (c.deltasFollow) {
+                EXPECT_EQ(keys, 0);
+                EXPECT_EQ(longest, 0);
+            } else {
+                EXPECT_LE(longest, 2);
+            }
+        }
+    }
+}
+
 TEST(ImageCoder, SumOfDecodedPicturesInvertsLikeAnyPlanes) {
     // Wavelet-difference references built by key and delta pictures (one
     // damped): the inverse that skips the rows nothing was added to equals
