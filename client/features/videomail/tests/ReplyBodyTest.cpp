@@ -106,7 +106,9 @@ TEST(ReplyBodyTest, ABodyIsWholeOnlyAtItsAnnouncedLengthOrTheListedSize) {
     const std::string body = Bytes(c.sent);
     const Reading reading = Read(c.limit, c.hasLength, c.contentLength, body, 1000, c.endless);
     EXPECT_EQ(reading.outcome, c.outcome);
-    if (c.outcome == kWhole) EXPECT_EQ(reading.bytes, body);
+    if (c.outcome == kWhole) {
+      EXPECT_EQ(reading.bytes, body);
+    }
     // Never more than one byte past the most the body may hold.
     const uint32_t most = c.hasLength && c.contentLength < c.limit.maximum ? c.contentLength : c.limit.maximum;
     EXPECT_LE(reading.largestCapacity, static_cast<size_t>(most) + 1);
