@@ -656,9 +656,13 @@ int32_t CFrameCoder::EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t
     motion_->Predict(predictionPlanes_, width_);
 
     int16_t* const* planes = imageCoder_->Planes();  // the frame, converted with the scene test's luma
+    // Only the rows the drift watch reads after the delta is coded.
     source_.resize(pixels * 3);
-    for (int c = 0; c < 3; ++c)
-        std::memcpy(source_.data() + pixels * c, planes[c], pixels * sizeof(int16_t));
+    const size_t bandSamples = static_cast<size_t>(kGrid) * width_;
+    for (int band = 0; band < height_; band += DriftBandRows())
+        for (int c = 0; c < 3; ++c)
+            std::memcpy(source_.data() + pixels * c + static_cast<size_t>(band) * width_,
+                        planes[c] + static_cast<size_t>(band) * width_, bandSamples * sizeof(int16_t));
     const int16_t* converted = planes[0];
     uint8_t* luma = lumaReference_.data();
     LM_VECTORISE(32)
@@ -720,16 +724,18 @@ void RowDrift(const int16_t* __restrict source, const int16_t* __restrict pictur
 // Mode 1, after a delta: the reconstruction's error against the frame it
 // coded, per plane and as a lattice on the grid (kDriftFactor); the chroma
 // error when the delta carried chroma (kChromaChange).
+// One band of kGrid rows in up to kDriftBand, at least kDriftBands of them,
+// says as much of a lattice and of the error as all of them, for a fraction of
+// the time: the rows from one band's start to the next's.
+int CFrameCoder::DriftBandRows() const {
+    return kGrid * std::clamp(height_ / kGrid / kDriftBands, 1, kDriftBand);
+}
+
 void CFrameCoder::WatchDrift(bool grownBudget, bool chromaSent) {
     const ptrdiff_t stride = motion_->ReferenceStride();
     const size_t pixels = static_cast<size_t>(width_) * height_;
     double errors[3];
     double means[3][kGrid][kGrid];
-    // One band of kGrid rows in up to kDriftBand, at least kDriftBands of
-    // them, says as much of a lattice and of the error as all of them, for a
-    // fraction of the time.
-    const int bands = height_ / kGrid;
-    const int step = std::clamp(bands / kDriftBands, 1, kDriftBand);
     size_t counted = 0;
     for (int c = 0; c < 3; ++c) {
         double squares = 0;
@@ -737,7 +743,7 @@ void CFrameCoder::WatchDrift(bool grownBudget, bool chromaSent) {
         const int16_t* source = source_.data() + pixels * c;
         const int16_t* picture = motion_->ReferencePlane(c);
         counted = 0;
-        for (int band = 0; band < height_; band += kGrid * step)
+        for (int band = 0; band < height_; band += DriftBandRows())
             for (int y = band; y < band + kGrid; ++y, counted += static_cast<size_t>(width_))
                 RowDrift(source + static_cast<size_t>(y) * width_, picture + stride * y, width_, &squares,
                          phases[y % kGrid]);

@@ -117,6 +117,7 @@ private:
     void Hold();
     void DecodedToReference(bool addPrediction);
     void WatchDrift(bool grownBudget, bool chromaSent);
+    int DriftBandRows() const;
     bool ChromaWaits(int16_t* const* planes, size_t pixels) const;
     size_t WritePicture(const int16_t* const planes[3], ptrdiff_t stride, bool offset, bool blur, uint8_t* picture,
                         size_t pictureBytes);
