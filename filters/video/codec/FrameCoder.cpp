@@ -53,6 +53,20 @@ constexpr double kLatticeGrowth = 2.0;
 constexpr int kGrid = 8;
 constexpr int kDriftBand = 4;
 constexpr int kDriftBands = 8;
+// Where the picture is flat and changes little, residuals reach only the
+// coarse levels and the lattice grows fastest, on the coarsest grid the
+// transform's levels give (16 pixels at common sizes), and nothing hides it.
+// When blocks of kFlatGrid columns whose luma varies by less than
+// kFlatDeviation (standard deviation) make up kFlatShare of the picture, a
+// key frame also follows once the lattice over them, on that grid, exceeds
+// kFlatLatticeLimit levels and kFlatLatticeGrowth times what the first delta
+// after the key frame left there. (A lower limit over the whole picture cost
+// textured scenes up to 1.5 dB in key frames for a lattice no one sees.)
+constexpr int kFlatGrid = 16;
+constexpr double kFlatDeviation = 4.0;
+constexpr double kFlatShare = 0.25;
+constexpr double kFlatLatticeLimit = 2.0;
+constexpr double kFlatLatticeGrowth = 1.5;
 
 // Mode 1 chroma: a delta after one that carried the chroma residual leaves
 // it out while each chroma plane's prediction error is within kChromaChange
@@ -393,6 +407,7 @@ int32_t CFrameCoder::EncodeFrame(const uint8_t* frame, size_t frameBytes, uint8_
             driftKeyDue_ = false;
             driftBase_ = -1;
             latticeBase_ = -1;
+            flatLatticeBase_ = -1;
             chromaSent_ = false;
             paybackHold_ = keyCoded;  // a key frame in place of a delta took more bytes
             ghostKept_ = 0;
@@ -700,6 +715,56 @@ int32_t CFrameCoder::EncodeDeltaMotion(uint8_t* payload, size_t capacity, size_t
 
 namespace {
 
+// Reconstruction errors gathered by position on a grid of n x n pixels:
+// per plane the sums at each position and the sum of squares; per row of
+// positions the pixels each of its positions took (none where no row fell).
+struct GridErrors {
+    int n = kGrid;
+    int64_t sums[3][kFlatGrid][kFlatGrid] = {};
+    double squares[3] = {};
+    int64_t pixels[kFlatGrid] = {};
+    int64_t total = 0;
+};
+
+// The periodic part of the error in R, G and B (BT.601, chroma at `chroma`
+// times the planes' scale), the largest: the mean error at each position
+// less the mean over the positions, as an RMS in levels, less what errors
+// without a pattern leave in means over so few pixels (small pictures).
+double Lattice(const GridErrors& g, double chroma) {
+    const double weights[3][3] = {{1, 0, 1.402 * chroma}, {1, -0.344 * chroma, -0.714 * chroma}, {1, 1.772 * chroma, 0}};
+    double lattice = 0;
+    for (const auto& w : weights) {
+        double v[kFlatGrid][kFlatGrid];
+        double mean = 0, noise = 0;
+        int positions = 0;
+        const double meanSquare =
+            (w[0] * w[0] * g.squares[0] + w[1] * w[1] * g.squares[1] + w[2] * w[2] * g.squares[2]) /
+            static_cast<double>(std::max<int64_t>(g.total, 1));
+        for (int y = 0; y < g.n; ++y) {
+            if (g.pixels[y] == 0)
+                continue;
+            const double count = static_cast<double>(g.pixels[y]);
+            for (int x = 0; x < g.n; ++x, ++positions) {
+                v[y][x] = (w[0] * static_cast<double>(g.sums[0][y][x]) + w[1] * static_cast<double>(g.sums[1][y][x]) +
+                           w[2] * static_cast<double>(g.sums[2][y][x])) /
+                          count;
+                mean += v[y][x];
+                noise += meanSquare / count;
+            }
+        }
+        if (positions == 0)
+            continue;
+        mean /= positions;
+        double square = 0;
+        for (int y = 0; y < g.n; ++y)
+            if (g.pixels[y] != 0)
+                for (int x = 0; x < g.n; ++x)
+                    square += (v[y][x] - mean) * (v[y][x] - mean);
+        lattice = std::max(lattice, std::sqrt(std::max((square - noise) / positions, 0.0)));
+    }
+    return lattice;
+}
+
 // The errors of one reconstructed row against its source row (w a multiple
 // of kGrid): the squares (as floats, which the compiler packs) and the sums
 // at each position modulo kGrid.
@@ -734,25 +799,20 @@ int CFrameCoder::DriftBandRows() const {
 void CFrameCoder::WatchDrift(bool grownBudget, bool chromaSent) {
     const ptrdiff_t stride = motion_->ReferenceStride();
     const size_t pixels = static_cast<size_t>(width_) * height_;
+    const int step = DriftBandRows();
+    GridErrors all;
     double errors[3];
-    double means[3][kGrid][kGrid];
-    size_t counted = 0;
     for (int c = 0; c < 3; ++c) {
-        double squares = 0;
-        int64_t phases[kGrid][kGrid] = {};
         const int16_t* source = source_.data() + pixels * c;
         const int16_t* picture = motion_->ReferencePlane(c);
-        counted = 0;
-        for (int band = 0; band < height_; band += DriftBandRows())
-            for (int y = band; y < band + kGrid; ++y, counted += static_cast<size_t>(width_))
-                RowDrift(source + static_cast<size_t>(y) * width_, picture + stride * y, width_, &squares,
-                         phases[y % kGrid]);
-        errors[c] = squares / static_cast<double>(counted);
-        for (int y = 0; y < kGrid; ++y)
-            for (int x = 0; x < kGrid; ++x)
-                means[c][y][x] = static_cast<double>(phases[y][x]) * (kGrid * kGrid) / static_cast<double>(counted);
+        all.total = 0;
+        for (int band = 0; band < height_; band += step)
+            for (int y = band; y < band + kGrid; ++y, all.total += width_)
+                RowDrift(source + static_cast<size_t>(y) * width_, picture + stride * y, width_, &all.squares[c],
+                         all.sums[c][y % kGrid]);
+        errors[c] = all.squares[c] / static_cast<double>(all.total);
     }
-    const double count = static_cast<double>(counted) / (kGrid * kGrid);  // pixels a position
+    std::fill_n(all.pixels, kGrid, all.total / (kGrid * kGrid));
     chromaSent_ = chromaSent;
     if (chromaSent)
         std::copy(errors + 1, errors + 3, chromaLeft_ + 1);
@@ -766,31 +826,55 @@ void CFrameCoder::WatchDrift(bool grownBudget, bool chromaSent) {
         else if (errors[0] > kDriftFactor * driftBase_)
             driftKeyDue_ = true;
     }
-    // The lattice in R, G and B (BT.601), chroma at the deltas' scale.
-    const double chroma = UseOffsetForm() ? 0.5 : 1.0;
-    const double weights[3][3] = {{1, 0, 1.402 * chroma}, {1, -0.344 * chroma, -0.714 * chroma}, {1, 1.772 * chroma, 0}};
-    double lattice = 0;
-    for (const auto& w : weights) {
-        double mean = 0, square = 0;
-        double v[kGrid][kGrid];
-        for (int y = 0; y < kGrid; ++y)
-            for (int x = 0; x < kGrid; ++x) {
-                v[y][x] = w[0] * means[0][y][x] + w[1] * means[1][y][x] + w[2] * means[2][y][x];
-                mean += v[y][x] / (kGrid * kGrid);
-            }
-        for (int y = 0; y < kGrid; ++y)
-            for (int x = 0; x < kGrid; ++x)
-                square += (v[y][x] - mean) * (v[y][x] - mean) / (kGrid * kGrid);
-        // Less what errors without a pattern leave in means over so few
-        // pixels (small pictures).
-        const double noise = (w[0] * w[0] * errors[0] + w[1] * w[1] * errors[1] + w[2] * w[2] * errors[2]) / count;
-        lattice = std::max(lattice, std::sqrt(std::max(square - noise, 0.0)));
-    }
     // A key picture coded coarsely has a lattice of its own, which no key
     // frame after it would lack: what counts is the growth.
+    const double chroma = UseOffsetForm() ? 0.5 : 1.0;
+    const double lattice = Lattice(all, chroma);
     if (latticeBase_ < 0)
         latticeBase_ = lattice;
     if (lattice > std::max(kLatticeLimit, kLatticeGrowth * latticeBase_))
+        driftKeyDue_ = true;
+
+    // The same over the flat blocks of the rows read (kFlatGrid).
+    GridErrors flat;
+    flat.n = kFlatGrid;
+    size_t blocks = 0, flatBlocks = 0;
+    constexpr double kBlockPixels = kGrid * kFlatGrid;
+    for (int band = 0; band < height_; band += step)
+        for (int x0 = 0; x0 + kFlatGrid <= width_; x0 += kFlatGrid) {
+            ++blocks;
+            int64_t sum = 0, square = 0;
+            for (int y = band; y < band + kGrid; ++y) {
+                const int16_t* luma = source_.data() + static_cast<size_t>(y) * width_ + x0;
+                for (int x = 0; x < kFlatGrid; ++x) {
+                    sum += luma[x];
+                    square += luma[x] * luma[x];
+                }
+            }
+            const double mean = static_cast<double>(sum) / kBlockPixels;
+            if (static_cast<double>(square) / kBlockPixels - mean * mean >= kFlatDeviation * kFlatDeviation)
+                continue;
+            ++flatBlocks;
+            for (int c = 0; c < 3; ++c) {
+                const int16_t* source = source_.data() + pixels * c;
+                const int16_t* picture = motion_->ReferencePlane(c);
+                for (int y = band; y < band + kGrid; ++y)
+                    for (int x = x0; x < x0 + kFlatGrid; ++x) {
+                        const int32_t d = int32_t{source[static_cast<size_t>(y) * width_ + x]} - picture[stride * y + x];
+                        flat.sums[c][y % kFlatGrid][x % kFlatGrid] += d;
+                        flat.squares[c] += static_cast<double>(d) * d;
+                    }
+            }
+            for (int y = band; y < band + kGrid; ++y)
+                ++flat.pixels[y % kFlatGrid];
+            flat.total += kGrid * kFlatGrid;
+        }
+    if (flatBlocks == 0 || static_cast<double>(flatBlocks) < kFlatShare * static_cast<double>(blocks))
+        return;
+    const double flatLattice = Lattice(flat, chroma);
+    if (flatLatticeBase_ < 0)
+        flatLatticeBase_ = flatLattice;
+    if (flatLattice > std::max(kFlatLatticeLimit, kFlatLatticeGrowth * flatLatticeBase_))
         driftKeyDue_ = true;
 }
 

@@ -156,6 +156,7 @@ private:
     bool chromaSent_ = false;
     double chromaLeft_[3] = {};
     double latticeBase_ = -1;  // mode 1 encoder: the lattice the first delta after the key frame left
+    double flatLatticeBase_ = -1;  // mode 1 encoder: the same over flat blocks
     double referenceError_ = 0;  // mode 1 encoder: the decoded reference's luma error against its source
     uint64_t codingError_ = 0;  // mode 0 encoder: luma error the last coded frame left (wavelet domain)
     uint64_t keyError_ = 0;     // mode 0 encoder: luma error the last key picture sent or tried left

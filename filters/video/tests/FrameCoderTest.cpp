@@ -93,23 +93,27 @@ double LumaPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, in
 // The largest over R, G and B of the periodic error of a decoded picture:
 // the mean error at each position modulo 8 (rows and columns counted as the
 // codec counts them), less the mean, as an RMS over the 64 positions.
-double PeriodicError(const std::vector<uint8_t>& source, const std::vector<uint8_t>& picture, int w, int h) {
+// The periodic part of the error on a grid of n x n pixels (n at most 16)
+// over the columns from fromX: per colour, the RMS of the mean error at each
+// position less the mean over the positions; the largest of R, G and B.
+double PeriodicError(const std::vector<uint8_t>& source, const std::vector<uint8_t>& picture, int w, int h, int n = 8,
+                     int fromX = 0) {
     double largest = 0;
     for (int k = 0; k < 3; ++k) {
-        double sums[8][8] = {}, counts[8][8] = {};
+        double sums[16][16] = {}, counts[16][16] = {};
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
+            for (int x = fromX; x < w; ++x) {
                 const size_t at = Stride(w) * y + 3 * x + k;
-                sums[y % 8][x % 8] += picture[at] - source[at];
-                counts[y % 8][x % 8] += 1;
+                sums[y % n][x % n] += picture[at] - source[at];
+                counts[y % n][x % n] += 1;
             }
         double mean = 0, square = 0;
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                mean += sums[y][x] / counts[y][x] / 64;
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                square += std::pow(sums[y][x] / counts[y][x] - mean, 2) / 64;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                mean += sums[y][x] / counts[y][x] / (n * n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                square += std::pow(sums[y][x] / counts[y][x] - mean, 2) / (n * n);
         largest = std::max(largest, std::sqrt(square));
     }
     return largest;
@@ -795,6 +799,56 @@ TEST(FrameCoder, MotionModeKeepsALatticeOffFlatPictures) {
         }
         EXPECT_LT(largest, 3.5);
         EXPECT_LE(keys, 15);
+    }
+}
+
+TEST(FrameCoder, MotionModeKeepsALatticeOffLargeFlatAreas) {
+    // A textured strip pans at the left; the rest is a smooth gradient whose
+    // colour changes slowly. Over the flat part the residuals reach only the
+    // coarse levels and a lattice grows on the 16-pixel grid, where nothing
+    // hides it, while the picture's lattice as a whole stays under the limit
+    // for textured scenes. A key frame follows before the flat part's passes
+    // 2.5 levels.
+    const int w = 176, h = 144, strip = 48;
+    std::vector<int> texture(static_cast<size_t>(w + 200) * h);
+    std::mt19937 rng(7);
+    for (int& v : texture)
+        v = static_cast<int>(rng() % 61) - 30;
+    auto frame = [&](int t) {
+        std::vector<uint8_t> f(Stride(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &f[Stride(w) * y + 3 * x];
+                if (x < strip) {
+                    const int n = texture[static_cast<size_t>(y) * (w + 200) + x + t];
+                    p[0] = static_cast<uint8_t>(120 + n);
+                    p[1] = static_cast<uint8_t>(110 + n);
+                    p[2] = static_cast<uint8_t>(100 + n);
+                    continue;
+                }
+                const double base = 90 + (x - strip) / 6.0 + y / 8.0;
+                const double tint = 12 * std::sin(t / 15.0);
+                p[0] = static_cast<uint8_t>(std::lround(base + 40 + tint));
+                p[1] = static_cast<uint8_t>(std::lround(base));
+                p[2] = static_cast<uint8_t>(std::lround(base + 60 - tint));
+            }
+        return f;
+    };
+    for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
+        SCOPED_TRACE(config == CodecConfig::Older ? "older" : "current");
+        Codec codec(config, 1, w, h, kDefaults, config == CodecConfig::Current);
+        double largest = 0;
+        int keys = 0;
+        for (int t = 0; t < 150; ++t) {
+            const std::vector<uint8_t> f = frame(t);
+            ASSERT_EQ(codec.Encode(f), kCodecOk) << t;
+            keys += codec.key;
+            ASSERT_EQ(codec.Decode(), kCodecOk);
+            ASSERT_TRUE(codec.ReferencesAgree()) << t;
+            largest = std::max(largest, PeriodicError(f, codec.picture, w, h, 16, strip));
+        }
+        EXPECT_LT(largest, 2.5);  // without the flat blocks' watch: 3.0 to 3.1
+        EXPECT_LE(keys, 20);
     }
 }
 
