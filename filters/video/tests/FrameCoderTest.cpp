@@ -759,6 +759,31 @@ TEST(FrameCoder, MotionModeSendsAKeyFrameWhenTheReconstructionDrifts) {
     }
 }
 
+// 150 frames of `frame(t)` coded in motion mode and decoded: the largest
+// periodic error of a picture shown (PeriodicError with n and fromX) and the
+// key frames sent.
+struct LatticeRun {
+    double largest = 0;
+    int keys = 0;
+};
+
+template <typename Frame>
+LatticeRun RunForLattice(CodecConfig config, int w, int h, const Frame& frame, int n, int fromX) {
+    Codec codec(config, 1, w, h, kDefaults, config == CodecConfig::Current);
+    LatticeRun run;
+    for (int t = 0; t < 150; ++t) {
+        const std::vector<uint8_t> f = frame(t);
+        EXPECT_EQ(codec.Encode(f), kCodecOk) << t;
+        run.keys += codec.key;
+        EXPECT_EQ(codec.Decode(), kCodecOk) << t;
+        EXPECT_TRUE(codec.ReferencesAgree()) << t;
+        if (::testing::Test::HasFailure())
+            break;
+        run.largest = std::max(run.largest, PeriodicError(f, codec.picture, w, h, n, fromX));
+    }
+    return run;
+}
+
 TEST(FrameCoder, MotionModeKeepsALatticeOffFlatPictures) {
     // A still grey texture under a colour that changes slowly: each delta
     // codes the change, and the integer lifting of each decoded residual
@@ -786,19 +811,9 @@ TEST(FrameCoder, MotionModeKeepsALatticeOffFlatPictures) {
     };
     for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
         SCOPED_TRACE(config == CodecConfig::Older ? "older" : "current");
-        Codec codec(config, 1, w, h, kDefaults, config == CodecConfig::Current);
-        double largest = 0;
-        int keys = 0;
-        for (int t = 0; t < 150; ++t) {
-            const std::vector<uint8_t> f = frame(t);
-            ASSERT_EQ(codec.Encode(f), kCodecOk) << t;
-            keys += codec.key;
-            ASSERT_EQ(codec.Decode(), kCodecOk);
-            ASSERT_TRUE(codec.ReferencesAgree()) << t;
-            largest = std::max(largest, PeriodicError(f, codec.picture, w, h));
-        }
-        EXPECT_LT(largest, 3.5);
-        EXPECT_LE(keys, 15);
+        const LatticeRun run = RunForLattice(config, w, h, frame, 8, 0);
+        EXPECT_LT(run.largest, 3.5);
+        EXPECT_LE(run.keys, 15);
     }
 }
 
@@ -836,19 +851,9 @@ TEST(FrameCoder, MotionModeKeepsALatticeOffLargeFlatAreas) {
     };
     for (CodecConfig config : {CodecConfig::Current, CodecConfig::Older}) {
         SCOPED_TRACE(config == CodecConfig::Older ? "older" : "current");
-        Codec codec(config, 1, w, h, kDefaults, config == CodecConfig::Current);
-        double largest = 0;
-        int keys = 0;
-        for (int t = 0; t < 150; ++t) {
-            const std::vector<uint8_t> f = frame(t);
-            ASSERT_EQ(codec.Encode(f), kCodecOk) << t;
-            keys += codec.key;
-            ASSERT_EQ(codec.Decode(), kCodecOk);
-            ASSERT_TRUE(codec.ReferencesAgree()) << t;
-            largest = std::max(largest, PeriodicError(f, codec.picture, w, h, 16, strip));
-        }
-        EXPECT_LT(largest, 2.5);  // without the flat blocks' watch: 3.0 to 3.1
-        EXPECT_LE(keys, 20);
+        const LatticeRun run = RunForLattice(config, w, h, frame, 16, strip);
+        EXPECT_LT(run.largest, 2.5);  // without the flat blocks' watch: 3.0 to 3.1
+        EXPECT_LE(run.keys, 20);
     }
 }
 
