@@ -765,6 +765,39 @@ double Lattice(const GridErrors& g, double chroma) {
     return lattice;
 }
 
+// A block of kGrid rows from y0 and kFlatGrid columns from x0 (a multiple of
+// kFlatGrid): when the source's luma varies by less than kFlatDeviation, its
+// errors join `flat` (a kFlatGrid grid) and the answer is true.
+// `source` holds the three planes, `pixels` apart, `width` wide.
+bool AddFlatBlock(const int16_t* source, size_t pixels, int width, const int16_t* const pictures[3],
+                  ptrdiff_t stride, int x0, int y0, GridErrors& flat) {
+    constexpr double kBlockPixels = kGrid * kFlatGrid;
+    int64_t sum = 0, square = 0;
+    for (int y = y0; y < y0 + kGrid; ++y) {
+        const int16_t* luma = source + static_cast<size_t>(y) * width + x0;
+        for (int x = 0; x < kFlatGrid; ++x) {
+            sum += luma[x];
+            square += luma[x] * luma[x];
+        }
+    }
+    const double mean = static_cast<double>(sum) / kBlockPixels;
+    if (static_cast<double>(square) / kBlockPixels - mean * mean >= kFlatDeviation * kFlatDeviation)
+        return false;
+    for (int c = 0; c < 3; ++c) {
+        const int16_t* plane = source + pixels * c;
+        for (int y = y0; y < y0 + kGrid; ++y)
+            for (int x = x0; x < x0 + kFlatGrid; ++x) {
+                const int32_t d = int32_t{plane[static_cast<size_t>(y) * width + x]} - pictures[c][stride * y + x];
+                flat.sums[c][y % kFlatGrid][x % kFlatGrid] += d;
+                flat.squares[c] += static_cast<double>(d) * d;
+            }
+    }
+    for (int y = y0; y < y0 + kGrid; ++y)
+        ++flat.pixels[y % kFlatGrid];
+    flat.total += kGrid * kFlatGrid;
+    return true;
+}
+
 // The errors of one reconstructed row against its source row (w a multiple
 // of kGrid): the squares (as floats, which the compiler packs) and the sums
 // at each position modulo kGrid.
@@ -836,39 +869,14 @@ void CFrameCoder::WatchDrift(bool grownBudget, bool chromaSent) {
         driftKeyDue_ = true;
 
     // The same over the flat blocks of the rows read (kFlatGrid).
+    const int16_t* const pictures[3] = {motion_->ReferencePlane(0), motion_->ReferencePlane(1),
+                                        motion_->ReferencePlane(2)};
     GridErrors flat;
     flat.n = kFlatGrid;
     size_t blocks = 0, flatBlocks = 0;
-    constexpr double kBlockPixels = kGrid * kFlatGrid;
     for (int band = 0; band < height_; band += step)
-        for (int x0 = 0; x0 + kFlatGrid <= width_; x0 += kFlatGrid) {
-            ++blocks;
-            int64_t sum = 0, square = 0;
-            for (int y = band; y < band + kGrid; ++y) {
-                const int16_t* luma = source_.data() + static_cast<size_t>(y) * width_ + x0;
-                for (int x = 0; x < kFlatGrid; ++x) {
-                    sum += luma[x];
-                    square += luma[x] * luma[x];
-                }
-            }
-            const double mean = static_cast<double>(sum) / kBlockPixels;
-            if (static_cast<double>(square) / kBlockPixels - mean * mean >= kFlatDeviation * kFlatDeviation)
-                continue;
-            ++flatBlocks;
-            for (int c = 0; c < 3; ++c) {
-                const int16_t* source = source_.data() + pixels * c;
-                const int16_t* picture = motion_->ReferencePlane(c);
-                for (int y = band; y < band + kGrid; ++y)
-                    for (int x = x0; x < x0 + kFlatGrid; ++x) {
-                        const int32_t d = int32_t{source[static_cast<size_t>(y) * width_ + x]} - picture[stride * y + x];
-                        flat.sums[c][y % kFlatGrid][x % kFlatGrid] += d;
-                        flat.squares[c] += static_cast<double>(d) * d;
-                    }
-            }
-            for (int y = band; y < band + kGrid; ++y)
-                ++flat.pixels[y % kFlatGrid];
-            flat.total += kGrid * kFlatGrid;
-        }
+        for (int x0 = 0; x0 + kFlatGrid <= width_; x0 += kFlatGrid, ++blocks)
+            flatBlocks += AddFlatBlock(source_.data(), pixels, width_, pictures, stride, x0, band, flat);
     if (flatBlocks == 0 || static_cast<double>(flatBlocks) < kFlatShare * static_cast<double>(blocks))
         return;
     const double flatLattice = Lattice(flat, chroma);
